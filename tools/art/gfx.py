@@ -1,0 +1,318 @@
+"""Small vector-ish drawing kit used by generate_art.py.
+
+Everything is drawn on an oversampled canvas (SCALE x the final size) and
+downsampled with LANCZOS on save, which gives clean anti-aliased edges.
+All coordinates passed to Canvas methods are in FINAL pixels.
+
+Cartoon look: every painted shape can get a thick dark outline (a dilated
+copy of its mask drawn underneath), a soft shadow crescent on the side away
+from the light (light comes from the top-left) and an optional soft highlight.
+"""
+import math
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+SCALE = 4
+INK = (40, 24, 34, 255)          # outline colour used everywhere
+FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+
+def rgba(c, a=None):
+    if isinstance(c, str):
+        c = c.lstrip('#')
+        c = tuple(int(c[i:i + 2], 16) for i in (0, 2, 4))
+    c = tuple(c)
+    if len(c) == 3:
+        c = c + (255,)
+    if a is not None:
+        c = c[:3] + (a,)
+    return c
+
+
+def mix(a, b, t):
+    a, b = rgba(a), rgba(b)
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(4))
+
+
+def darker(c, t=0.35):
+    return mix(c, (30, 10, 40, rgba(c)[3]), t)
+
+
+def lighter(c, t=0.35):
+    return mix(c, (255, 255, 240, rgba(c)[3]), t)
+
+
+def bez(p0, p1, p2, n=24):
+    """Quadratic bezier points."""
+    pts = []
+    for i in range(n + 1):
+        t = i / n
+        x = (1 - t) ** 2 * p0[0] + 2 * (1 - t) * t * p1[0] + t * t * p2[0]
+        y = (1 - t) ** 2 * p0[1] + 2 * (1 - t) * t * p1[1] + t * t * p2[1]
+        pts.append((x, y))
+    return pts
+
+
+def bez3(p0, p1, p2, p3, n=30):
+    pts = []
+    for i in range(n + 1):
+        t = i / n
+        u = 1 - t
+        x = u ** 3 * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t ** 3 * p3[0]
+        y = u ** 3 * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t ** 3 * p3[1]
+        pts.append((x, y))
+    return pts
+
+
+def star_pts(cx, cy, r_out, r_in, n=5, rot=-90.0, jitter=None):
+    pts = []
+    for i in range(n * 2):
+        r = r_out if i % 2 == 0 else r_in
+        if jitter is not None:
+            r *= jitter[i % len(jitter)]
+        a = math.radians(rot + i * 180.0 / n)
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+def font(size, path=FONT_BOLD):
+    return ImageFont.truetype(path, int(size))
+
+
+class Canvas:
+    def __init__(self, w, h, scale=SCALE, bg=None):
+        self.w, self.h, self.s = int(w), int(h), scale
+        self.size = (self.w * scale, self.h * scale)
+        self.img = Image.new('RGBA', self.size, rgba(bg) if bg else (0, 0, 0, 0))
+
+    # ----- mask constructors (final-pixel coordinates) -----
+    def blank(self):
+        return Image.new('L', self.size, 0)
+
+    def _pts(self, pts):
+        s = self.s
+        return [(x * s, y * s) for x, y in pts]
+
+    def E(self, cx, cy, rx, ry=None, rot=0.0):
+        ry = rx if ry is None else ry
+        m = self.blank()
+        d = ImageDraw.Draw(m)
+        if rot == 0:
+            s = self.s
+            d.ellipse([(cx - rx) * s, (cy - ry) * s, (cx + rx) * s, (cy + ry) * s], fill=255)
+        else:
+            a = math.radians(rot)
+            pts = []
+            for i in range(90):
+                t = 2 * math.pi * i / 90
+                x, y = rx * math.cos(t), ry * math.sin(t)
+                pts.append((cx + x * math.cos(a) - y * math.sin(a), cy + x * math.sin(a) + y * math.cos(a)))
+            d.polygon(self._pts(pts), fill=255)
+        return m
+
+    def P(self, pts):
+        m = self.blank()
+        ImageDraw.Draw(m).polygon(self._pts(pts), fill=255)
+        return m
+
+    def R(self, x0, y0, x1, y1, r):
+        m = self.blank()
+        s = self.s
+        ImageDraw.Draw(m).rounded_rectangle([x0 * s, y0 * s, x1 * s, y1 * s], radius=r * s, fill=255)
+        return m
+
+    def L(self, pts, w):
+        """Thick polyline with round caps and joints."""
+        m = self.blank()
+        d = ImageDraw.Draw(m)
+        sp = self._pts(pts)
+        ws = w * self.s
+        d.line(sp, fill=255, width=int(round(ws)), joint='curve')
+        for x, y in sp:
+            d.ellipse([x - ws / 2, y - ws / 2, x + ws / 2, y + ws / 2], fill=255)
+        return m
+
+    def T(self, text, x, y, size, anchor='mm', path=FONT_BOLD, spacing=0):
+        m = self.blank()
+        f = font(size * self.s, path)
+        ImageDraw.Draw(m).text((x * self.s, y * self.s), text, font=f, fill=255, anchor=anchor)
+        return m
+
+    def full(self):
+        return Image.new('L', self.size, 255)
+
+    # ----- compositing -----
+    def comp_mask(self, m, color, alpha=1.0):
+        color = rgba(color)
+        a = color[3] / 255.0 * alpha
+        if a <= 0:
+            return
+        bbox = m.getbbox()
+        if not bbox:
+            return
+        mc = m.crop(bbox)
+        if a < 0.999:
+            mc = mc.point(lambda v: int(v * a))
+        layer = Image.new('RGBA', mc.size, color[:3] + (255,))
+        layer.putalpha(mc)
+        self.img.alpha_composite(layer, (bbox[0], bbox[1]))
+
+    def comp_image(self, im, m=None, dest=(0, 0)):
+        """Composite an RGBA image (canvas sized) optionally clipped by mask m."""
+        if m is not None:
+            a = ImageChops.multiply(im.getchannel('A'), m)
+            im = im.copy()
+            im.putalpha(a)
+        self.img.alpha_composite(im, dest)
+
+    def dilate(self, m, r):
+        """Grow a mask by about r final pixels (round corners)."""
+        rs = r * self.s
+        bbox = m.getbbox()
+        if not bbox:
+            return m
+        pad = int(rs * 2 + 4)
+        box = (max(0, bbox[0] - pad), max(0, bbox[1] - pad),
+               min(self.size[0], bbox[2] + pad), min(self.size[1], bbox[3] + pad))
+        c = m.crop(box).filter(ImageFilter.GaussianBlur(rs / 1.75))
+        c = c.point(lambda v: 255 if v > 10 else 0)
+        out = self.blank()
+        out.paste(c, box[:2])
+        return out
+
+    def blur(self, m, r):
+        return m.filter(ImageFilter.GaussianBlur(r * self.s))
+
+    def shift(self, m, dx, dy):
+        out = self.blank()
+        out.paste(m, (int(dx * self.s), int(dy * self.s)))
+        return out
+
+    def outline(self, m, width=3.0, color=INK):
+        if width > 0:
+            self.comp_mask(self.dilate(m, width), color)
+
+    def fill(self, m, color, color2=None, vertical=True):
+        if color2 is None:
+            self.comp_mask(m, color)
+            return
+        bbox = m.getbbox()
+        if not bbox:
+            return
+        grad = gradient_image((bbox[2] - bbox[0], bbox[3] - bbox[1]), color, color2, vertical)
+        mc = ImageChops.multiply(m.crop(bbox), grad.getchannel('A'))
+        grad.putalpha(mc)
+        self.img.alpha_composite(grad, (bbox[0], bbox[1]))
+
+    def shade(self, m, amount=0.28, depth=None, color=None, soft=None, base=None):
+        """Dark crescent along the bottom-right edge of mask m."""
+        if amount <= 0:
+            return
+        bbox = m.getbbox()
+        if not bbox:
+            return
+        bw = (bbox[2] - bbox[0]) / self.s
+        bh = (bbox[3] - bbox[1]) / self.s
+        d = depth if depth is not None else max(2.0, min(bw, bh) * 0.16)
+        sh = ImageChops.subtract(m, self.shift(m, -d * 0.8, -d))
+        sh = self.blur(sh, soft if soft is not None else d * 0.45)
+        sh = ImageChops.multiply(sh, m)
+        col = color if color is not None else (60, 20, 70)
+        self.comp_mask(sh, col, amount)
+
+    def highlight(self, m, amount=0.35, color=(255, 255, 255), pos=(0.32, 0.26), size=(0.22, 0.14)):
+        bbox = m.getbbox()
+        if not bbox or amount <= 0:
+            return
+        s = self.s
+        x0, y0, x1, y1 = [v / s for v in bbox]
+        w, h = x1 - x0, y1 - y0
+        hm = self.E(x0 + w * pos[0], y0 + h * pos[1], w * size[0], h * size[1], rot=-25)
+        hm = self.blur(hm, min(w, h) * 0.06)
+        hm = ImageChops.multiply(hm, m)
+        self.comp_mask(hm, color, amount)
+
+    def paint(self, m, color, ow=3.0, oc=INK, shade=0.28, hl=0.0, color2=None, depth=None):
+        self.outline(m, ow, oc)
+        self.fill(m, color, color2)
+        self.shade(m, shade, depth)
+        if hl:
+            self.highlight(m, hl)
+        return m
+
+    def stroke(self, pts, w, color=INK):
+        m = self.L(pts, w)
+        self.comp_mask(m, color)
+        return m
+
+    def text(self, text, x, y, size, color, ow=0, oc=INK, anchor='mm', path=FONT_BOLD):
+        m = self.T(text, x, y, size, anchor, path)
+        self.outline(m, ow, oc)
+        self.fill(m, color)
+        return m
+
+    def soft_shadow(self, m, dx=0, dy=6, r=6, alpha=0.35):
+        sm = self.blur(self.shift(m, dx, dy), r)
+        self.comp_mask(sm, (20, 10, 30), alpha)
+
+    # ----- output -----
+    def result(self):
+        if self.s == 1:
+            return self.img.copy()
+        return self.img.resize((self.w, self.h), Image.LANCZOS)
+
+    def save(self, path, opaque=False):
+        im = self.result()
+        if opaque:
+            im = im.convert('RGB')
+        path.parent.mkdir(parents=True, exist_ok=True)
+        im.save(path, optimize=True)
+        return im
+
+
+def gradient_image(size, c1, c2, vertical=True):
+    """RGBA image with a linear gradient from c1 to c2."""
+    import numpy as np
+    w, h = size
+    c1, c2 = rgba(c1), rgba(c2)
+    n = h if vertical else w
+    t = np.linspace(0.0, 1.0, max(n, 1))[:, None]
+    row = np.array(c1, float)[None, :] * (1 - t) + np.array(c2, float)[None, :] * t
+    row = row.round().astype('uint8')
+    if vertical:
+        arr = np.repeat(row[:, None, :], w, axis=1)
+    else:
+        arr = np.repeat(row[None, :, :], h, axis=0)
+    return Image.fromarray(arr, 'RGBA')
+
+
+def multi_gradient(size, stops, vertical=True):
+    """stops: list of (t, colour)."""
+    import numpy as np
+    w, h = size
+    n = h if vertical else w
+    t = np.linspace(0.0, 1.0, n)
+    cols = np.zeros((n, 4))
+    ts = [s[0] for s in stops]
+    cs = [rgba(s[1]) for s in stops]
+    for ch in range(4):
+        cols[:, ch] = np.interp(t, ts, [c[ch] for c in cs])
+    cols = cols.round().astype('uint8')
+    if vertical:
+        arr = np.repeat(cols[:, None, :], w, axis=1)
+    else:
+        arr = np.repeat(cols[None, :, :], h, axis=0)
+    return Image.fromarray(arr, 'RGBA')
+
+
+def radial_glow(size, cx, cy, r, color, alpha=1.0, power=1.6):
+    """RGBA glow image with alpha fading from centre."""
+    import numpy as np
+    w, h = size
+    yy, xx = np.mgrid[0:h, 0:w].astype('float32')
+    d = np.sqrt((xx - cx) ** 2 + (yy - cy) ** 2) / r
+    a = np.clip(1.0 - d, 0, 1) ** power * alpha
+    c = rgba(color)
+    arr = np.zeros((h, w, 4), 'uint8')
+    arr[..., 0], arr[..., 1], arr[..., 2] = c[0], c[1], c[2]
+    arr[..., 3] = (a * 255).astype('uint8')
+    return Image.fromarray(arr, 'RGBA')

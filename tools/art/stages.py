@@ -1,0 +1,2 @@
+def generate(out, only=None):
+    pass
