@@ -1,0 +1,33 @@
+#pragma once
+// Application facts and services: directories, identity, opening a link, quitting.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Application {
+public:
+    static constexpr std::string_view Identifier = "com.emberlynx.slapduel";
+    static constexpr std::string_view ProductName = "Slap Duel";
+    static std::string Version();
+
+    // Where the game keeps its save file, preferences and caches.
+    static const std::string& PersistentDataPath();
+    // The shipped resources folder (the application's data directory).
+    static const std::string& DataPath();
+    static void SetPaths(std::string persistentDataPath, std::string dataPath);
+
+    // Opens an http, https or store-scheme link with the desktop's opener (never through a
+    // shell). False, with a log line, for any other link. Headless runs record the link
+    // instead of starting a browser.
+    static bool OpenURL(std::string_view url);
+    static bool IsOpenableURL(std::string_view url);
+    static const std::vector<std::string>& OpenedURLs();
+    static void SetURLOpener(std::function<bool(const std::string&)> opener);
+
+    static void Quit(int exitCode = 0);
+};
+
+} // namespace engine

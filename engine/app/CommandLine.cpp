@@ -1,0 +1,80 @@
+#include "engine/app/CommandLine.h"
+
+#include "engine/core/Log.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <regex>
+
+namespace engine {
+
+std::string CommandLine::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/slapduel";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/slapduel";
+    return ".slapduel";
+}
+
+CommandLineResult CommandLine::Parse(int argc, const char* const* argv, const std::function<void(CLI::App&)>& extend) {
+    CommandLineResult result;
+    auto& cfg = result.Config;
+    cfg.Headless = false;
+    cfg.DataDir = DefaultDataDir();
+    cfg.ResourcesDir = SLAPDUEL_RESOURCES_DIR;
+
+    CLI::App app{"Slap Duel: take turns slapping a computer opponent. Tap when the marker is on the cheek!",
+                 "slapduel"};
+    std::string replay, size;
+    double quitAfter = -1;
+    app.add_flag("--headless", cfg.Headless, "Run without a window, at a fixed 1/60 s step");
+    app.add_option("--data-dir", cfg.DataDir, "Where the save file and preferences live");
+    app.add_option("--resources", cfg.ResourcesDir, "The shipped resources folder")->check(CLI::ExistingDirectory);
+    app.add_option("--seed", cfg.Seed, "Seed of the game's one random source");
+    app.add_option("--replay", replay, "Play an input script")->check(CLI::ExistingFile);
+    app.add_option("--record", cfg.RecordFile, "Record the input of this run as an input script");
+    app.add_option("--quit-after", quitAfter, "Stop after this many seconds")->check(CLI::NonNegativeNumber);
+    app.add_option("--log", result.LogFile, "Also write the log to this file");
+    app.add_option("--size", size, "Window or headless frame size, WIDTHxHEIGHT (720x1280 is a phone held upright)");
+    if (extend) extend(app);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        result.Exit = 0;
+        return result;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "slapduel: " << e.what() << "\n\n" << app.help();
+        result.Exit = 2;
+        return result;
+    }
+    auto usage = [&](const std::string& why) {
+        std::cerr << "slapduel: " << why << "\n\n" << app.help();
+        result.Exit = 2;
+        return result;
+    };
+    if (!size.empty()) {
+        std::smatch m;
+        static const std::regex pattern("^([0-9]{2,5})x([0-9]{2,5})$");
+        if (!std::regex_match(size, m, pattern)) return usage("--size must be WIDTHxHEIGHT, e.g. 1280x720");
+        cfg.Width = std::stoi(m[1]);
+        cfg.Height = std::stoi(m[2]);
+        if (cfg.Width < 160 || cfg.Height < 160 || cfg.Width > 8192 || cfg.Height > 8192)
+            return usage("--size must be between 160 and 8192 pixels each way");
+    }
+    cfg.QuitAfter = quitAfter;
+    if (!replay.empty()) {
+        auto script = InputScript::Load(replay);
+        if (!script.Ok()) {
+            std::cerr << "slapduel: " << script.Error << "\n";
+            result.Exit = 2;
+            return result;
+        }
+        cfg.Script = std::move(script.Commands);
+    }
+    if (!result.LogFile.empty() && !Log::OpenFile(result.LogFile)) return usage("--log: cannot write " + result.LogFile);
+    return result;
+}
+
+} // namespace engine

@@ -1,0 +1,163 @@
+#include "engine/app/Engine.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/storage/FileSystem.h"
+
+#include <chrono>
+#include <thread>
+
+namespace engine {
+namespace {
+Engine* CurrentEngine = nullptr;
+}
+
+Engine::Engine(EngineConfig config) : Settings(std::move(config)), Previous(CurrentEngine) {
+    CurrentEngine = this;
+    TimeData.FixedStep = Settings.Headless;
+    Screen.Width = Settings.Width;
+    Screen.Height = Settings.Height;
+    Random::Seed(Settings.Seed);
+    if (!Settings.DataDir.empty()) {
+        if (auto r = FileSystem::CreateDirectories(Settings.DataDir); !r) Log::Error(r.Error);
+    }
+    Application::SetPaths(Settings.DataDir, Settings.ResourcesDir.empty() ? SLAPDUEL_RESOURCES_DIR : Settings.ResourcesDir);
+    if (!Settings.DataDir.empty()) Prefs.Open(FileSystem::Join(Settings.DataDir, "preferences.json"));
+    if (!Settings.RecordFile.empty()) {
+        Recorder.open(Settings.RecordFile, std::ios::trunc);
+        if (!Recorder) Log::Error("--record: cannot write " + Settings.RecordFile);
+        else Recorder << "# recorded input: seconds verb arguments\n";
+    }
+}
+
+Engine::~Engine() {
+    // Tear the world down while the engine's services still exist.
+    Objects.ReplaceActiveScene("Shutdown");
+    Systems.clear();
+    CurrentEngine = Previous;
+}
+
+Engine& Engine::Get() { return *CurrentEngine; }
+Engine* Engine::TryGet() { return CurrentEngine; }
+
+void Engine::Quit(int exitCode) {
+    QuitFlag = true;
+    Code = exitCode;
+}
+
+void Engine::InjectTap(Vec2 pixel) {
+    InputState.Pointer({PointerEvent::Kind::Down, pixel});
+    InputState.Pointer({PointerEvent::Kind::Up, pixel});
+}
+
+void Engine::RecordKey(const std::string& key) {
+    if (Recorder) Recorder << InputScript::FormatTime(Time::RealNow()) << " key " << key << "\n";
+}
+
+void Engine::RecordClick(Vec2 pixel) {
+    if (Recorder)
+        Recorder << InputScript::FormatTime(Time::RealNow()) << " click " << static_cast<int>(pixel.X) << " "
+                 << static_cast<int>(pixel.Y) << "\n";
+}
+
+void Engine::RunCommand(const ScriptCommand& cmd) {
+    auto failed = [&](const std::string& why) {
+        ++Failures;
+        Log::Error("input script line " + std::to_string(cmd.Line) + " (" + cmd.Verb + "): " + why);
+    };
+    if (cmd.Verb == "quit") {
+        Quit(0);
+    } else if (cmd.Verb == "key") {
+        InputState.PressKey(cmd.Args[0]);
+    } else if (cmd.Verb == "click") {
+        InjectTap({std::stof(cmd.Args[0]), std::stof(cmd.Args[1])});
+    } else if (cmd.Verb == "tap") {
+        if (!TapHandler) return failed("this run has no UI to tap");
+        if (auto error = TapHandler(cmd.Args[0]); !error.empty()) failed(error);
+    } else if (cmd.Verb == "send") {
+        const std::string& target = cmd.Args[0];
+        auto dot = target.find('.');
+        std::string type = target.substr(0, dot), method = target.substr(dot + 1);
+        Component* c = Objects.FindComponentByTypeName(type);
+        if (!c) return failed("no live " + type);
+        if (!c->CallMethod(method)) failed(type + " has no method " + method);
+    } else if (cmd.Verb == "shot") {
+        if (!ScreenshotHandler) return failed("this run draws nothing to take a screenshot of");
+        if (auto error = ScreenshotHandler(cmd.Args[0]); !error.empty()) failed(error);
+    }
+}
+
+void Engine::RunScriptCommands(bool shots) {
+    if (shots) {
+        auto due = std::move(PendingShots);
+        PendingShots.clear();
+        for (auto* cmd : due) RunCommand(*cmd);
+        return;
+    }
+    // Keys pressed by the script last frame are released now.
+    for (const auto& key : std::vector<std::string>(InputState.KeysPressedThisFrame())) InputState.ReleaseKey(key);
+    const double now = Time::RealNow();
+    while (NextCommand < Settings.Script.size() && Settings.Script[NextCommand].Time <= now + 1e-9) {
+        const auto& cmd = Settings.Script[NextCommand++];
+        if (cmd.Verb == "shot") PendingShots.push_back(&cmd);
+        else RunCommand(cmd);
+    }
+}
+
+void Engine::Frame(std::optional<float> realDelta) {
+    auto& ts = TimeData;
+    ts.UnscaledDeltaTime = realDelta ? *realDelta : ts.Step;
+    ts.DeltaTime = ts.UnscaledDeltaTime * ts.Scale;
+    ts.GameTime += ts.DeltaTime;
+    ts.RealTime += ts.UnscaledDeltaTime;
+    ++ts.FrameCount;
+
+    InputState.BeginFrame();
+    RunScriptCommands(false);
+    for (auto& s : Systems) s->PollEvents();
+
+    Objects.RunStarts();
+    for (auto& s : Systems) s->Physics(ts.DeltaTime);
+    Objects.RunUpdates();
+    Objects.RunDelayedCalls();
+    Objects.RunCoroutines();
+    Scenes.StepAsync();
+    for (auto& s : Systems) s->Animate(ts.DeltaTime);
+    Objects.RunLateUpdates();
+    for (auto& s : Systems) s->Render();
+    RunScriptCommands(true);
+    for (auto& s : Systems) s->EndFrame();
+    Objects.FlushDestroyed();
+    Scenes.ApplyPending();
+
+    if (Settings.QuitAfter >= 0 && ts.RealTime + 1e-9 >= Settings.QuitAfter) Quit(Code);
+}
+
+void Engine::Advance(double seconds) {
+    const double end = Time::RealNow() + seconds - 1e-9;
+    while (Time::RealNow() < end && !QuitFlag) Frame();
+}
+
+int Engine::Run() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!QuitFlag) {
+        if (Settings.Headless) {
+            Frame();
+            continue;
+        }
+        const auto frameStart = Clock::now();
+        float dt = std::chrono::duration<float>(frameStart - last).count();
+        last = frameStart;
+        dt = std::min(dt, 0.1f); // a stall must not turn into a jump
+        Frame(dt);
+        const auto budget = std::chrono::duration<double>(1.0 / std::max(1, Time::TargetFrameRate()));
+        const auto spent = Clock::now() - frameStart;
+        if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
+    if (Failures > 0 && Code == 0) Code = 3;
+    return Code;
+}
+
+} // namespace engine

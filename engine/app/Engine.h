@@ -1,0 +1,124 @@
+#pragma once
+// The engine context: every service of a run lives here (world, time, scenes, input,
+// preferences, screen), plus the backends plugged in as systems. One frame runs:
+//   input and script commands -> starts -> physics -> updates -> delayed calls and timed
+//   sequences -> background scene loads -> animation -> late updates -> render ->
+//   screenshots -> end-of-frame destruction and scene switch.
+#include "engine/app/Input.h"
+#include "engine/app/InputScript.h"
+#include "engine/object/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/Preferences.h"
+#include "engine/time/Time.h"
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct EngineConfig {
+    bool Headless = true;
+    std::string DataDir;      // persistent data directory (created when missing)
+    std::string ResourcesDir; // shipped resources
+    std::uint64_t Seed = 12345;
+    std::vector<ScriptCommand> Script;
+    std::string RecordFile;
+    double QuitAfter = -1; // seconds of real time; < 0 runs until quit
+    int Width = 1280, Height = 720;
+};
+
+enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
+struct ScreenState {
+    int Width = 1280, Height = 720;
+    // Taller than wide is portrait; a backend may report the device's own orientation.
+    std::optional<ScreenOrientation> Reported;
+    ScreenOrientation Orientation() const {
+        if (Reported) return *Reported;
+        return Height > Width ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+    }
+};
+
+// A backend plugged into the frame (renderer, audio, physics, animation, UI input).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void PollEvents() {}
+    virtual void Physics(float /*dt*/) {}
+    virtual void Animate(float /*dt*/) {}
+    virtual void Render() {}
+    virtual void EndFrame() {}
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    static Engine& Get();
+    static Engine* TryGet();
+
+    // Runs frames until Quit (or --quit-after); returns the exit code.
+    int Run();
+    // One frame. Headless runs advance both clocks by the fixed step; `realDelta` overrides it.
+    void Frame(std::optional<float> realDelta = std::nullopt);
+    // Runs frames for `seconds` of real time at the fixed step (tests).
+    void Advance(double seconds);
+    void Quit(int exitCode = 0);
+    bool QuitRequested() const { return QuitFlag; }
+    int ExitCode() const { return Code; }
+
+    template <typename T, typename... Args>
+    T& AddSystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        Systems.push_back(std::move(s));
+        return ref;
+    }
+    template <typename T>
+    T* FindSystem() const {
+        for (auto& s : Systems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    const EngineConfig& Config() const { return Settings; }
+    bool IsHeadless() const { return Settings.Headless; }
+
+    // Hooks the UI and renderer provide for input-script verbs; each returns an error text or "".
+    std::function<std::string(const std::string& path)> TapHandler;
+    std::function<std::string(const std::string& file)> ScreenshotHandler;
+    // A recorded tap at a pixel (input-script `click` and the recorder).
+    void InjectTap(Vec2 pixel);
+    // Called by backends for real input so --record can write it.
+    void RecordKey(const std::string& key);
+    void RecordClick(Vec2 pixel);
+    int ScriptFailures() const { return Failures; }
+
+    TimeState TimeData;
+    World Objects;
+    SceneManager Scenes;
+    Preferences Prefs;
+    Input InputState;
+    ScreenState Screen;
+
+private:
+    void RunScriptCommands(bool shots);
+    void RunCommand(const ScriptCommand& cmd);
+
+    EngineConfig Settings;
+    std::vector<std::unique_ptr<EngineSystem>> Systems;
+    std::size_t NextCommand = 0;
+    std::vector<const ScriptCommand*> PendingShots;
+    std::ofstream Recorder;
+    bool QuitFlag = false;
+    int Code = 0;
+    int Failures = 0;
+    Engine* Previous = nullptr;
+};
+
+} // namespace engine

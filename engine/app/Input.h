@@ -1,0 +1,45 @@
+#pragma once
+// Keys and pointer (mouse or touch) input of the current frame. Platform backends and
+// input scripts feed it; game code reads it.
+#include "engine/core/Math.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct PointerEvent {
+    enum class Kind { Down, Up, Move } Type = Kind::Down;
+    Vec2 Position; // pixels, origin top-left of the frame
+};
+
+class Input {
+public:
+    static Input& Get();
+
+    static bool GetKeyDown(std::string_view key); // pressed this frame
+    static bool GetKey(std::string_view key);     // held
+    static bool GetKeyUp(std::string_view key);   // released this frame
+    static Vec2 PointerPosition();
+    const std::vector<PointerEvent>& PointerEvents() const { return Pointers; }
+    const std::vector<std::string>& KeysPressedThisFrame() const { return Pressed; }
+
+    // Feeding, by backends and scripts.
+    void BeginFrame();
+    void PressKey(std::string key);
+    void ReleaseKey(std::string key);
+    void Pointer(PointerEvent event);
+
+    // The key names scripts and backends use ("space", "escape", "return", "f11", "a".."z", ...).
+    static bool IsKnownKey(std::string_view key);
+
+private:
+    std::set<std::string, std::less<>> Held;
+    std::vector<std::string> Pressed, Released;
+    std::vector<PointerEvent> Pointers;
+    Vec2 LastPointer{};
+};
+
+} // namespace engine

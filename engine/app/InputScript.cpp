@@ -1,0 +1,93 @@
+#include "engine/app/InputScript.h"
+
+#include "engine/app/Input.h"
+#include "engine/storage/FileSystem.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace engine {
+namespace {
+struct VerbRule {
+    const char* Name;
+    int MinArgs, MaxArgs;
+};
+constexpr VerbRule kVerbs[] = {{"tap", 1, 1}, {"key", 1, 1}, {"click", 2, 2},
+                               {"send", 1, 1}, {"shot", 1, 1}, {"quit", 0, 0}};
+} // namespace
+
+ScriptParseResult InputScript::Parse(const std::string& text, const std::string& fileName) {
+    ScriptParseResult result;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& reason) {
+        result.Error = fileName + ":" + std::to_string(number) + ": " + reason;
+        result.Commands.clear();
+        return result;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string w; words >> w;) tokens.push_back(w);
+        if (tokens.empty()) continue;
+        ScriptCommand cmd;
+        cmd.Line = number;
+        const std::string& t = tokens[0];
+        auto r = std::from_chars(t.data(), t.data() + t.size(), cmd.Time);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(cmd.Time) || cmd.Time < 0)
+            return fail("\"" + t + "\" is not a time in seconds");
+        if (tokens.size() < 2) return fail("a verb is missing after the time");
+        cmd.Verb = tokens[1];
+        const VerbRule* rule = nullptr;
+        for (const auto& v : kVerbs)
+            if (cmd.Verb == v.Name) rule = &v;
+        if (!rule) return fail("unknown verb \"" + cmd.Verb + "\" (tap, key, click, send, shot, quit)");
+        cmd.Args.assign(tokens.begin() + 2, tokens.end());
+        const int n = static_cast<int>(cmd.Args.size());
+        if (n < rule->MinArgs || n > rule->MaxArgs)
+            return fail("\"" + cmd.Verb + "\" takes " + std::to_string(rule->MinArgs) +
+                        (rule->MinArgs == 1 ? " argument" : " arguments") + ", got " + std::to_string(n));
+        if (cmd.Verb == "key" && !Input::IsKnownKey(cmd.Args[0])) return fail("unknown key \"" + cmd.Args[0] + "\"");
+        if (cmd.Verb == "send") {
+            auto dot = cmd.Args[0].find('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == cmd.Args[0].size())
+                return fail("send needs Component.Method, got \"" + cmd.Args[0] + "\"");
+        }
+        if (cmd.Verb == "click") {
+            for (auto& a : cmd.Args) {
+                float v = 0;
+                auto pr = std::from_chars(a.data(), a.data() + a.size(), v);
+                if (pr.ec != std::errc() || pr.ptr != a.data() + a.size()) return fail("\"" + a + "\" is not a pixel coordinate");
+            }
+        }
+        result.Commands.push_back(std::move(cmd));
+    }
+    std::stable_sort(result.Commands.begin(), result.Commands.end(),
+                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.Time < b.Time; });
+    return result;
+}
+
+ScriptParseResult InputScript::Load(const std::string& path) {
+    std::string error;
+    auto text = FileSystem::ReadAll(path, &error);
+    if (!text) {
+        ScriptParseResult r;
+        r.Error = path + ":0: " + error;
+        return r;
+    }
+    return Parse(*text, path);
+}
+
+std::string InputScript::FormatTime(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", seconds);
+    return buf;
+}
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// Input scripts: one command a line, "SECONDS VERB ARGS", '#' starts a comment.
+//   3.5 tap MainMenu/PlayButton    a touch on the named object's centre
+//   4.0 key space                  a key press
+//   4.2 click 640 360              a touch at a pixel
+//   5.0 send PlayerControllers.Punch   calls a component's method by name
+//   6.0 shot after-slap.png        a screenshot
+//   9.0 quit
+// Seconds count real (unscaled) time since start: the simulated clock in headless runs.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct ScriptCommand {
+    double Time = 0;
+    std::string Verb;
+    std::vector<std::string> Args;
+    int Line = 0;
+};
+
+struct ScriptParseResult {
+    std::vector<ScriptCommand> Commands; // sorted by time, stable
+    std::string Error;                   // "file:line: reason" when parsing failed
+    bool Ok() const { return Error.empty(); }
+};
+
+class InputScript {
+public:
+    static ScriptParseResult Parse(const std::string& text, const std::string& fileName);
+    static ScriptParseResult Load(const std::string& path);
+    static std::string FormatTime(double seconds);
+};
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// Base of everything in the object world (game objects and components) and the weak
+// handles that observe them. A handle is an index plus a generation: Get() returns
+// null once the target is destroyed, and destroying never chases its observers.
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+using ObjectId = std::uint64_t; // 0 is "no object"
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId Id() const { return MyId; }
+    // True once Destroy was called, also while the object still waits for the end of the frame.
+    bool IsDestroyed() const { return DestroyRequested; }
+
+    std::string Name;
+
+protected:
+    friend class World;
+    friend class GameObject;
+    bool DestroyRequested = false;
+
+private:
+    ObjectId MyId;
+};
+
+// The identity table behind handles. Slots are reused with a bumped generation.
+class ObjectRegistry {
+public:
+    static ObjectId Add(Object* object);
+    static void Remove(ObjectId id);
+    static Object* Find(ObjectId id);
+    static std::size_t LiveCount();
+};
+
+template <typename T>
+class Handle {
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    Handle(const T* target) : TargetId(target ? target->Id() : 0) {}
+    // The target, or null once it is destroyed (transient: do not store the pointer).
+    T* Get() const { return static_cast<T*>(ObjectRegistry::Find(TargetId)); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool IsLive() const { return Get() != nullptr; }
+    void Reset() { TargetId = 0; }
+    ObjectId Id() const { return TargetId; }
+    bool operator==(const Handle& other) const { return TargetId == other.TargetId; }
+
+private:
+    ObjectId TargetId = 0;
+};
+
+} // namespace engine

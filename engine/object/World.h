@@ -1,0 +1,125 @@
+#pragma once
+// The object world: loaded scenes, every component in creation order, and the frame
+// passes over them (starts, updates, delayed calls, timed sequences, late updates,
+// end-of-frame destruction).
+#include "engine/object/GameObject.h"
+#include "engine/time/Coroutine.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Scene {
+public:
+    explicit Scene(std::string name, bool persistent = false) : Name(std::move(name)), Persistent(persistent) {}
+    const std::string& GetName() const { return Name; }
+    bool IsPersistent() const { return Persistent; }
+    const std::vector<std::unique_ptr<GameObject>>& Roots() const { return RootList; }
+    GameObject* FindRoot(std::string_view name) const;
+
+private:
+    friend class World;
+    friend class GameObject;
+    std::string Name;
+    bool Persistent;
+    std::vector<std::unique_ptr<GameObject>> RootList;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    static World& Current();
+    static World* TryCurrent();
+
+    Scene& ActiveScene() { return *Active; }
+    Scene& PersistentScene() { return *Kept; }
+    // Replaces the active scene by a new empty one (objects kept across loads stay).
+    Scene& ReplaceActiveScene(std::string name);
+
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto* c : AllComponents)
+            if (c && !c->IsDestroyed())
+                if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->Owner().ActiveInHierarchy())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto* c : AllComponents)
+            if (c && !c->IsDestroyed())
+                if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->Owner().ActiveInHierarchy()))
+                    out.push_back(t);
+        return out;
+    }
+    // The first live component with this registered type name: active ones first.
+    Component* FindComponentByTypeName(std::string_view typeName) const;
+    std::size_t ComponentCount() const;
+
+    // Frame passes, in the order the engine runs them.
+    void RunStarts();
+    void RunUpdates();
+    void RunDelayedCalls();
+    void RunCoroutines();
+    void RunLateUpdates();
+    void FlushDestroyed();
+
+    // Delayed calls by name (game time).
+    void Invoke(Component& target, std::string_view method, float delay);
+    void CancelInvokes(const Component& target, std::string_view method = {});
+    bool IsInvoking(const Component& target, std::string_view method) const;
+
+    CoroutineId StartCoroutine(Component& owner, Coroutine routine);
+    void StopCoroutine(CoroutineId id);
+    void StopCoroutinesOf(const Component& owner);
+    std::size_t RunningCoroutines() const;
+
+    // Object-world bookkeeping used by GameObject and Component.
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void QueueStart(Component* c);
+    void QueueDestroy(Object* o);
+    void TearDown(GameObject& object); // OnDisable/OnDestroy for a whole subtree
+    void TearDown(Component& component);
+
+    void SuspendRunning(std::coroutine_handle<> leaf, WaitCondition condition);
+
+private:
+    struct DelayedCall {
+        Handle<Component> Target;
+        std::string Method;
+        double Due;
+        std::uint64_t Sequence;
+    };
+    struct Routine {
+        CoroutineId Id;
+        Handle<Component> Owner;
+        Coroutine::HandleType Root;
+        std::coroutine_handle<> Leaf;
+        WaitCondition Wait;
+        long long SuspendedFrame = 0;
+        bool Running = false;
+        bool Cancelled = false;
+    };
+    void ResumeRoutine(Routine& r);
+    void DestroyUnit(ObjectId id);
+
+    std::unique_ptr<Scene> Active;
+    std::unique_ptr<Scene> Kept;
+    std::vector<Component*> AllComponents;
+    std::vector<Handle<Component>> PendingStarts;
+    std::vector<ObjectId> PendingDestroy;
+    std::vector<DelayedCall> DelayedCalls;
+    std::uint64_t CallSequence = 0;
+    std::vector<std::unique_ptr<Routine>> Routines;
+    Routine* RunningRoutine = nullptr;
+    CoroutineId NextRoutineId = 0;
+    std::size_t NullSlots = 0;
+    World* Previous = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,79 @@
+#include "engine/storage/Preferences.h"
+
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/storage/FileSystem.h"
+
+namespace engine {
+
+Preferences& Preferences::Get() {
+    if (auto* e = Engine::TryGet()) return e->Prefs;
+    static Preferences detached; // used only outside a running engine
+    return detached;
+}
+
+void Preferences::Open(std::string path) {
+    Path = std::move(path);
+    Values = nlohmann::json::object();
+    if (!FileSystem::Exists(Path)) return;
+    std::string error;
+    auto text = FileSystem::ReadAll(Path, &error);
+    if (!text) {
+        Log::Error("Preferences: " + error + "; starting with no preferences");
+        return;
+    }
+    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        Log::Error("Preferences: " + Path + " is not a JSON object; starting with no preferences");
+        return;
+    }
+    Values = std::move(parsed);
+}
+
+static int GetNumber(const nlohmann::json& values, std::string_view key, int fallback) {
+    auto it = values.find(std::string(key));
+    return it != values.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+
+int Preferences::GetInt(std::string_view key, int fallback) const { return GetNumber(Values, key, fallback); }
+
+float Preferences::GetFloat(std::string_view key, float fallback) const {
+    auto it = Values.find(std::string(key));
+    return it != Values.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+std::string Preferences::GetString(std::string_view key, std::string_view fallback) const {
+    auto it = Values.find(std::string(key));
+    return it != Values.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+}
+
+bool Preferences::HasKey(std::string_view key) const { return Values.contains(std::string(key)); }
+
+void Preferences::SetInt(std::string_view key, int value) {
+    Values[std::string(key)] = value;
+    Save();
+}
+void Preferences::SetFloat(std::string_view key, float value) {
+    Values[std::string(key)] = value;
+    Save();
+}
+void Preferences::SetString(std::string_view key, std::string_view value) {
+    Values[std::string(key)] = std::string(value);
+    Save();
+}
+void Preferences::DeleteKey(std::string_view key) {
+    Values.erase(std::string(key));
+    Save();
+}
+void Preferences::DeleteAll() {
+    Values = nlohmann::json::object();
+    Save();
+}
+
+void Preferences::Save() {
+    if (Path.empty()) return;
+    if (auto r = FileSystem::WriteAtomic(Path, Values.dump(4) + "\n"); !r)
+        Log::Error("Preferences: " + r.Error + "; the change is kept for this run only");
+}
+
+} // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/time/Time.h"
+
+#include "engine/app/Engine.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+TimeState* Current() {
+    static TimeState fallback;
+    if (auto* e = Engine::TryGet()) return &e->TimeData;
+    return &fallback;
+}
+} // namespace
+
+TimeState& Time::State() { return *Current(); }
+float Time::Scale() { return State().Scale; }
+void Time::SetScale(float scale) { State().Scale = std::max(0.f, scale); }
+float Time::DeltaTime() { return State().DeltaTime; }
+float Time::UnscaledDeltaTime() { return State().UnscaledDeltaTime; }
+double Time::Now() { return State().GameTime; }
+double Time::RealNow() { return State().RealTime; }
+long long Time::FrameCount() { return State().FrameCount; }
+int Time::TargetFrameRate() { return State().TargetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { State().TargetFrameRate = fps > 0 ? fps : 60; }
+
+} // namespace engine

@@ -1,0 +1,3 @@
+#include "game/app/GameApp.h"
+
+int main(int argc, char** argv) { return slapduel::RunGame(argc, argv); }
