@@ -1,0 +1,61 @@
+#pragma once
+// A particle effect: bursts and/or a steady rate of sprites or dots that fly, fall, grow or
+// shrink and fade. Simulated on game time in Update; drawn by the renderer in world space.
+#include "engine/core/Math.h"
+#include "engine/object/Component.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct ParticleDef {
+    std::string Sprite; // resource path; empty draws soft dots
+    Color StartColor{};
+    Color EndColor = Color::Rgba(255, 255, 255, 0);
+    float Duration = 1.f; // emission time of one play
+    bool Loop = false;
+    int Burst = 20;          // emitted at the start of each play
+    float RatePerSecond = 0; // emitted continuously while playing
+    float LifetimeMin = 0.4f, LifetimeMax = 0.8f;
+    float SpeedMin = 1.f, SpeedMax = 3.f; // world units per second
+    float Direction = 90.f;  // degrees, 90 is up
+    float Spread = 360.f;    // degrees around Direction
+    float StartSize = 0.2f, EndSize = 0.05f;
+    float Gravity = 0.f; // world units per second², downwards
+    float SpinMax = 0.f; // degrees per second
+    int SortingOrder = 50;
+};
+
+struct Particle {
+    Vec2 Position, Velocity;
+    float Age = 0, Lifetime = 1, Rotation = 0, Spin = 0;
+};
+
+class ParticleSystem : public Component {
+    SD_COMPONENT(ParticleSystem)
+public:
+    ParticleSystem() = default;
+    explicit ParticleSystem(ParticleDef def) : Def(std::move(def)) {}
+    ParticleDef Def;
+    bool PlayOnAwake = false;
+
+    void Play();
+    void Stop(bool clear = false); // stops emitting; live particles finish unless cleared
+    void Clear();
+    // Emitting, or particles still alive.
+    bool IsPlaying() const { return Emitting || !Live.empty(); }
+    const std::vector<Particle>& Particles() const { return Live; }
+
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    void Emit(int count);
+    std::vector<Particle> Live;
+    bool Emitting = false;
+    float Elapsed = 0, RateCarry = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+// A UI text label, drawn with the game's font (DejaVu Sans, bold or regular).
+#include "engine/core/Math.h"
+#include "engine/object/Component.h"
+
+#include <string>
+
+namespace engine {
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Component {
+    SD_COMPONENT(Text)
+public:
+    void SetText(std::string text) { Content = std::move(text); }
+    const std::string& GetText() const { return Content; }
+
+    std::string Content;
+    float FontSize = 32.f; // canvas pixels
+    Color Tint{};
+    TextAlign Align = TextAlign::Center;
+    bool Bold = true;
+    bool Wrap = false; // wrap to the rectangle's width
+    Color Outline = Color::Rgba(0, 0, 0, 0);
+    float OutlineWidth = 0.f; // canvas pixels
+    bool RaycastTarget = false;
+};
+
+} // namespace engine
