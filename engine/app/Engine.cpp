@@ -70,8 +70,11 @@ void Engine::RunCommand(const ScriptCommand& cmd) {
         Quit(0);
     } else if (cmd.Verb == "key") {
         InputState.PressKey(cmd.Args[0]);
+        RecordKey(cmd.Args[0]);
     } else if (cmd.Verb == "click") {
-        InjectTap({std::stof(cmd.Args[0]), std::stof(cmd.Args[1])});
+        Vec2 pixel{std::stof(cmd.Args[0]), std::stof(cmd.Args[1])};
+        InjectTap(pixel);
+        RecordClick(pixel);
     } else if (cmd.Verb == "tap") {
         if (!TapHandler) return failed("this run has no UI to tap");
         if (auto error = TapHandler(cmd.Args[0]); !error.empty()) failed(error);

@@ -1,0 +1,79 @@
+// The command line and input scripts, seen from outside the game.
+#include "support/GameProcess.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+TEST(CommandLine, HeadlessBootRunsAndExits) {
+    TempDir data;
+    auto run = RunHeadless(data, {"--quit-after", "2"});
+    EXPECT_EQ(run.ExitCode, 0) << run.All();
+}
+
+TEST(CommandLine, WrongFlagsPrintUsageAndExitTwo) {
+    struct Case {
+        std::vector<std::string> Args;
+        const char* Expect;
+    } cases[] = {
+        {{"--no-such-flag"}, "Usage"},
+        {{"--seed", "abc"}, "Usage"},
+        {{"--quit-after", "-1"}, "Usage"},
+        {{"--size", "big"}, "--size"},
+        {{"--replay", "/nonexistent/script.txt"}, "Usage"},
+    };
+    for (const auto& c : cases) {
+        TempDir data;
+        auto args = c.Args;
+        auto run = RunHeadless(data, args);
+        EXPECT_EQ(run.ExitCode, 2) << c.Args[0] << "\n" << run.All();
+        EXPECT_NE(run.All().find(c.Expect), std::string::npos) << c.Args[0] << "\n" << run.All();
+    }
+}
+
+TEST(CommandLine, HelpExitsZero) {
+    auto run = RunGame({"--help"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Out.find("--headless"), std::string::npos);
+}
+
+TEST(InputScript, BadLineNamesFileLineAndReason) {
+    struct Case {
+        const char* Script;
+        const char* Reason;
+    } cases[] = {
+        {"1.0 quit\n2.0 jump\n", ":2: unknown verb \"jump\""},
+        {"# comment\nsoon key space\n", ":2: \"soon\" is not a time"},
+        {"1 key hyperspace\n", ":1: unknown key \"hyperspace\""},
+        {"1 send NoDot\n", ":1: send needs Component.Method"},
+        {"1 tap\n", ":1: \"tap\" takes 1 argument"},
+    };
+    for (const auto& c : cases) {
+        TempDir data;
+        auto script = data.Write("script.txt", c.Script);
+        auto run = RunHeadless(data, {"--replay", script});
+        EXPECT_EQ(run.ExitCode, 2) << c.Script << run.All();
+        EXPECT_NE(run.Err.find(script + c.Reason), std::string::npos) << c.Script << "\n" << run.Err;
+    }
+}
+
+TEST(InputScript, QuitVerbEndsTheRun) {
+    TempDir data;
+    auto script = data.Write("script.txt", "0.5 quit   # stop early\n");
+    auto run = RunHeadless(data, {"--replay", script, "--quit-after", "30"}, std::chrono::seconds(20));
+    EXPECT_EQ(run.ExitCode, 0) << run.All();
+    EXPECT_FALSE(run.TimedOut);
+}
+
+TEST(InputScript, RecordWritesAReplayableScript) {
+    TempDir data;
+    auto script = data.Write("script.txt", "0.5 key space\n0.7 click 100 200\n1.0 quit\n");
+    auto recorded = data.File("recorded.txt");
+    auto run = RunHeadless(data, {"--replay", script, "--record", recorded});
+    ASSERT_EQ(run.ExitCode, 0) << run.All();
+    auto text = ReadFile(recorded);
+    EXPECT_NE(text.find("0.500 key space"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.700 click 100 200"), std::string::npos) << text;
+    auto again = RunHeadless(data, {"--replay", recorded, "--quit-after", "2"});
+    EXPECT_EQ(again.ExitCode, 0) << again.All();
+}
