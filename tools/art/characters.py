@@ -1355,7 +1355,7 @@ class Robot(Fighter):
                 eyes_m = ImageChops.lighter(eyes_m, c.L([(x + 10, 106), (x - 10, 128)], 5.5))
         c.comp_mask(c.blur(eyes_m, 4), glow, 0.8)
         c.comp_mask(eyes_m, glow)
-        c.comp_mask(c.dilate(eyes_m, -0.5) if False else ImageChops.multiply(eyes_m, c.blur(eyes_m, 1)), (255, 255, 255), 0.5)
+        c.comp_mask(ImageChops.multiply(eyes_m, c.blur(eyes_m, 1)), (255, 255, 255), 0.5)
         # cheek light
         x, y = self.g['cheek']
         if expr == 'hit':

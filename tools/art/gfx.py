@@ -316,3 +316,72 @@ def radial_glow(size, cx, cy, r, color, alpha=1.0, power=1.6):
     arr[..., 0], arr[..., 1], arr[..., 2] = c[0], c[1], c[2]
     arr[..., 3] = (a * 255).astype('uint8')
     return Image.fromarray(arr, 'RGBA')
+
+
+def comic_text(text, size, top, bottom, ow=None, rot=0.0, shear=0.12, shadow=6, outer=None,
+               path=FONT_BOLD, scale=SCALE, spacing=0.0, bounce=0.0):
+    """Chunky cartoon lettering: gradient fill, shine, thick outline, drop shadow.
+    Returns an RGBA image at final resolution."""
+    ow = ow if ow is not None else max(3.0, size * 0.09)
+    f = font(size * scale, path)
+    # layout letters one by one so they can bounce and tilt
+    letters = []
+    x = 0.0
+    for i, ch in enumerate(text):
+        bb = f.getbbox(ch)
+        adv = f.getlength(ch)
+        dy = (math.sin(i * 1.7) * bounce * size * scale) if bounce else 0
+        letters.append((ch, x, dy, (i % 2 * 2 - 1) * bounce * 14))
+        x += adv + spacing * size * scale
+    asc, desc = f.getmetrics()
+    pad = int((ow * 2 + shadow + size * 0.2) * scale + bounce * size * scale)
+    w = int(x) + pad * 2
+    h = asc + desc + pad * 2
+    mask = Image.new('L', (w, h), 0)
+    for ch, lx, dy, tilt in letters:
+        lm = Image.new('L', (w, h), 0)
+        ImageDraw.Draw(lm).text((pad + lx, pad + dy), ch, font=f, fill=255)
+        if tilt:
+            bb = lm.getbbox()
+            if bb:
+                lm = lm.rotate(tilt, resample=Image.BICUBIC, center=((bb[0] + bb[2]) / 2, (bb[1] + bb[3]) / 2))
+        mask = ImageChops.lighter(mask, lm)
+    if shear:
+        mask = mask.transform(mask.size, Image.AFFINE, (1, shear, -shear * h / 2, 0, 1, 0), resample=Image.BICUBIC)
+    c = Canvas(w // scale + 1, h // scale + 1, scale)
+    m = Image.new('L', c.size, 0)
+    m.paste(mask, (0, 0))
+    if outer:
+        om = c.dilate(m, ow * 2.0)
+        c.soft_shadow(om, 0, shadow, 2, 0.45)
+        c.comp_mask(om, outer)
+        c.outline(om, 2.5)
+        c.comp_mask(om, outer)
+    else:
+        c.soft_shadow(c.dilate(m, ow), 0, shadow, 1.5, 0.5)
+    c.outline(m, ow)
+    c.fill(m, top, bottom)
+    # shine on the upper half of the letters
+    bb = m.getbbox()
+    if bb:
+        y0, y1 = bb[1] / scale, bb[3] / scale
+        shine = ImageChops.multiply(m, c.R(0, y0, c.w, y0 + (y1 - y0) * 0.42, 0))
+        c.comp_mask(shine, (255, 255, 255), 0.28)
+        # inner dark line near bottom for depth
+        inner = ImageChops.subtract(m, c.shift(m, 0, -size * 0.06))
+        c.comp_mask(inner, darker(bottom, 0.45), 0.7)
+    im = c.result()
+    if rot:
+        im = im.rotate(rot, resample=Image.BICUBIC, expand=True)
+    bb = im.getbbox()
+    return im.crop(bb) if bb else im
+
+
+def fit(im, w, h, pad=4):
+    """Centre an image inside a w x h transparent canvas, shrinking if needed."""
+    sc = min((w - pad * 2) / im.width, (h - pad * 2) / im.height, 1.0)
+    if sc < 1.0:
+        im = im.resize((max(1, int(im.width * sc)), max(1, int(im.height * sc))), Image.LANCZOS)
+    out = Image.new('RGBA', (w, h), (0, 0, 0, 0))
+    out.alpha_composite(im, ((w - im.width) // 2, (h - im.height) // 2))
+    return out
