@@ -117,8 +117,8 @@ def crowd(out, name, seed, tint_back, tint_front, hats, rim, bg_fill=None):
 def crowd_people(out):
     rnd = random.Random(99)
     for i in range(6):
-        c = Canvas(220, 380)
-        person(c, 110, 400, 0.95, SHIRTS[(i * 3) % len(SHIRTS)], SKINS[i % len(SKINS)], HAIRS[(i * 2) % len(HAIRS)],
+        c = Canvas(320, 380)
+        person(c, 160, 400, 0.95, SHIRTS[(i * 3) % len(SHIRTS)], SKINS[i % len(SKINS)], HAIRS[(i * 2) % len(HAIRS)],
                i % 3, [None, 'cap', None, 'sun', 'cowboy', None][i])
         c.save(out / f'crowd_person_{i}.png')
 
