@@ -12,6 +12,15 @@ std::unique_ptr<NativeServices>& Installed() {
 }
 } // namespace
 
+std::string_view ToString(ShareResult result) {
+    switch (result) {
+    case ShareResult::Closed: return "Closed";
+    case ShareResult::Completed: return "Completed";
+    case ShareResult::Failed: return "Failed";
+    }
+    return "";
+}
+
 NativeServices& NativeServices::Current() { return *Installed(); }
 
 std::unique_ptr<NativeServices> NativeServices::Install(std::unique_ptr<NativeServices> services) {

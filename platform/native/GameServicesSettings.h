@@ -1,0 +1,40 @@
+#pragma once
+// The game-services settings of the native services: which leaderboards the game has, each
+// with its global identifier and its per-store identifiers. Read from the resources asset
+// "Halcyra/NativeServices/GameServicesSettings" (JSON); a missing asset means no leaderboards.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct LeaderboardMetadata {
+    std::string GlobalID; // the name the game uses
+    std::string IOSID;
+    std::string AndroidID;
+
+    template <typename V>
+    void Reflect(V& v) {
+        v("GlobalID", GlobalID);
+        v("IOSID", IOSID);
+        v("AndroidID", AndroidID);
+    }
+};
+
+struct GameServicesSettings {
+    bool IsEnabled = true;
+    std::vector<LeaderboardMetadata> Leaderboards;
+
+    template <typename V>
+    void Reflect(V& v) {
+        v("IsEnabled", IsEnabled);
+        v("Leaderboards", Leaderboards);
+    }
+
+    static constexpr std::string_view ResourcePath = "Halcyra/NativeServices/GameServicesSettings";
+    // The shipped asset; defaults (no leaderboards) when it is missing, and also when it is
+    // unreadable, with the reason in `error`.
+    static GameServicesSettings Load(std::string* error = nullptr);
+};
+
+} // namespace platform

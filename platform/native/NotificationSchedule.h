@@ -1,0 +1,67 @@
+#pragma once
+// The desktop's local-notification centre: scheduled reminders kept in a JSON file of the
+// persistent data directory ("LocalNotifications.json"), so a reminder set in one run is still
+// pending in the next, plus the delivered ones until they are cleared. Every change is written
+// at once (atomically). A missing file is an empty schedule; an unreadable one is set aside
+// with an error and the schedule starts empty.
+#include "platform/native/LocalNotification.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class NotificationSchedule {
+public:
+    using Clock = std::function<std::int64_t()>; // seconds since the Unix epoch
+
+    static constexpr const char* FileName = "LocalNotifications.json";
+
+    // `path` empty: kept in memory only.
+    explicit NotificationSchedule(std::string path, Clock clock = {});
+
+    const std::string& Path() const { return FilePath; }
+    std::int64_t Now() const;
+
+    void CancelAll();
+    void ClearDelivered();
+    void RegisterTypes(int typeMask);
+    int RegisteredTypes() const { return Data.RegisteredTypes; }
+    // Adds a copy with a fresh identifier ("local-1", "local-2", ...) and returns it.
+    std::string Schedule(LocalNotification notification);
+    const std::vector<LocalNotification>& Scheduled() const { return Data.Scheduled; }
+    const std::vector<LocalNotification>& Delivered() const { return Data.Delivered; }
+
+    // Delivers every reminder whose fire date has come: it joins the delivered list and either
+    // moves on by its repeat interval (past deliveries missed while the game was closed count
+    // once) or leaves the schedule. Returns the delivered copies in fire-date order.
+    std::vector<LocalNotification> CollectDue();
+
+    std::string LastError() const { return Error; }
+
+private:
+    struct Record {
+        int RegisteredTypes = 0;
+        int NextNumber = 1;
+        std::vector<LocalNotification> Scheduled;
+        std::vector<LocalNotification> Delivered;
+        template <typename V>
+        void Reflect(V& v) {
+            v("RegisteredTypes", RegisteredTypes);
+            v("NextNumber", NextNumber);
+            v("Scheduled", Scheduled);
+            v("Delivered", Delivered);
+        }
+    };
+    void Load();
+    void Save();
+
+    std::string FilePath;
+    Clock Now_;
+    Record Data;
+    std::string Error;
+};
+
+} // namespace platform

@@ -1,0 +1,247 @@
+// The desktop native services and their recording double: the reminder schedule on disk,
+// dialogs answered through their buttons, the share panel's results, the rating dialog's
+// store link and the game-services settings asset.
+#include "platform/native/DesktopNativeServices.h"
+#include "platform/native/NotificationSchedule.h"
+#include "platform/native/RecordingNativeServices.h"
+
+#include "engine/app/Application.h"
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+using platform::LocalNotification;
+using platform::NotificationSchedule;
+using platform::RepeatInterval;
+
+std::string TempDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("slapduel_native_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+LocalNotification Reminder(std::int64_t fireDate, RepeatInterval repeat = RepeatInterval::HOUR) {
+    LocalNotification n;
+    n.AlertBody = "Your rival is waiting for a rematch!";
+    n.FireDate = fireDate;
+    n.Repeat = repeat;
+    n.UserInfo = {{"data", "custom data"}};
+    n.SoundName = "Notification.mp3";
+    n.HasAction = true;
+    n.AlertAction = "alert action";
+    n.ContentTitle = "Slap Duel";
+    n.TickerText = n.AlertBody;
+    n.LargeIcon = "Icon.png";
+    return n;
+}
+
+TEST(NotificationSchedule, KeepsEveryPropertyAcrossRunsAndGivesFreshIdentifiers) {
+    const std::string dir = TempDir("schedule");
+    const std::string path = engine::FileSystem::Join(dir, NotificationSchedule::FileName);
+    std::string first, second;
+    {
+        NotificationSchedule s(path, [] { return std::int64_t{1'000'000}; });
+        s.RegisterTypes(7);
+        first = s.Schedule(Reminder(1'000'000 + 24 * 3600));
+        second = s.Schedule(Reminder(1'000'000 + 3600, RepeatInterval::DAY));
+    }
+    EXPECT_NE(first, second);
+    NotificationSchedule again(path, [] { return std::int64_t{1'000'000}; });
+    ASSERT_EQ(again.Scheduled().size(), 2u);
+    const LocalNotification& n = again.Scheduled()[0];
+    EXPECT_EQ(n.Identifier, first);
+    EXPECT_EQ(n.FireDate, 1'000'000 + 24 * 3600);
+    EXPECT_EQ(n.Repeat, RepeatInterval::HOUR);
+    EXPECT_EQ(n.UserInfo.at("data"), "custom data");
+    EXPECT_EQ(n.SoundName, "Notification.mp3");
+    EXPECT_EQ(n.AlertAction, "alert action");
+    EXPECT_EQ(n.ContentTitle, "Slap Duel");
+    EXPECT_EQ(n.LargeIcon, "Icon.png");
+    EXPECT_EQ(again.RegisteredTypes(), 7);
+    EXPECT_EQ(again.Schedule(Reminder(5)), "local-3") << "numbering goes on across runs";
+
+    again.CancelAll();
+    EXPECT_TRUE(NotificationSchedule(path).Scheduled().empty());
+}
+
+TEST(NotificationSchedule, DeliversDueRemindersAndRepeatsThemByTheirInterval) {
+    std::int64_t now = 10'000;
+    NotificationSchedule s("", [&] { return now; });
+    s.Schedule(Reminder(now + 3600, RepeatInterval::HOUR));
+    s.Schedule(Reminder(now + 60, RepeatInterval::NONE));
+    EXPECT_TRUE(s.CollectDue().empty());
+
+    now += 60;
+    auto due = s.CollectDue();
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(s.Scheduled().size(), 1u) << "a one-off reminder leaves the schedule once delivered";
+
+    now += 5 * 3600; // the hourly one was missed five times while the game was closed
+    due = s.CollectDue();
+    ASSERT_EQ(due.size(), 1u) << "missed repeats are shown once";
+    ASSERT_EQ(s.Scheduled().size(), 1u);
+    EXPECT_GT(s.Scheduled()[0].FireDate, now);
+    EXPECT_EQ((s.Scheduled()[0].FireDate - 10'000) % 3600, 0);
+    EXPECT_EQ(s.Delivered().size(), 2u);
+    s.ClearDelivered();
+    EXPECT_TRUE(s.Delivered().empty());
+}
+
+TEST(NotificationSchedule, AnUnreadableFileStartsEmptyAndIsKeptAside) {
+    const std::string dir = TempDir("garbage");
+    const std::string path = engine::FileSystem::Join(dir, NotificationSchedule::FileName);
+    ASSERT_TRUE(engine::FileSystem::WriteAtomic(path, "{ not json"));
+    NotificationSchedule s(path);
+    EXPECT_TRUE(s.Scheduled().empty());
+    EXPECT_FALSE(s.LastError().empty());
+    EXPECT_TRUE(engine::FileSystem::Exists(path + ".unreadable"));
+}
+
+struct DesktopWorld : ::testing::Test {
+    static engine::EngineConfig Config() {
+        engine::EngineConfig c;
+        c.Headless = true;
+        return c;
+    }
+    engine::Engine Eng{Config()};
+    std::vector<std::string> Opened;
+    DesktopWorld() {
+        Eng.Scenes.Register("Empty", [](engine::Scene&) {});
+        (void)Eng.Scenes.LoadSceneNow("Empty");
+        engine::Application::SetURLOpener([this](const std::string& url) {
+            Opened.push_back(url);
+            return true;
+        });
+    }
+    ~DesktopWorld() override { engine::Application::SetURLOpener({}); }
+    static bool Press(const std::string& path) {
+        auto* go = engine::GameObject::FindByPath(path, false);
+        if (!go || !go->GetComponent<engine::Button>()) return false;
+        go->GetComponent<engine::Button>()->OnClick.Raise();
+        return true;
+    }
+};
+
+TEST_F(DesktopWorld, AlertsShowOneAtATimeAndReportThePressedCaption) {
+    platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("alerts")});
+    std::vector<std::string> pressed;
+    native.ShowAlert("Confirm your purchase", "Do you want to buy Gold Glove for 250 Coins?",
+                     std::vector<std::string>{"Purchase", "Cancel"}, [&](const std::string& c) { pressed.push_back("1:" + c); });
+    native.ShowAlert("Item Purchased", "Gold Glove Added to Your Inventory !", "Ok",
+                     [&](const std::string& c) { pressed.push_back("2:" + c); });
+    auto* title = engine::GameObject::FindByPath("NativeDialogs/Alert/Panel/Header/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetComponent<engine::Text>()->Content, "Confirm your purchase");
+    EXPECT_FALSE(Press("NativeDialogs/Alert/Panel/Buttons/Ok")) << "the second alert waits its turn";
+    EXPECT_TRUE(pressed.empty()) << "nothing completes before a button is pressed";
+
+    ASSERT_TRUE(Press("NativeDialogs/Alert/Panel/Buttons/Purchase"));
+    Eng.Frame();
+    ASSERT_TRUE(Press("NativeDialogs/Alert/Panel/Buttons/Ok"));
+    Eng.Frame();
+    EXPECT_EQ(pressed, (std::vector<std::string>{"1:Purchase", "2:Ok"}));
+    EXPECT_FALSE(native.Dialogs().AlertShowing());
+}
+
+TEST_F(DesktopWorld, SharePanelCopiesTextAndLinkOrReportsClosed) {
+    platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("share")});
+    std::vector<platform::ShareResult> results;
+    native.Share("Slap Duel - Google Store \nSlap back!", "https://play.google.com/store/apps/details?id=x", {0, 0},
+                 [&](platform::ShareResult r) { results.push_back(r); });
+    ASSERT_TRUE(Press("NativeDialogs/Share/Panel/Buttons/Copy"));
+    EXPECT_EQ(native.ClipboardText(),
+              "Slap Duel - Google Store \nSlap back!\nhttps://play.google.com/store/apps/details?id=x");
+    Eng.Frame();
+    native.Share("t", "https://example.com/", {0, 0}, [&](platform::ShareResult r) { results.push_back(r); });
+    ASSERT_TRUE(Press("NativeDialogs/Share/Panel/Buttons/Close"));
+    EXPECT_EQ(results, (std::vector<platform::ShareResult>{platform::ShareResult::Completed,
+                                                           platform::ShareResult::Closed}));
+}
+
+TEST_F(DesktopWorld, RatingDialogOpensOnlyAnOpenableStorePage) {
+    platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("rate")});
+    native.SetStorePageURL("market://details?id=com.emberlynx.slapduel");
+    native.RequestStoreReview();
+    ASSERT_TRUE(Press("NativeDialogs/Rating/Panel/Stars/Star4"));
+    ASSERT_TRUE(Press("NativeDialogs/Rating/Panel/Buttons/Rate"));
+    EXPECT_EQ(Opened, (std::vector<std::string>{"market://details?id=com.emberlynx.slapduel"}));
+    Eng.Frame();
+
+    engine::LogCapture log;
+    native.SetStorePageURL("Not Fetched");
+    native.RequestStoreReview();
+    ASSERT_TRUE(Press("NativeDialogs/Rating/Panel/Buttons/Rate"));
+    EXPECT_EQ(Opened.size(), 1u) << "a placeholder link is not opened";
+    EXPECT_TRUE(log.Contains("no store page"));
+}
+
+TEST_F(DesktopWorld, ADueReminderIsShownAndRaisedWhileTheGameRuns) {
+    std::int64_t now = 50'000;
+    platform::DesktopNativeServices native(
+        platform::DesktopNativeServices::Options{.DataDir = TempDir("due"), .Clock = [&] { return now; }});
+    native.ScheduleLocalNotification(Reminder(now - 10, RepeatInterval::NONE)); // came due while closed
+    native.ScheduleLocalNotification(Reminder(now + 30, RepeatInterval::HOUR));
+    int launched = 0, received = 0;
+    native.DidLaunchWithLocalNotification.Subscribe([&](const LocalNotification&) { ++launched; });
+    native.DidReceiveLocalNotification.Subscribe([&](const LocalNotification&) { ++received; });
+    native.Update();
+    EXPECT_EQ(launched, 1);
+    EXPECT_EQ(received, 0);
+    now += 30;
+    native.Update();
+    EXPECT_EQ(received, 1);
+    EXPECT_TRUE(native.Dialogs().ReminderShowing());
+    auto* body = engine::GameObject::FindByPath("NativeDialogs/Reminder/Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetComponent<engine::Text>()->Content, "Your rival is waiting for a rematch!");
+}
+
+TEST(GameServicesSettings, TheShippedAssetNamesTheLeaderboards) {
+    engine::Application::SetPaths("", SLAPDUEL_SOURCE_DIR "/resources");
+    auto settings = platform::GameServicesSettings::Load();
+    ASSERT_GE(settings.Leaderboards.size(), 1u);
+    EXPECT_EQ(settings.Leaderboards[0].GlobalID, "most_coins");
+}
+
+TEST(RecordingNativeServices, RecordsCallsAndAnswersOnlyWhenTheTestSays) {
+    platform::RecordingNativeServices rec;
+    std::string pressed;
+    rec.ShowAlert("Confirm your purchase", "m", std::vector<std::string>{"Purchase", "Cancel"},
+                  [&](const std::string& c) { pressed = c; });
+    EXPECT_EQ(rec.OpenAlerts(), 1u);
+    EXPECT_FALSE(rec.PressAlertButton("Ok")) << "no such button";
+    EXPECT_TRUE(rec.PressAlertButton("Cancel"));
+    EXPECT_EQ(pressed, "Cancel");
+    EXPECT_EQ(rec.Requests(), (std::vector<std::string>{"ShowAlert", "AlertClosed"}));
+    EXPECT_EQ((*rec.Last("ShowAlert"))["buttons"], nlohmann::json({"Purchase", "Cancel"}));
+}
+
+TEST_F(DesktopWorld, RecordingAroundTheDesktopWritesEveryCallAndCompletionToItsLog) {
+    const std::string dir = TempDir("reclog");
+    const std::string logFile = engine::FileSystem::Join(dir, "native.jsonl");
+    {
+        platform::RecordingNativeServices rec(
+            std::make_unique<platform::DesktopNativeServices>(platform::DesktopNativeServices::Options{.DataDir = dir}),
+            logFile);
+        std::string pressed;
+        rec.ShowAlert("Player Unlocked", " You have unlocked Granny.", "Ok", [&](const std::string& c) { pressed = c; });
+        ASSERT_TRUE(Press("NativeDialogs/Alert/Panel/Buttons/Ok"));
+        EXPECT_EQ(pressed, "Ok");
+    }
+    auto text = engine::FileSystem::ReadAll(logFile);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(R"("call":"ShowAlert")"), std::string::npos);
+    EXPECT_NE(text->find(R"("message":" You have unlocked Granny.")"), std::string::npos);
+    EXPECT_NE(text->find(R"({"button":"Ok","call":"AlertClosed"})"), std::string::npos);
+}
+
+} // namespace
