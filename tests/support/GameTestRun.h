@@ -1,0 +1,53 @@
+#pragma once
+// One headless run of the game inside a test: an engine on a temporary data directory,
+// set up as the program sets it up, and every run-wide singleton ended afterwards.
+#include "support/TempDir.h"
+
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "game/app/GameApp.h"
+#include "game/config/SharedUtils.h"
+
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+class GameTestRun {
+public:
+    explicit GameTestRun(std::string resourcesDir = SLAPDUEL_SOURCE_DIR "/resources", int width = 1280, int height = 720) {
+        engine::Log::SetConsole(false);
+        engine::EngineConfig config;
+        config.Headless = true;
+        config.DataDir = Data.Path();
+        config.ResourcesDir = std::move(resourcesDir);
+        config.Width = width;
+        config.Height = height;
+        Engine = std::make_unique<engine::Engine>(config);
+        slapduel::SetUpGame(*Engine);
+    }
+    ~GameTestRun() {
+        Engine.reset();
+        slapduel::ShutDownGame();
+        ResetSharedUtils();
+        engine::Log::SetConsole(true);
+    }
+
+    static void ResetSharedUtils() {
+        using Halcyra::Shared::SharedUtils;
+        SharedUtils::ProjectID = -1;
+        SharedUtils::Signature.clear();
+        SharedUtils::EnableLogs = false;
+        SharedUtils::TestAds = false;
+        SharedUtils::Brand = Halcyra::Shared::Brands::Emberlynx;
+        SharedUtils::Platform = Halcyra::Shared::Platforms::Google;
+        SharedUtils::Category = Halcyra::Shared::ProjectCategory::Action;
+    }
+
+    std::string SavePath() const { return Data / "SavedGame.json"; }
+
+    TempDir Data;
+    std::unique_ptr<engine::Engine> Engine;
+};
+
+} // namespace testing_support
