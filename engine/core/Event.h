@@ -24,7 +24,6 @@ public:
     void Unsubscribe(SubscriptionId id) {
         for (auto it = Entries.begin(); it != Entries.end(); ++it) {
             if ((*it)->Id == id) {
-                (*it)->Live = false;
                 Entries.erase(it);
                 return;
             }
@@ -42,14 +41,15 @@ public:
     // is a snapshot; one that was cleared is not.
     void Raise(Args... args) const {
         auto snapshot = Entries;
-        for (auto& e : snapshot) e->Fn(args...);
+        for (auto& e : snapshot)
+            if (e->Live) e->Fn(args...);
     }
 
 private:
     struct Entry {
         SubscriptionId Id;
         Handler Fn;
-        bool Live;
+        bool Live; // false once Clear dropped it
     };
     std::vector<std::shared_ptr<Entry>> Entries;
     SubscriptionId NextId = 0;

@@ -125,6 +125,9 @@ public:
             v = j.get<bool>();
         } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
             long long n = 0;
+            if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(
+                                                   std::numeric_limits<long long>::max()))
+                return Fail(path, "a number in range");
             if (j.is_number_integer()) n = j.get<long long>();
             else if (const std::string* raw = RawNumber(j)) {
                 double d = 0;

@@ -202,8 +202,10 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     auto& world = World::Current();
     world.Register(&c);
     if (HierarchyActive && !IsDestroyed()) {
+        const Handle<Component> alive(&c);
         c.Awoken = true;
         c.Awake();
+        if (!alive) return; // Awake destroyed it at once
         if (c.IsEnabled && HierarchyActive && !c.IsDestroyed() && !c.EnabledCalled) {
             c.EnabledCalled = true;
             c.OnEnable();

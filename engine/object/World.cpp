@@ -25,8 +25,9 @@ World::World()
 
 World::~World() {
     // Tear down everything while the world is still current, so OnDestroy handlers may use it.
+    // By index: a handler may create or destroy objects while the scene is torn down.
     for (auto* scene : {Active.get(), Kept.get()}) {
-        for (auto& root : scene->RootList) TearDown(*root);
+        for (std::size_t i = 0; i < scene->RootList.size(); ++i) TearDown(*scene->RootList[i]);
     }
     for (auto& r : Routines) r->Root.destroy();
     Routines.clear();
@@ -39,7 +40,7 @@ World& World::Current() { return *CurrentWorld; }
 World* World::TryCurrent() { return CurrentWorld; }
 
 Scene& World::ReplaceActiveScene(std::string name) {
-    for (auto& root : Active->RootList) TearDown(*root);
+    for (std::size_t i = 0; i < Active->RootList.size(); ++i) TearDown(*Active->RootList[i]);
     auto old = std::move(Active);
     Active = std::make_unique<Scene>(std::move(name));
     old->RootList.clear();
@@ -89,18 +90,22 @@ void World::RunStarts() {
 
 void World::RunUpdates() {
     const std::size_t n = AllComponents.size();
+    ++PassDepth;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = AllComponents[i];
         if (c && c->Started && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->Update();
     }
+    --PassDepth;
 }
 
 void World::RunLateUpdates() {
     const std::size_t n = AllComponents.size();
+    ++PassDepth;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = AllComponents[i];
         if (c && c->Started && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->LateUpdate();
     }
+    --PassDepth;
 }
 
 void World::Invoke(Component& target, std::string_view method, float delay) {
@@ -288,7 +293,9 @@ void World::FlushDestroyed() {
         PendingDestroy.clear();
         for (ObjectId id : batch) DestroyUnit(id);
     }
-    if (NullSlots > 64 && NullSlots * 4 > AllComponents.size()) {
+    // Compacting moves components to other slots, so never while a pass walks them
+    // (DestroyImmediate from an Update).
+    if (PassDepth == 0 && NullSlots > 64 && NullSlots * 4 > AllComponents.size()) {
         std::erase(AllComponents, nullptr);
         for (std::size_t i = 0; i < AllComponents.size(); ++i) AllComponents[i]->WorldSlot = i;
         NullSlots = 0;

@@ -119,6 +119,7 @@ private:
     Routine* RunningRoutine = nullptr;
     CoroutineId NextRoutineId = 0;
     std::size_t NullSlots = 0;
+    int PassDepth = 0; // > 0 while an update pass walks AllComponents
     World* Previous = nullptr;
 };
 

@@ -18,7 +18,9 @@ std::string Errno(const char* what, const std::string& path) {
 
 FileResult FileSystem::WriteAtomic(const std::string& path, std::string_view bytes) {
     const std::string dir = Parent(path);
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+    // One temporary name per target: a write cut short by a crash leaves at most this one
+    // file behind, and the next write replaces it.
+    const std::string tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return {false, Errno("cannot create", tmp)};
     const char* p = bytes.data();
