@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace Halcyra::Loomcraft;
-using testing_support::GameTestRun;
+using testsupport::GameTestRun;
 
 namespace {
 

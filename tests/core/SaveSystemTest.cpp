@@ -18,9 +18,12 @@
 #include <regex>
 
 using namespace Halcyra::Loomcraft;
-using testing_support::GameTestRun;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
+using testsupport::GameTestRun;
+using testsupport::ReadFile;
+
+namespace {
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary | std::ios::trunc) << text; }
+} // namespace
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // One headless run of the game inside a test: an engine on a temporary data directory,
 // set up as the program sets it up, and every run-wide singleton ended afterwards.
-#include "support/TempDir.h"
+#include "support/GameProcess.h"
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace testing_support {
+namespace testsupport {
 
 class GameTestRun {
 public:
@@ -19,7 +19,7 @@ public:
         engine::Log::SetConsole(false);
         engine::EngineConfig config;
         config.Headless = true;
-        config.DataDir = Data.Path();
+        config.DataDir = Data.Str();
         config.ResourcesDir = std::move(resourcesDir);
         config.Width = width;
         config.Height = height;
@@ -44,10 +44,10 @@ public:
         SharedUtils::Category = Halcyra::Shared::ProjectCategory::Action;
     }
 
-    std::string SavePath() const { return Data / "SavedGame.json"; }
+    std::string SavePath() const { return Data.File("SavedGame.json"); }
 
     TempDir Data;
     std::unique_ptr<engine::Engine> Engine;
 };
 
-} // namespace testing_support
+} // namespace testsupport
