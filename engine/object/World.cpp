@@ -29,7 +29,8 @@ World::~World() {
     for (auto* scene : {Active.get(), Kept.get()}) {
         for (std::size_t i = 0; i < scene->RootList.size(); ++i) TearDown(*scene->RootList[i]);
     }
-    for (auto& r : Routines) r->Root.destroy();
+    for (auto& r : Routines)
+        if (r->Root) r->Root.destroy(); // stopped sequences are already gone
     Routines.clear();
     Active->RootList.clear();
     Kept->RootList.clear();
