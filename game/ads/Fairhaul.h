@@ -13,6 +13,12 @@ public:
     // The running controller, or null.
     static Fairhaul* Instance() { return instance.Get(); }
 
+    // True once mediation has started (after consent and a mediation key).
+    bool IsInitialized = false;
+    // Asks mediation to start; it starts once consent is settled and a key is known. Until the
+    // mediation SDK is wired in, nothing starts and IsInitialized stays false.
+    void Initialize() {}
+
     // Creation rule: the first controller stays across scene loads; a later one destroys its
     // own object at once and does nothing else.
     void Awake() override;

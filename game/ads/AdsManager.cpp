@@ -1,0 +1,95 @@
+#include "game/ads/AdsManager.h"
+
+#include "game/ads/Fairhaul.h"
+#include "game/config/LMCSettings.h"
+#include "game/config/SharedUtils.h"
+#include "game/core/LMC_SaveSystem.h"
+#include "game/core/SaveData.h"
+
+namespace Halcyra::Fairhaul {
+
+using Loomcraft::LMCSettings;
+using Shared::SharedUtils;
+
+bool AdsManager::IsFHAvailable() {
+    if (Fairhaul::Instance()) return true;
+    SharedUtils::ShowWarning_LMC("Fairhaul Instance Not Available !");
+    return false;
+}
+
+bool AdsManager::IsFHInitialized() {
+    auto* controller = Fairhaul::Instance();
+    if (controller && controller->IsInitialized) return true;
+    SharedUtils::ShowWarning_LMC("Fairhaul Instance Not Initialized !");
+    if (controller) controller->Initialize();
+    return false;
+}
+
+bool AdsManager::Guards() { return IsFHAvailable() && IsFHInitialized(); }
+
+void AdsManager::ShowAds(const Loomcraft::AdPlacements& placementData) {
+    if (!LMCSettings::IsAdvertisementsEnabled()) {
+        SharedUtils::ShowWarning_LMC("Ads are turned off for this Project !");
+        return;
+    }
+    if (!placementData.Use) {
+        SharedUtils::ShowMessage_LMC("Ads are turned off for this Placement !");
+        return;
+    }
+    switch (placementData.PlacementType) {
+    case PlacementTypes::Network: ShowAdvertisement(placementData.PlacementName); break;
+    case PlacementTypes::CrossPromo: ShowHouseAdvertisement(placementData.PlacementName); break;
+    case PlacementTypes::Both: ShowHouseAdvertisementConditional(placementData.PlacementName); break;
+    }
+}
+
+void AdsManager::ShowAdvertisement(PlacementNames placementName) {
+    if (!Guards()) return;
+    SharedUtils::ShowMessage_LMC("Show Advertisement Called ----------> Placement Name : " +
+                                 std::string(ToString(placementName)));
+    // The interstitial itself comes with the mediation controller.
+}
+
+void AdsManager::ShowHouseAdvertisement(PlacementNames placementName) {
+    if (!LMCSettings::IsCrossPromoEnabled()) return;
+    if (!Guards()) return;
+    // No house-ad catalogue is ready until cross-promotion exists: the network ad stands in.
+    ShowAdvertisement(placementName);
+}
+
+void AdsManager::ShowHouseAdvertisementConditional(PlacementNames placementName) {
+    if (!LMCSettings::IsCrossPromoEnabled()) {
+        ShowAdvertisement(placementName);
+        return;
+    }
+    if (!Guards()) return;
+    auto* save = Loomcraft::SaveData::Instance.get();
+    if (!save) return;
+    const int c = save->TamselAdsConditionalCounter;
+    if (c % 5 == 0) ShowHouseAdvertisement(placementName);
+    else ShowAdvertisement(placementName);
+    save->TamselAdsConditionalCounter = c > 5 ? 1 : c + 1;
+    Loomcraft::LMC_SaveSystem::SaveProgress();
+}
+
+void AdsManager::HideBanner() {
+    if (!Guards()) return;
+    SharedUtils::ShowMessage_LMC("Hide Banner Called ---------->");
+}
+
+bool AdsManager::IsRewardVideoAvailable() {
+    // Rewarded videos come with the mediation controller; until then none is ever ready.
+    return false;
+}
+
+void AdsManager::ShowRewardedVideo() {
+    if (!Guards()) return;
+    SharedUtils::ShowMessage_LMC("Rewarded Video Called ----------> Generic");
+}
+
+void AdsManager::SceneLoadEvent(const std::string&, int) { Guards(); }
+void AdsManager::LevelStartEvent(int) { Guards(); }
+void AdsManager::LevelCompletedEvent(int) { Guards(); }
+void AdsManager::LevelFailedEvent(int) { Guards(); }
+
+} // namespace Halcyra::Fairhaul

@@ -1,0 +1,43 @@
+#pragma once
+// The one door through which the game's screens ask for advertising: placements from the
+// project settings, the banner, rewarded videos, and the level and scene events that become
+// analytics. Every operation that needs the mediation controller first checks that it exists
+// (IsFHAvailable) and then that it is initialised (IsFHInitialized, which asks it to
+// initialise when it is not); a request that fails either check is dropped.
+#include "game/config/AdPlacements.h"
+
+#include <string>
+
+namespace Halcyra::Fairhaul {
+
+class AdsManager {
+public:
+    // True when a mediation controller exists; otherwise the warning
+    // "Fairhaul Instance Not Available !".
+    static bool IsFHAvailable();
+    // True when the controller is initialised; otherwise the warning
+    // "Fairhaul Instance Not Initialized !" and a request to initialise.
+    static bool IsFHInitialized();
+
+    // A placement of the project settings: honours the advertising switch and the
+    // placement's Use flag, then shows the kind of ad it names.
+    static void ShowAds(const Loomcraft::AdPlacements& placementData);
+    static void ShowAdvertisement(PlacementNames placementName);
+    static void ShowHouseAdvertisement(PlacementNames placementName);
+    static void ShowHouseAdvertisementConditional(PlacementNames placementName);
+
+    static void HideBanner();
+    // False when there is no controller or no video is ready.
+    static bool IsRewardVideoAvailable();
+    static void ShowRewardedVideo();
+
+    static void SceneLoadEvent(const std::string& CurrentScene, int LevelIndex);
+    static void LevelStartEvent(int levelIndex);
+    static void LevelCompletedEvent(int levelIndex);
+    static void LevelFailedEvent(int levelIndex);
+
+private:
+    static bool Guards();
+};
+
+} // namespace Halcyra::Fairhaul
