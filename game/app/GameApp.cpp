@@ -4,6 +4,7 @@
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "game/config/LMCSettings.h"
+#include "game/content/GamePlayScene.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/scenes/BootScene.h"
@@ -18,6 +19,8 @@ void SetUpGame(engine::Engine& eng) {
     // publishes again once the server has answered.
     LMCSettings::OverrideSharedData();
     eng.Scenes.Register(std::string(BootSceneName), BuildBootScene);
+    // The gameplay scene; its level panel starts straight away until the main menu exists.
+    eng.Scenes.Register(std::string(ToString(Scenes::GamePlay)), BuildGamePlayScene);
 }
 
 void ShutDownGame() {

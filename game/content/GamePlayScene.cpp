@@ -1,0 +1,482 @@
+#include "game/content/GamePlayScene.h"
+
+#include "game/ads/AdsManager.h"
+#include "game/config/LMCSettings.h"
+#include "game/content/Arena.h"
+#include "game/content/GamePlayTuning.h"
+#include "game/duel/DeActive.h"
+#include "game/duel/ObjectEnabler.h"
+#include "game/duel/ShopManager.h"
+#include "game/level/LMC_GamePlay.h"
+
+#include "engine/object/GameObject.h"
+#include "engine/object/World.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#if __has_include("game/duel/AiController.h")
+#include "game/duel/AiController.h"
+#define SLAPDUEL_HAS_FIGHTERS 1
+#endif
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace slapduel {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectLayout;
+using engine::Vec2;
+using Halcyra::Loomcraft::GamePlay::LMC_GamePlay;
+namespace Tuning = GamePlayTuning;
+
+// ---- Palette and type ----
+constexpr Color Ink = Color::Hex(0x1b1030);
+constexpr Color White = Color::Hex(0xffffff);
+constexpr Color Gold = Color::Hex(0xffd23f);
+constexpr Color Dim = Color::Hex(0x0b0618, 170);
+constexpr Color PanelInk = Color::Hex(0x3b2a5c);
+
+RectLayout At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
+    RectLayout l;
+    l.AnchorMin = anchor;
+    l.AnchorMax = anchor;
+    l.Pivot = pivot;
+    l.Position = position;
+    l.Size = size;
+    return l;
+}
+
+RectLayout Stretch(float inset = 0.f) {
+    RectLayout l;
+    l.AnchorMin = {0.f, 0.f};
+    l.AnchorMax = {1.f, 1.f};
+    l.Pivot = {0.5f, 0.5f};
+    l.Position = {0.f, 0.f};
+    l.Size = {-2.f * inset, -2.f * inset};
+    return l;
+}
+
+// A UI element with its landscape layout and, when it differs, its portrait one.
+GameObject* Node(const std::string& name, GameObject* parent, const RectLayout& landscape,
+                 std::optional<RectLayout> portrait = std::nullopt) {
+    auto* object = GameObject::Create(name, parent);
+    auto& rect = object->AddComponent<engine::RectTransform>();
+    rect.Layout = landscape;
+    rect.PortraitLayout = portrait;
+    return object;
+}
+
+engine::Image& AddImage(GameObject* object, std::string sprite, Color tint = White, float slice = 0.f) {
+    auto& image = object->AddComponent<engine::Image>();
+    image.Sprite = std::move(sprite);
+    image.Tint = tint;
+    image.SliceBorder = slice;
+    return image;
+}
+
+engine::Text& AddText(GameObject* object, std::string content, float size, Color tint = White,
+                      float outline = 4.f) {
+    auto& text = object->AddComponent<engine::Text>();
+    text.Content = std::move(content);
+    text.FontSize = size;
+    text.Tint = tint;
+    text.Outline = Ink;
+    text.OutlineWidth = outline;
+    return text;
+}
+
+engine::Text& Label(const std::string& name, GameObject* parent, std::string content, float size,
+                    const RectLayout& landscape, std::optional<RectLayout> portrait = std::nullopt,
+                    Color tint = White) {
+    return AddText(Node(name, parent, landscape, portrait), std::move(content), size, tint);
+}
+
+// A coloured pill button ("green", "red", ...) with a caption.
+engine::Button& PillButton(const std::string& name, GameObject* parent, const std::string& colour,
+                           const std::string& caption, const RectLayout& landscape,
+                           std::optional<RectLayout> portrait = std::nullopt) {
+    auto* object = Node(name, parent, landscape, portrait);
+    AddImage(object, "Art/UI/button_" + colour, White, 40.f);
+    auto& button = object->AddComponent<engine::Button>();
+    button.PressedSprite = "Art/UI/button_" + colour + "_pressed";
+    Label("Caption", object, caption, Tuning::ButtonFontSize, Stretch(8.f));
+    return button;
+}
+
+// A round button showing an icon ("pause", "shop", ...).
+engine::Button& RoundButton(const std::string& name, GameObject* parent, const std::string& icon,
+                            const RectLayout& landscape, std::optional<RectLayout> portrait = std::nullopt) {
+    auto* object = Node(name, parent, landscape, portrait);
+    AddImage(object, "Art/UI/button_round");
+    auto& button = object->AddComponent<engine::Button>();
+    button.PressedSprite = "Art/UI/button_round_pressed";
+    auto& glyph = AddImage(Node("Icon", object, Stretch(18.f)), "Art/UI/icon_" + icon);
+    glyph.RaycastTarget = false;
+    glyph.PreserveAspect = true;
+    return button;
+}
+
+// A health or progress bar: frame behind, a horizontal fill in front.
+engine::Image& BarFill(GameObject* bar, const std::string& colour) {
+    AddImage(bar, "Art/UI/bar_frame", White, 20.f).RaycastTarget = false;
+    auto& fill = AddImage(Node("Fill", bar, Stretch(5.f)), "Art/UI/bar_fill_" + colour, White, 18.f);
+    fill.Fill = engine::FillMethod::Horizontal;
+    fill.RaycastTarget = false;
+    return fill;
+}
+
+engine::Slider& HealthBar(const std::string& name, GameObject* parent, const std::string& caption,
+                          const std::string& colour, bool fromRight, const RectLayout& landscape,
+                          const RectLayout& portrait) {
+    auto* bar = Node(name, parent, landscape, portrait);
+    auto& fill = BarFill(bar, colour);
+    fill.FillFromEnd = fromRight;
+    auto& slider = bar->AddComponent<engine::Slider>();
+    slider.Interactable = false;
+    slider.MinValue = 0.f;
+    slider.MaxValue = 100.f;
+    auto& icon = AddImage(Node("Heart", bar, At({fromRight ? 1.f : 0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f})),
+                          "Art/UI/icon_heart");
+    icon.RaycastTarget = false;
+    Label("Caption", bar, caption, 26.f, At({0.5f, 0.f}, {0.f, -4.f}, {300.f, 34.f}, {0.5f, 1.f}));
+    return slider;
+}
+
+// A full-screen dimmer that takes every tap, with a window in the middle. Starts hidden.
+GameObject* Dialogue(const std::string& name, GameObject* canvas, const std::string& title, Vec2 landscapeSize,
+                     Vec2 portraitSize, GameObject** window) {
+    auto* dim = Node(name, canvas, Stretch());
+    AddImage(dim, "", Dim);
+    auto* panel = Node("Window", dim, At({0.5f, 0.5f}, {0.f, 0.f}, landscapeSize),
+                       At({0.5f, 0.5f}, {0.f, 0.f}, portraitSize));
+    AddImage(panel, "Art/UI/panel", White, 60.f);
+    auto* header = Node("Header", panel, At({0.5f, 0.f}, {0.f, 10.f}, {landscapeSize.X * 0.8f, 120.f}, {0.5f, 0.5f}),
+                        At({0.5f, 0.f}, {0.f, 10.f}, {portraitSize.X * 0.8f, 130.f}, {0.5f, 0.5f}));
+    AddImage(header, "Art/UI/panel_header", White, 40.f).RaycastTarget = false;
+    if (!title.empty()) Label("Title", header, title, 48.f, Stretch(12.f), std::nullopt, Gold);
+    dim->SetActive(false);
+    *window = panel;
+    return dim;
+}
+
+template <typename Fn>
+void OnClick(engine::Button& button, engine::Handle<LMC_GamePlay> level, Fn action) {
+    button.OnClick.Subscribe([level, action] {
+        if (auto* controller = level.Get()) action(*controller);
+    });
+}
+
+void Show(engine::Handle<GameObject> object, bool shown) {
+    if (auto* o = object.Get()) o->SetActive(shown);
+}
+
+// Rows of a dialog's buttons: landscape side by side, portrait stacked.
+RectLayout RowLandscape(int index, int count, float y) {
+    const float width = 230.f, gap = 24.f;
+    const float total = count * width + (count - 1) * gap;
+    const float x = -total / 2.f + width / 2.f + index * (width + gap);
+    return At({0.5f, 1.f}, {x, y}, {width, 100.f});
+}
+RectLayout RowPortrait(int index, float yFromBottom) {
+    return At({0.5f, 1.f}, {0.f, yFromBottom - index * 118.f}, {420.f, 104.f});
+}
+
+// ---------------------------------------------------------------- the panel's parts
+
+struct LevelUI {
+    GameObject* Canvas = nullptr;
+    ArenaUI Arena;
+};
+
+void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
+    auto* hud = Node("HUD", canvas, Stretch());
+
+    auto& player = HealthBar("PlayerHealth", hud, "YOU", "green", false,
+                             At({0.f, 0.f}, {40.f, 40.f}, {400.f, 48.f}, {0.f, 0.f}),
+                             At({0.f, 0.f}, {24.f, 150.f}, {320.f, 44.f}, {0.f, 0.f}));
+    auto& opponent = HealthBar("OpponentHealth", hud, "RIVAL", "red", true,
+                               At({1.f, 0.f}, {-40.f, 40.f}, {400.f, 48.f}, {1.f, 0.f}),
+                               At({1.f, 0.f}, {-24.f, 150.f}, {320.f, 44.f}, {1.f, 0.f}));
+    ui.Arena.HealtSlider = &player;
+    ui.Arena.AiHealtSlider = &opponent;
+
+    // Sub-level progress: current level, bar, next level.
+    auto* sub = Node("SubLevelPanel", hud, At({0.5f, 0.f}, {0.f, 20.f}, {300.f, 72.f}, {0.5f, 0.f}),
+                     At({0.5f, 0.f}, {0.f, 36.f}, {360.f, 76.f}, {0.5f, 0.f}));
+    auto& current = AddText(Node("SubCurrentLevel", sub, At({0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}, {0.f, 0.5f})),
+                            "1", 40.f, Gold);
+    auto& next = AddText(Node("SubNextLevel", sub, At({1.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}, {1.f, 0.5f})), "2",
+                         40.f, Gold);
+    auto* track = Node("Progress", sub, At({0.5f, 0.5f}, {0.f, 0.f}, {160.f, 36.f}),
+                       At({0.5f, 0.5f}, {0.f, 0.f}, {212.f, 36.f}));
+    auto& progress = BarFill(track, "yellow");
+    progress.FillAmount = 0.f;
+    level.SubLevelPanel = sub;
+    level.SubCurrentLevel = &current;
+    level.SubNextLevel = &next;
+    level.SubLevelProgress = &progress;
+
+    auto* score = Node("ScorePanel", hud, At({0.5f, 0.f}, {0.f, 100.f}, {240.f, 56.f}, {0.5f, 0.f}),
+                       At({0.5f, 0.f}, {0.f, 210.f}, {240.f, 56.f}, {0.5f, 0.f}));
+    AddImage(score, "", PanelInk.WithAlpha(0.7f)).CornerRadius = 20.f;
+    level.ScorePanel = score;
+    level.ScoreText = &Label("ScoreText", score, "0", 36.f, Stretch(4.f));
+
+    auto& pause = RoundButton("PauseButton", hud, "pause", At({1.f, 0.f}, {-40.f, 120.f}, {84.f, 84.f}, {1.f, 0.f}),
+                              At({1.f, 0.f}, {-24.f, 30.f}, {92.f, 92.f}, {1.f, 0.f}));
+    OnClick(pause, &level, [](LMC_GamePlay& l) { l.PauseGame(); });
+
+    // The slap control sits in a holder that the fighter shows again after each slap taken.
+    auto* controls = Node("SlapControls", canvas, At({0.5f, 1.f}, {0.f, -36.f}, {340.f, 140.f}, {0.5f, 1.f}),
+                          At({0.5f, 1.f}, {0.f, -90.f}, {440.f, 170.f}, {0.5f, 1.f}));
+    auto& slap = PillButton("SlapButton", controls, "yellow", "SLAP!", Stretch());
+    if (auto* caption = slap.Owner().FindChild("Caption"))
+        if (auto* text = caption->GetComponent<engine::Text>()) text->FontSize = 56.f;
+    auto* hand = Node("Hand", &slap.Owner(), At({0.f, 0.5f}, {-10.f, 0.f}, {110.f, 110.f}),
+                      At({0.f, 0.5f}, {-10.f, 0.f}, {130.f, 130.f}));
+    AddImage(hand, "Art/UI/icon_hand").RaycastTarget = false;
+    ui.Arena.SlapBtn = &slap.Owner();
+    ui.Arena.punchBtn = controls;
+
+    auto* counter = Node("StartCounter", canvas, At({0.5f, 0.5f}, {0.f, -40.f}, {520.f, 320.f}),
+                         At({0.5f, 0.5f}, {0.f, -120.f}, {520.f, 320.f}));
+    level.StartCounterObject = counter;
+    level.StartCounterText = &AddText(counter, "3", Tuning::CounterFontSize, Gold, 10.f);
+}
+
+ObjectEnabler& BuildWinDialogue(GameObject* canvas, LMC_GamePlay& level) {
+    GameObject* window = nullptr;
+    auto* dialogue = Dialogue("GameWinDialogue", canvas, "", {640.f, 520.f}, {640.f, 860.f}, &window);
+    level.GameWinDialogue = dialogue;
+
+    auto* header = window->FindChild("Header");
+    auto* levelTitle = Node("LevelCompleteTitle", header, Stretch(12.f));
+    AddText(levelTitle, "LEVEL COMPLETE!", 46.f, Gold);
+    auto* subTitle = Node("SubLevelWinTitle", header, Stretch(12.f));
+    AddText(subTitle, "YOU WIN!", 52.f, Gold);
+    level.GameWinTitleObject = levelTitle;
+    level.SubLevelWinTitleObject = subTitle;
+
+    auto* trophy = Node("Trophy", window, At({0.5f, 0.f}, {0.f, 190.f}, {150.f, 150.f}),
+                        At({0.5f, 0.f}, {0.f, 250.f}, {220.f, 220.f}));
+    AddImage(trophy, "Art/UI/icon_trophy").PreserveAspect = true;
+
+    auto& menu = PillButton("MenuButton", window, "blue", "MENU", RowLandscape(0, 3, -80.f), RowPortrait(2, -70.f));
+    auto& shopButton =
+        PillButton("ShopButton", window, "purple", "UPGRADE", RowLandscape(1, 3, -80.f), RowPortrait(1, -70.f));
+    auto& nextButton =
+        PillButton("NextButton", window, "green", "NEXT", RowLandscape(2, 3, -80.f), RowPortrait(0, -70.f));
+    OnClick(menu, &level, [](LMC_GamePlay& l) { l.LoadMainMenu(); });
+    OnClick(nextButton, &level, [](LMC_GamePlay& l) { l.ReloadGame(); });
+    auto& opener = shopButton.Owner().AddComponent<ObjectEnabler>();
+    shopButton.OnClick.Subscribe([h = engine::Handle<ObjectEnabler>(&opener)] {
+        if (auto* o = h.Get()) o->EnableObj();
+    });
+    level.GameWinMenuButton = &menu.Owner();
+    level.GameWinNextButton = &nextButton.Owner();
+    return opener;
+}
+
+ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
+    GameObject* window = nullptr;
+    auto* dialogue = Dialogue("GameLooseDialogue", canvas, "KNOCKED OUT!", {640.f, 520.f}, {640.f, 860.f}, &window);
+    level.GameLooseDialogue = dialogue;
+
+    auto& menu = PillButton("MenuButton", window, "blue", "MENU", RowLandscape(0, 3, -80.f), RowPortrait(2, -70.f));
+    auto& shopButton =
+        PillButton("ShopButton", window, "purple", "UPGRADE", RowLandscape(1, 3, -80.f), RowPortrait(1, -70.f));
+    auto& retry = PillButton("RetryButton", window, "green", "RETRY", RowLandscape(2, 3, -80.f), RowPortrait(0, -70.f));
+    OnClick(menu, &level, [](LMC_GamePlay& l) { l.LoadMainMenu(); });
+    OnClick(retry, &level, [](LMC_GamePlay& l) { l.ReloadGame(); });
+    auto& opener = shopButton.Owner().AddComponent<ObjectEnabler>();
+    shopButton.OnClick.Subscribe([h = engine::Handle<ObjectEnabler>(&opener)] {
+        if (auto* o = h.Get()) o->EnableObj();
+    });
+
+    // The revive offer: a watch-a-video control with a ring that runs out.
+    auto* revive = Node("ReviveButton", window, At({0.5f, 0.f}, {0.f, 200.f}, {180.f, 180.f}),
+                        At({0.5f, 0.f}, {0.f, 280.f}, {240.f, 240.f}));
+    AddImage(revive, "Art/UI/button_round");
+    auto& reviveButton = revive->AddComponent<engine::Button>();
+    reviveButton.PressedSprite = "Art/UI/button_round_pressed";
+    auto& ring = AddImage(Node("ReviveFill", revive, Stretch(-10.f)), "", Gold.WithAlpha(0.85f));
+    ring.Fill = engine::FillMethod::Radial360;
+    ring.RaycastTarget = false;
+    AddImage(Node("Icon", revive, Stretch(40.f)), "Art/UI/icon_ad").RaycastTarget = false;
+    Label("Caption", revive, "REVIVE", 30.f, At({0.5f, 1.f}, {0.f, 8.f}, {240.f, 40.f}, {0.5f, 0.f}));
+    // No revive step exists yet: tapping asks for the rewarded video and closes the offer.
+    reviveButton.OnClick.Subscribe([r = engine::Handle<GameObject>(revive)] {
+        Halcyra::Fairhaul::AdsManager::ShowRewardedVideo();
+        Show(r, false);
+    });
+    level.ReviveButton = &reviveButton;
+    level.ReviveFill = &ring;
+    return opener;
+}
+
+void BuildRewardPanel(GameObject* canvas, LMC_GamePlay& level) {
+    auto* reward = Node("RewardPanel", canvas, At({0.5f, 0.5f}, {0.f, 60.f}, {300.f, 84.f}),
+                        At({0.5f, 0.5f}, {0.f, 40.f}, {340.f, 96.f}));
+    AddImage(reward, "", PanelInk.WithAlpha(0.9f)).CornerRadius = 40.f;
+    AddImage(Node("Coin", reward, At({0.f, 0.5f}, {12.f, 0.f}, {68.f, 68.f}, {0.f, 0.5f})), "Art/UI/icon_coin")
+        .RaycastTarget = false;
+    Label("Plus", reward, "+", 44.f, At({0.f, 0.5f}, {92.f, 0.f}, {40.f, 60.f}, {0.f, 0.5f}), std::nullopt, Gold);
+    level.RewardText = &Label("RewardText", reward, "0", 48.f,
+                              At({0.f, 0.5f}, {130.f, 0.f}, {160.f, 70.f}, {0.f, 0.5f}), std::nullopt, Gold);
+    level.RewardText->Align = engine::TextAlign::Left;
+    level.RewardPanel = reward;
+}
+
+void BuildPauseAndExit(GameObject* canvas, LMC_GamePlay& level) {
+    GameObject* exitWindow = nullptr;
+    GameObject* pauseWindow = nullptr;
+    auto* pause = Dialogue("PauseDialogue", canvas, "PAUSED", {560.f, 500.f}, {600.f, 760.f}, &pauseWindow);
+    auto* exit = Dialogue("ExitDialogue", canvas, "LEAVE?", {560.f, 400.f}, {600.f, 560.f}, &exitWindow);
+    level.PauseDialogue = pause;
+    level.ExitDialogue = exit;
+
+    auto& resume = PillButton("ResumeButton", pauseWindow, "green", "RESUME", At({0.5f, 0.f}, {0.f, 160.f}, {320.f, 96.f}),
+                              At({0.5f, 0.f}, {0.f, 220.f}, {400.f, 110.f}));
+    auto& restart = PillButton("RestartButton", pauseWindow, "yellow", "RESTART",
+                               At({0.5f, 0.f}, {0.f, 270.f}, {320.f, 96.f}), At({0.5f, 0.f}, {0.f, 350.f}, {400.f, 110.f}));
+    auto& menu = PillButton("MenuButton", pauseWindow, "blue", "MENU", At({0.5f, 0.f}, {0.f, 380.f}, {320.f, 96.f}),
+                            At({0.5f, 0.f}, {0.f, 480.f}, {400.f, 110.f}));
+    OnClick(resume, &level, [](LMC_GamePlay& l) { l.ResumeGame(); });
+    OnClick(restart, &level, [](LMC_GamePlay& l) { l.ReloadGame(); });
+    menu.OnClick.Subscribe([e = engine::Handle<GameObject>(exit)] { Show(e, true); });
+
+    Label("Question", exitWindow, "Leave this duel?", 36.f, At({0.5f, 0.f}, {0.f, 140.f}, {480.f, 60.f}),
+          At({0.5f, 0.f}, {0.f, 180.f}, {520.f, 60.f}), PanelInk)
+        .OutlineWidth = 0.f;
+    auto& yes = PillButton("YesButton", exitWindow, "red", "YES", RowLandscape(0, 2, -60.f), RowPortrait(1, -60.f));
+    auto& no = PillButton("NoButton", exitWindow, "green", "NO", RowLandscape(1, 2, -60.f), RowPortrait(0, -60.f));
+    OnClick(yes, &level, [](LMC_GamePlay& l) { l.LoadMainMenu(); });
+    no.OnClick.Subscribe([e = engine::Handle<GameObject>(exit)] { Show(e, false); });
+}
+
+GameObject* BuildShop(GameObject* canvas) {
+    GameObject* window = nullptr;
+    auto* shop = Dialogue("UpgradeShop", canvas, "UPGRADES", {700.f, 540.f}, {640.f, 900.f}, &window);
+    auto& manager = shop->AddComponent<ShopManager>();
+
+    auto* coins = Node("Coins", window, At({0.5f, 0.f}, {0.f, 120.f}, {260.f, 64.f}),
+                       At({0.5f, 0.f}, {0.f, 130.f}, {280.f, 70.f}));
+    AddImage(coins, "", PanelInk.WithAlpha(0.9f)).CornerRadius = 32.f;
+    AddImage(Node("Coin", coins, At({0.f, 0.5f}, {6.f, 0.f}, {56.f, 56.f}, {0.f, 0.5f})), "Art/UI/icon_coin")
+        .RaycastTarget = false;
+    manager.coinsText = &Label("CoinsText", coins, "0", 38.f, At({0.f, 0.5f}, {74.f, 0.f}, {170.f, 56.f}, {0.f, 0.5f}),
+                               std::nullopt, Gold);
+
+    auto row = [&](const std::string& name, const std::string& icon, const std::string& caption, int index,
+                   engine::Handle<engine::Button>& button, engine::Handle<engine::Text>& price,
+                   engine::Handle<GameObject>& priceBg, void (ShopManager::*buy)()) {
+        auto* card = Node(name + "Card", window, At({0.5f, 0.f}, {index == 0 ? -160.f : 160.f, 300.f}, {280.f, 250.f}),
+                          At({0.5f, 0.f}, {0.f, 330.f + index * 270.f}, {500.f, 240.f}));
+        AddImage(card, "", PanelInk.WithAlpha(0.12f)).CornerRadius = 24.f;
+        AddImage(Node("Icon", card, At({0.5f, 0.f}, {0.f, 14.f}, {96.f, 96.f}, {0.5f, 0.f})), "Art/UI/icon_" + icon)
+            .RaycastTarget = false;
+        auto& b = PillButton(name + "Button", card, "green", caption, At({0.5f, 1.f}, {0.f, -14.f}, {240.f, 84.f}, {0.5f, 1.f}),
+                             At({0.5f, 1.f}, {110.f, -20.f}, {240.f, 84.f}, {0.5f, 1.f}));
+        auto* bg = Node("PriceBg", card, At({0.5f, 0.f}, {0.f, 116.f}, {170.f, 44.f}, {0.5f, 0.f}),
+                        At({0.5f, 0.f}, {-110.f, 120.f}, {190.f, 50.f}, {0.5f, 0.f}));
+        AddImage(bg, "", Ink.WithAlpha(0.8f)).CornerRadius = 22.f;
+        AddImage(Node("Coin", bg, At({0.f, 0.5f}, {4.f, 0.f}, {38.f, 38.f}, {0.f, 0.5f})), "Art/UI/icon_coin")
+            .RaycastTarget = false;
+        auto& p = Label("PriceText", bg, "0", 30.f, At({0.f, 0.5f}, {48.f, 0.f}, {116.f, 40.f}, {0.f, 0.5f}),
+                        std::nullopt, Gold);
+        button = &b;
+        price = &p;
+        priceBg = bg;
+        b.OnClick.Subscribe([m = engine::Handle<ShopManager>(&manager), buy] {
+            if (auto* shopManager = m.Get()) (shopManager->*buy)();
+        });
+    };
+    row("Health", "heart", "HEALTH", 0, manager.healthBtn, manager.healthPriceTxt, manager.healthTextBg,
+        &ShopManager::PurchaseHealth);
+    row("SlapPower", "fist", "POWER", 1, manager.slapPowerBtn, manager.slapPowerPriceTxt, manager.slapTextBg,
+        &ShopManager::PurchaseSlapPower);
+
+    auto& close = RoundButton("CloseButton", window, "close", At({1.f, 0.f}, {10.f, -10.f}, {80.f, 80.f}, {1.f, 0.f}));
+    close.OnClick.Subscribe([s = engine::Handle<GameObject>(shop)] { Show(s, false); });
+
+    auto* notice = Node("NotEnoughCoins", window, At({0.5f, 1.f}, {0.f, 40.f}, {460.f, 70.f}, {0.5f, 1.f}),
+                        At({0.5f, 1.f}, {0.f, 44.f}, {520.f, 76.f}, {0.5f, 1.f}));
+    AddImage(notice, "", Color::Hex(0xd7263d)).CornerRadius = 35.f;
+    Label("Text", notice, "Not enough coins!", 34.f, Stretch(6.f));
+    notice->AddComponent<DeActive>();
+    notice->SetActive(false);
+    manager.NotEmoughCoins = notice;
+    return shop;
+}
+
+} // namespace
+
+void BuildGamePlayScene(engine::Scene&) {
+    // Starting the level panel stands in for the menu's panel switch, which resets the time scale.
+    engine::Time::SetScale(Halcyra::Loomcraft::LMCSettings::GetDefaultTimeScale());
+
+    auto* panel = GameObject::Create(LevelPanelPath);
+    panel->SetActive(false); // everything is wired before anything wakes
+    auto& level = panel->AddComponent<LMC_GamePlay>();
+    level.DeactivateOnStart = Tuning::DeactivateOnStart;
+    level.RandomSpawn = Tuning::RandomSpawn;
+    level.EnableStartCounter = Tuning::EnableStartCounter;
+    level.EnableScoring = Tuning::EnableScoring;
+    level.EnableSublevelSystem = Tuning::EnableSublevelSystem;
+    level.TotalSubLevels = Tuning::TotalSubLevels;
+    level.EnableRewardSystem = Tuning::EnableRewardSystem;
+    level.GameReward = {Tuning::RewardType, Tuning::RewardBaseAmount, Tuning::EnableRewardMultiplier,
+                        Tuning::RewardMultiplier};
+    level.EnableReviveSystem = Tuning::EnableReviveSystem;
+    level.ReviveCountdown = Tuning::ReviveCountdown;
+    level.RateCounter = Tuning::RateCounter;
+    level.GameWinDelay = Tuning::GameWinDelay;
+    level.GameLooseDelay = Tuning::GameLooseDelay;
+    level.LevelWinCounter = Tuning::LevelWinCounter;
+    level.LevelLooseCounter = Tuning::LevelLooseCounter;
+
+    LevelUI ui;
+    auto* canvasObject = GameObject::Create("LevelCanvas", panel);
+    canvasObject->AddComponent<engine::RectTransform>().Layout = Stretch();
+    auto& canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas.ReferenceLandscape = {Tuning::LandscapeWidth, Tuning::LandscapeHeight};
+    canvas.ReferencePortrait = {Tuning::PortraitWidth, Tuning::PortraitHeight};
+    canvas.SortOrder = 10;
+    ui.Canvas = canvasObject;
+
+    // In drawing order: later siblings draw over earlier ones and take taps first.
+    BuildHud(canvasObject, level, ui);
+    auto& winShop = BuildWinDialogue(canvasObject, level);
+    auto& looseShop = BuildLooseDialogue(canvasObject, level);
+    BuildRewardPanel(canvasObject, level);
+    auto* shop = BuildShop(canvasObject);
+    winShop.obj = shop;
+    looseShop.obj = shop;
+    BuildPauseAndExit(canvasObject, level);
+
+    const Arena arena = BuildArena(*panel, ui.Arena);
+    for (auto* player : arena.Players) level.Players.push_back({player});
+    for (auto* skin : arena.AiSkins) level.AiSkins.push_back(skin);
+#ifdef SLAPDUEL_HAS_FIGHTERS
+    level.AiController = arena.AiController;
+#endif
+    level.EnvPos = arena.EnvPos;
+    for (auto* crowd : arena.Crowds) level.Crowds.push_back(crowd);
+    level.EnvObj = arena.EnvObj;
+
+    panel->SetActive(true);
+
+    // Until the main menu exists, play begins as the menu's play control would begin it.
+    if (auto* fighter = engine::World::Current().FindComponentByTypeName("PlayerControllers"))
+        fighter->CallMethod("PlayCliked");
+}
+
+} // namespace slapduel

@@ -1,0 +1,273 @@
+// The level frame played through the real gameplay scene: wins and losses reported through
+// the game manager, sub-levels, coins, the rating prompt, pause and the revive offer.
+#include "LevelFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/config/LMCSettings.h"
+
+namespace leveltest {
+namespace {
+
+std::string TextOf(engine::GameObject* object) {
+    auto* text = object ? object->GetComponent<engine::Text>() : nullptr;
+    return text ? text->GetText() : "<no text>";
+}
+
+TEST_F(LevelScene, ThreeWinsOfAFreshSaveCompleteTheFirstLevel) {
+    LoadLevel();
+    ASSERT_EQ(Save().Level, 1);
+    const int coinsBefore = Save().Coins;
+    int rewards = 0;
+    for (int win = 1; win <= 3; ++win) {
+        SCOPED_TRACE("win " + std::to_string(win));
+        GameManager::Instance().GameWin();
+        EXPECT_EQ(Save().SubLevel, win == 3 ? 3 : win) << "the win itself counts the sub-level";
+        EXPECT_FALSE(Shown("GameWinDialogue")) << "the dialog waits for the fall to play out";
+        Eng().Advance(Level().GameWinDelay + 0.1);
+        EXPECT_TRUE(Shown("GameWinDialogue"));
+        EXPECT_EQ(Shown("GameWinDialogue/Window/Header/SubLevelWinTitle"), win < 3);
+        EXPECT_EQ(Shown("GameWinDialogue/Window/Header/LevelCompleteTitle"), win == 3);
+        EXPECT_EQ(Save().Level, win < 3 ? 1 : 2);
+        EXPECT_EQ(Save().SubLevel, win < 3 ? win : 0);
+        rewards += Level().rewardAmount;
+        EXPECT_EQ(TextOf(Find("RewardPanel/RewardText")), std::to_string(Level().rewardAmount));
+        Press("GameWinDialogue/Window/NextButton");
+        Eng().Frame();
+        Eng().Frame();
+    }
+    EXPECT_EQ(rewards, 3 * Level().GameReward.BaseAmount) << "all three duels were level 1";
+    EXPECT_EQ(Save().Coins, coinsBefore + 300 + rewards) << "100 coins per win on top of the reward";
+    EXPECT_EQ(TextOf(Find("HUD/SubLevelPanel/SubCurrentLevel")), "2");
+    EXPECT_EQ(TextOf(Find("HUD/SubLevelPanel/SubNextLevel")), "3");
+}
+
+TEST_F(LevelScene, TheWinCreditIsPaidWithTheRewardSystemOff) {
+    LoadLevel();
+    Level().EnableRewardSystem = false;
+    GameManager::Instance().GameWin();
+    Eng().Advance(3.0);
+    EXPECT_EQ(Save().Coins, 100);
+    EXPECT_FALSE(Shown("RewardPanel"));
+}
+
+TEST_F(LevelScene, ALossChangesNeitherLevelNorSubLevel) {
+    LoadLevel([](SaveData& save) {
+        save.Level = 4;
+        save.SubLevel = 2;
+    });
+    const int coins = Save().Coins;
+    GameManager::Instance().GameLoose();
+    Eng().Advance(Level().GameLooseDelay + 0.1);
+    EXPECT_TRUE(Shown("GameLooseDialogue"));
+    EXPECT_FALSE(Shown("GameWinDialogue"));
+    EXPECT_EQ(Save().Level, 4);
+    EXPECT_EQ(Save().SubLevel, 2);
+    EXPECT_EQ(Save().AiObjectCounter, 0) << "a loss does not change the opponent";
+    EXPECT_EQ(Save().Coins, coins + Level().GameReward.BaseAmount) << "a lost duel pays the base amount";
+
+    // The same sub-level is replayed.
+    Press("GameLooseDialogue/Window/RetryButton");
+    Eng().Frame();
+    Eng().Frame();
+    EXPECT_EQ(Level().currentSublevel, 2);
+    EXPECT_EQ(Level().currentLevel, 4);
+}
+
+TEST_F(LevelScene, OnlyTheFirstEndReportOfADuelIsPlayedOut) {
+    LoadLevel();
+    GameManager::Instance().GameWin();
+    GameManager::Instance().GameLoose(); // both fighters fell
+    GameManager::Instance().GameWin();
+    Eng().Advance(3.0);
+    EXPECT_TRUE(Shown("GameWinDialogue"));
+    EXPECT_FALSE(Shown("GameLooseDialogue"));
+    EXPECT_EQ(GameManager::Instance().PlayCount, 1);
+    EXPECT_EQ(Save().SubLevel, 1);
+    EXPECT_EQ(Save().Coins, 100 + Level().rewardAmount);
+    EXPECT_EQ(Save().AiObjectCounter, 1) << "the opponent advanced once";
+}
+
+TEST_F(LevelScene, AFinishedLevelStillOnTheSaveIsCompletedByTheNextWin) {
+    // The game ended between the last sub-level's win and its dialog.
+    LoadLevel([](SaveData& save) { save.SubLevel = 3; });
+    EXPECT_FLOAT_EQ(Find("HUD/SubLevelPanel/Progress/Fill")->GetComponent<engine::Image>()->FillAmount, 1.f);
+    GameManager::Instance().GameWin();
+    Eng().Advance(3.0);
+    EXPECT_TRUE(Shown("GameWinDialogue/Window/Header/LevelCompleteTitle"));
+    EXPECT_EQ(Save().Level, 2);
+    EXPECT_EQ(Save().SubLevel, 0);
+}
+
+TEST_F(LevelScene, PauseHoldsTheWinDialogBackWhileTheStartCounterRunsOn) {
+    LoadLevel();
+    EXPECT_EQ(TextOf(Find("StartCounter")), "3");
+    GameManager::Instance().GameWin();
+    Press("HUD/PauseButton");
+    EXPECT_TRUE(Shown("PauseDialogue"));
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), Halcyra::Loomcraft::LMCSettings::GetPauseTimeScale());
+
+    Eng().Advance(1.0);
+    EXPECT_EQ(TextOf(Find("StartCounter")), "2");
+    Eng().Advance(2.0);
+    EXPECT_EQ(TextOf(Find("StartCounter")), "GO");
+    Eng().Advance(1.0);
+    EXPECT_FALSE(Shown("StartCounter")) << "the counter runs on real time";
+    Eng().Advance(2.0);
+    EXPECT_FALSE(Shown("GameWinDialogue")) << "the win delay runs on game time";
+
+    Press("PauseDialogue/Window/ResumeButton");
+    EXPECT_FALSE(Shown("PauseDialogue"));
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1.f);
+    Eng().Advance(Level().GameWinDelay);
+    EXPECT_TRUE(Shown("GameWinDialogue"));
+}
+
+TEST_F(LevelScene, TheStartCounterCountsDownOnRealTimeAndSaysGo) {
+    LoadLevel();
+    int completed = 0;
+    GameManager::Instance().OnStartCounterCompleted.Subscribe([&] { ++completed; });
+    engine::Time::SetScale(0.f);
+    const char* expected[] = {"3", "2", "1", "GO"};
+    for (int second = 0; second < 4; ++second) {
+        EXPECT_EQ(TextOf(Find("StartCounter")), expected[second]) << "second " << second;
+        EXPECT_TRUE(Shown("StartCounter"));
+        Eng().Advance(1.0);
+    }
+    EXPECT_FALSE(Shown("StartCounter"));
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(Level().startCounter, -1);
+}
+
+TEST_F(LevelScene, PausingTwiceAndResumingOnceLeavesTheGameRunning) {
+    LoadLevel();
+    Level().PauseGame();
+    Level().PauseGame();
+    Level().ResumeGame();
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1.f);
+    EXPECT_FALSE(Shown("PauseDialogue"));
+}
+
+TEST_F(LevelScene, TheReviveBarRunsOutOverItsCountdownAndTheControlGoesASecondLater) {
+    LoadLevel();
+    auto& level = Level();
+    ASSERT_EQ(level.ReviveCountdown, 5);
+    GameManager::Instance().GameLoose();
+    Find("GameLooseDialogue/Window/ReviveButton")->SetActive(true); // as when a rewarded video is ready
+    level.StartReviveCountdown();
+    auto* fill = Find("GameLooseDialogue/Window/ReviveButton/ReviveFill")->GetComponent<engine::Image>();
+    const float expected[] = {1.f, 0.8f, 0.6f, 0.4f, 0.2f, 0.f};
+    Eng().Advance(0.5);
+    for (int second = 0; second <= 5; ++second) {
+        EXPECT_NEAR(fill->FillAmount, expected[second], 1e-6) << "at " << second << " s";
+        EXPECT_TRUE(Find("GameLooseDialogue/Window/ReviveButton")->ActiveSelf()) << "at " << second << " s";
+        Eng().Advance(1.0);
+    }
+    EXPECT_FALSE(Find("GameLooseDialogue/Window/ReviveButton")->ActiveSelf()) << "gone at 6 s";
+    EXPECT_EQ(level.reviveCounter, -1);
+}
+
+TEST_F(LevelScene, PausingFreezesTheReviveBar) {
+    LoadLevel();
+    Find("GameLooseDialogue")->SetActive(true);
+    Find("GameLooseDialogue/Window/ReviveButton")->SetActive(true);
+    Level().StartReviveCountdown();
+    Eng().Advance(1.5);
+    Level().PauseGame();
+    engine::Time::SetScale(0.f);
+    Eng().Advance(10.0);
+    EXPECT_EQ(Level().reviveCounter, 4);
+    Level().ResumeGame();
+    Eng().Advance(1.0);
+    EXPECT_EQ(Level().reviveCounter, 3);
+}
+
+TEST_F(LevelScene, NoReviveIsOfferedWithoutAPositiveCountdown) {
+    LoadLevel();
+    engine::LogCapture log;
+    Level().ReviveCountdown = 0;
+    Find("GameLooseDialogue/Window/ReviveButton")->SetActive(true);
+    Level().StartReviveCountdown();
+    Eng().Advance(2.0);
+    EXPECT_FALSE(Find("GameLooseDialogue/Window/ReviveButton")->ActiveSelf());
+    EXPECT_EQ(log.Count("ReviveCountdown is 0"), 1);
+}
+
+TEST_F(LevelScene, TheRatingPromptComesOnTheFirstAndEveryRateCounterthDuel) {
+    LoadLevel();
+    auto& gm = GameManager::Instance();
+    const int every = Level().RateCounter;
+    ASSERT_GT(every, 0);
+    std::vector<int> promptedAt;
+    for (int duel = 0; duel < 2 * every + 1; ++duel) {
+        const int before = Native->StoreReviewRequests();
+        if (duel % 2 == 0) gm.GameWin();
+        else gm.GameLoose();
+        if (Native->StoreReviewRequests() > before) promptedAt.push_back(duel);
+        Press(duel % 2 == 0 ? "GameWinDialogue/Window/NextButton" : "GameLooseDialogue/Window/RetryButton");
+        Eng().Frame();
+        Eng().Frame();
+    }
+    EXPECT_EQ(promptedAt, (std::vector<int>{0, every, 2 * every}));
+    EXPECT_EQ(gm.PlayCount, 2 * every + 1);
+}
+
+TEST_F(LevelScene, ARateCounterOfZeroSkipsThePromptWithOneWarning) {
+    LoadLevel();
+    engine::LogCapture log;
+    auto& level = Level();
+    level.RateCounter = 0;
+    level.GameWin();
+    level.GameEnded = false;
+    level.GameLoose();
+    EXPECT_EQ(Native->StoreReviewRequests(), 0);
+    EXPECT_EQ(log.Count("RateCounter is 0"), 1);
+    EXPECT_EQ(GameManager::Instance().PlayCount, 2);
+}
+
+TEST_F(LevelScene, TheEndDialogsLoadTheGamePlaySceneAfresh) {
+    LoadLevel();
+    for (const char* control : {"GameWinDialogue/Window/MenuButton", "GameWinDialogue/Window/NextButton",
+                                "GameLooseDialogue/Window/MenuButton", "GameLooseDialogue/Window/RetryButton",
+                                "PauseDialogue/Window/RestartButton", "ExitDialogue/Window/YesButton"}) {
+        SCOPED_TRACE(control);
+        engine::Handle<LMC_GamePlay> before(&Level());
+        Press(control);
+        Eng().Frame();
+        EXPECT_EQ(Eng().Scenes.ActiveSceneName(), "GamePlay");
+        EXPECT_FALSE(before.IsLive()) << "a new scene, a new controller";
+        EXPECT_NE(engine::World::Current().FindObjectOfType<LMC_GamePlay>(), nullptr);
+    }
+}
+
+TEST_F(LevelScene, ThePauseMenuAsksBeforeLeaving) {
+    LoadLevel();
+    Press("HUD/PauseButton");
+    Press("PauseDialogue/Window/MenuButton");
+    EXPECT_TRUE(Shown("ExitDialogue"));
+    Press("ExitDialogue/Window/NoButton");
+    EXPECT_FALSE(Shown("ExitDialogue"));
+    EXPECT_TRUE(Shown("PauseDialogue"));
+}
+
+TEST_F(LevelScene, TheLevelPanelStartsWithEveryDialogHidden) {
+    LoadLevel();
+    for (const char* panel : {"PauseDialogue", "ExitDialogue", "GameLooseDialogue", "GameWinDialogue", "RewardPanel",
+                              "UpgradeShop", "GameLooseDialogue/Window/ReviveButton"})
+        EXPECT_FALSE(Find(panel)->ActiveSelf()) << panel;
+    EXPECT_TRUE(Shown("HUD/SubLevelPanel"));
+    EXPECT_TRUE(Shown("StartCounter"));
+    EXPECT_EQ(Shown("HUD/ScorePanel"), Level().EnableScoring);
+}
+
+TEST_F(LevelScene, TheScoreTextFollowsTheGameManager) {
+    LoadLevel();
+    GameManager::Instance().UpdateScore(5);
+    GameManager::Instance().UpdateScore(5);
+    EXPECT_EQ(TextOf(Find("HUD/ScorePanel/ScoreText")), "10");
+}
+
+} // namespace
+} // namespace leveltest
