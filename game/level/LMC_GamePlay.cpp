@@ -385,10 +385,9 @@ void LMC_GamePlay::ButtonPressedSFX() {
 
 void LMC_GamePlay::AiSet() {
     if (SaveData::Instance) AiNo = SaveData::Instance->AiObjectCounter;
-    if (AiNo < 0 || AiNo >= static_cast<int>(AiSkins.size())) {
-        if (!AiSkins.empty())
-            engine::Log::Warning("LMC_GamePlay: saved look " + std::to_string(AiNo) + " is not one of the " +
-                                 std::to_string(AiSkins.size()) + " opponent looks; using look 0");
+    if (!AiSkins.empty() && (AiNo < 0 || AiNo >= static_cast<int>(AiSkins.size()))) {
+        engine::Log::Warning("LMC_GamePlay: saved look " + std::to_string(AiNo) + " is not one of the " +
+                             std::to_string(AiSkins.size()) + " opponent looks; using look 0");
         AiNo = 0;
     }
 
@@ -411,6 +410,7 @@ void LMC_GamePlay::AiSet() {
 
     for (auto& skin : AiSkins) SetShown(skin, false);
     if (!AiSkins.empty()) SetShown(AiSkins[static_cast<std::size_t>(AiNo)], true);
+    else engine::Log::Warning("LMC_GamePlay: the opponent has no looks to show");
 
 #ifdef SLAPDUEL_HAS_FIGHTERS
     if (auto* ai = AiController.Get()) {
