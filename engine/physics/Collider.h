@@ -5,6 +5,9 @@
 #include "engine/core/Math.h"
 #include "engine/object/Component.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
 
 enum class ColliderShape { Box, Circle, Ellipse };
@@ -19,6 +22,8 @@ struct ColliderDef {
     float Restitution = 0.1f;
     // Nearness to the viewer for queries along the view direction: smaller is nearer.
     float Depth = 0.f;
+    // Colliders sharing a negative group never touch each other (the bones of one rag doll).
+    std::int16_t Group = 0;
 };
 
 class Collider : public Component {
@@ -26,7 +31,11 @@ class Collider : public Component {
 public:
     Collider() = default;
     explicit Collider(ColliderDef def) : Def(def) {}
-    ColliderDef Def;
+    ~Collider() override;
+    ColliderDef Def; // read again each physics step; changes rebuild the shape
+
+    // Every collider alive, in creation order.
+    static const std::vector<Collider*>& All();
 
     // True when the world point lies inside the shape.
     bool ContainsPoint(Vec2 world) const;
@@ -38,8 +47,12 @@ public:
 
 private:
     friend class PhysicsSystem;
-    void* Fixture = nullptr; // b2Fixture*, owned by the physics world
-    void* Body = nullptr;    // the b2Body it is attached to
+    void* Fixture = nullptr;   // b2Fixture*, owned by the physics world
+    void* Body = nullptr;      // the b2Body it is attached to
+    bool OwnsBody = false;     // Body is this collider's own kinematic body (no RigidBody above it)
+    ColliderDef BuiltDef;      // the shape as it was built, to notice changes
+    Vec2 BuiltPosition{}, BuiltScale{}; // its transform in the body's frame when built
+    float BuiltRotation = 0.f;
 };
 
 // Implemented by components that want contact callbacks on their object. Called after the

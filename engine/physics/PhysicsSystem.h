@@ -2,15 +2,25 @@
 // The Box2D world behind colliders and bodies. Each frame, before the updates: kinematic
 // bodies and loose colliders take their objects' transforms, the world steps on game time
 // (fixed sub-steps), dynamic bodies write their transforms back, then buffered contact
-// events go to the receivers.
+// events go to the receivers. At time scale 0 nothing steps.
+//
+// Components never need the system to exist: they register themselves, and the system
+// makes their Box2D objects on its next step (or at once when it is running).
 #include "engine/app/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/object/Object.h"
 
 #include <memory>
+#include <vector>
 
 class b2World;
+class b2Body;
 
 namespace engine {
+
+class Collider;
+class RigidBody;
+class HingeJoint;
 
 class PhysicsSystem : public EngineSystem {
 public:
@@ -20,9 +30,38 @@ public:
     void Physics(float dt) override;
     b2World& World2D();
     float PixelsPerMeter = 1.f; // world units are metres
+    float FixedTimeStep = 1.f / 60.f;
+    int MaxSubSteps = 8; // a longer frame drops the rest rather than falling behind
+    int VelocityIterations = 8, PositionIterations = 3;
+
+    // Brings bodies, shapes and joints in line with the components now (each step does it).
+    void Sync();
+    // A physics component was enabled, disabled or destroyed: attachments are redone.
+    static void MarkDirty();
+
+    // Used by the components.
+    void EnsureBody(RigidBody& body);
+    void DestroyBody(RigidBody& body);
+    void DestroyFixture(Collider& collider);
+    void DestroyJoint(HingeJoint& joint);
 
 private:
+    struct ContactEvent {
+        Handle<Collider> A, B;
+        bool Trigger = false;
+    };
+    class Listener;
+    void Rebuild();
+    void Attach(Collider& collider);
+    void BuildFixture(Collider& collider, b2Body& body);
+    void FollowTransforms();
+    void WriteBack();
+    void Deliver();
+
     std::unique_ptr<b2World> Box2D;
+    std::unique_ptr<Listener> Events;
+    std::vector<ContactEvent> Contacts;
+    std::vector<Handle<RigidBody>> WriteOrder; // dynamic candidates, parents first
     float Accumulator = 0.f;
 };
 

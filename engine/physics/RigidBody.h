@@ -4,6 +4,8 @@
 #include "engine/core/Math.h"
 #include "engine/object/Component.h"
 
+#include <vector>
+
 namespace engine {
 
 struct RigidBodyDef {
@@ -19,7 +21,10 @@ class RigidBody : public Component {
 public:
     RigidBody() = default;
     explicit RigidBody(RigidBodyDef def) : Def(def) {}
+    ~RigidBody() override;
     RigidBodyDef Def;
+
+    static const std::vector<RigidBody*>& All();
 
     bool IsKinematic() const { return Def.IsKinematic; }
     void SetKinematic(bool kinematic);
@@ -29,6 +34,7 @@ public:
     void SetVelocity(Vec2 velocity);
     float AngularVelocity() const; // degrees per second
     bool IsAwake() const;
+    float Mass() const; // kg, from the shapes of its enabled colliders; 0 without a physics system
 
     void OnEnable() override;
     void OnDisable() override;
@@ -38,10 +44,13 @@ private:
     friend class PhysicsSystem;
     friend class Collider;
     void* Body = nullptr; // b2Body*
+    Vec2 PendingImpulse{}; // impulses given before the body exists, applied when it is made
+    int Depth = 0;         // of its object in the tree, so parents are written back first
 };
 
 // Pins this object's body to another body at an anchor, with optional angle limits
-// (rag-doll joints).
+// (rag-doll joints). The rest pose is the pose when the joint is made: the first physics
+// step after both bodies exist.
 struct HingeJointDef {
     Vec2 Anchor{}; // in this object's local frame
     bool UseLimits = true;
@@ -53,8 +62,13 @@ class HingeJoint : public Component {
 public:
     HingeJoint() = default;
     HingeJoint(Handle<RigidBody> connected, HingeJointDef def) : Connected(connected), Def(def) {}
-    Handle<RigidBody> Connected;
+    ~HingeJoint() override;
+    Handle<RigidBody> Connected; // joined to the RigidBody on this object
     HingeJointDef Def;
+
+    static const std::vector<HingeJoint*>& All();
+    // Angle of this body against the connected one, degrees from the rest pose; 0 without a joint.
+    float Angle() const;
 
     void OnEnable() override;
     void OnDisable() override;
