@@ -4,14 +4,24 @@
 // weights, and a look-at goal for the head). Components on the same object that implement
 // AnimatorIKReceiver set the goals in OnAnimatorIK, called during the pass. Disabling the
 // animator freezes the pose. Runs in the engine's animation pass, on game time.
+//
+// One pass: the IK of the last pass is undone, transitions are checked (not while a
+// cross-fade runs; a trigger waits until it is used), time advances — split at exit times
+// and cross-fade ends so a long frame walks through every state it passes — and clip
+// events fire once each as their time is crossed, in clip order. Then the pose is written
+// (a property no playing clip animates goes back to its value before the first pass), the
+// IK receivers set their goals and the arms and head are solved. An exit time is reached
+// once the state's normalized time is at or past it (also for looping clips).
 #include "engine/anim/AnimationClip.h"
 #include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
 
 #include <map>
 #include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +41,11 @@ public:
 class Animator : public Component {
     SD_COMPONENT(Animator)
 public:
+    Animator();
+    ~Animator() override;
+    // Every animator alive, in creation order (the animation pass walks it).
+    static const std::vector<Animator*>& All();
+
     std::shared_ptr<const AnimatorController> Controller;
     float Speed = 1.f;
     bool UnscaledTime = false; // play on real time instead of game time
@@ -70,6 +85,9 @@ public:
 
     void OnEnable() override;
 
+    // How far the head may turn towards the look-at point, degrees either way.
+    float LookAtLimit = 60.f;
+
 private:
     struct Goal {
         float PositionWeight = 0, RotationWeight = 0;
@@ -82,20 +100,64 @@ private:
         float Elapsed = 0;
         float Duration = 0;
     };
+    // One animated property of one object, with the value it had before the first pass
+    // (written whenever the playing clips do not animate it).
+    struct Binding {
+        std::string Target;
+        CurveProperty Property;
+        Handle<GameObject> Object;
+        float Rest = 0;
+    };
+    struct ClipBinding {
+        const AnimationClip* Clip = nullptr;
+        std::vector<int> CurveBinding;   // binding of each curve, -1 when its target is missing
+        std::vector<std::size_t> EventOrder; // events sorted by time
+    };
+    struct IKTouch {
+        Handle<GameObject> Object;
+        float Rotation = 0; // local rotation before the IK pass changed it
+    };
     const AnimatorState* FindState(std::string_view name) const;
     void EnterState(const std::string& name, float duration);
     void ApplyPose();
-    void FireEvents(const AnimatorState& state, float from, float to);
+    bool FireEvents(const AnimatorState& state, float from, float to, float& stoppedAt);
     void SolveIK();
+
+    void EnsureParameters();
+    void EnsureBindings();
+    float Param(std::string_view name) const;
+    bool SetParam(std::string_view name, float value, AnimatorParameterType type);
+    bool ConditionsHold(const AnimatorTransition& t) const;
+    bool ExitReached(const AnimatorTransition& t) const;
+    bool TryTransition();
+    float TimeToNextExit() const; // clip time of the next exit time ahead, INFINITY when none
+    // Advances the playing state(s) by `seconds` of clip time; false when an event handler
+    // destroyed, disabled or re-routed this animator.
+    bool Advance(float seconds, float snapStateTime = -1.f);
+    const ClipBinding& BindingsOf(const AnimationClip& clip);
+    void Sample(const AnimatorState* state, float time, std::vector<float>& out);
+    float StateLength(const AnimatorState& state) const;
+    void UndoIK();
+    void SolveArm(const IKChain& chain, const Goal& goal);
+    void Touch(GameObject& bone);
 
     std::map<std::string, float, std::less<>> Params;
     std::string StateName;
     float StateTime = 0;
+    bool EventsFromStart = true; // the state was just entered: events at time 0 are still due
     std::optional<Blending> Blend;
+    bool BlendEventsFromStart = false;
     Goal Goals[2];
     float LookWeight = 0;
     Vec2 LookPosition{};
     bool Initialised = false;
+    const AnimatorController* InitialisedFor = nullptr;
+    const AnimatorController* BoundFor = nullptr;
+    std::vector<Binding> Bindings;
+    std::vector<ClipBinding> ClipBindings;
+    std::vector<float> PoseTo, PoseFrom;
+    std::vector<IKTouch> Touched;
+    unsigned StateSerial = 0; // bumped on every state change
 };
 
 } // namespace engine

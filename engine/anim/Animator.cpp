@@ -1,0 +1,501 @@
+#include "engine/anim/Animator.h"
+
+#include "engine/core/Log.h"
+#include "engine/object/MethodRegistry.h"
+#include "engine/physics/WorldTransform.h"
+#include "engine/time/Time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace engine {
+namespace {
+constexpr float Epsilon = 1e-5f;
+constexpr float Pi = 3.14159265358979f;
+
+std::vector<Animator*>& Registry() {
+    static std::vector<Animator*> all;
+    return all;
+}
+
+float Degrees(float radians) { return radians * 180.f / Pi; }
+float AngleOf(Vec2 v) { return Degrees(std::atan2(v.Y, v.X)); }
+float Cross(Vec2 a, Vec2 b) { return a.X * b.Y - a.Y * b.X; }
+
+GameObject* Resolve(GameObject& root, std::string_view path) { return path.empty() ? &root : root.FindChild(path); }
+
+float Read(const GameObject& o, CurveProperty p) {
+    switch (p) {
+    case CurveProperty::PositionX: return o.Local.LocalPosition.X;
+    case CurveProperty::PositionY: return o.Local.LocalPosition.Y;
+    case CurveProperty::Rotation: return o.Local.LocalRotation;
+    case CurveProperty::ScaleX: return o.Local.LocalScale.X;
+    case CurveProperty::ScaleY: return o.Local.LocalScale.Y;
+    case CurveProperty::Active: return o.ActiveSelf() ? 1.f : 0.f;
+    }
+    return 0.f;
+}
+
+void Write(GameObject& o, CurveProperty p, float v) {
+    switch (p) {
+    case CurveProperty::PositionX: o.Local.LocalPosition.X = v; break;
+    case CurveProperty::PositionY: o.Local.LocalPosition.Y = v; break;
+    case CurveProperty::Rotation: o.Local.LocalRotation = v; break;
+    case CurveProperty::ScaleX: o.Local.LocalScale.X = v; break;
+    case CurveProperty::ScaleY: o.Local.LocalScale.Y = v; break;
+    case CurveProperty::Active:
+        if ((v > 0.5f) != o.ActiveSelf()) o.SetActive(v > 0.5f);
+        break;
+    }
+}
+} // namespace
+
+Animator::Animator() { Registry().push_back(this); }
+
+Animator::~Animator() {
+    auto& all = Registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+const std::vector<Animator*>& Animator::All() { return Registry(); }
+
+// ---- parameters ----------------------------------------------------------------------
+
+void Animator::EnsureParameters() {
+    if (Initialised && InitialisedFor == Controller.get()) return;
+    Initialised = true;
+    InitialisedFor = Controller.get();
+    Params.clear();
+    Blend.reset();
+    StateName.clear();
+    StateTime = 0;
+    EventsFromStart = true;
+    if (!Controller) return;
+    for (const auto& p : Controller->Parameters)
+        Params[p.Name] = p.Type == AnimatorParameterType::Trigger ? 0.f : p.Default;
+    StateName = Controller->DefaultState;
+    if (StateName.empty() && !Controller->States.empty()) StateName = Controller->States.front().Name;
+    ++StateSerial;
+}
+
+float Animator::Param(std::string_view name) const {
+    if (Initialised && InitialisedFor == Controller.get()) {
+        auto it = Params.find(name);
+        return it == Params.end() ? 0.f : it->second;
+    }
+    if (Controller)
+        for (const auto& p : Controller->Parameters)
+            if (p.Name == name) return p.Type == AnimatorParameterType::Trigger ? 0.f : p.Default;
+    return 0.f;
+}
+
+bool Animator::SetParam(std::string_view name, float value, AnimatorParameterType type) {
+    EnsureParameters();
+    auto it = Params.find(name);
+    if (it == Params.end()) {
+        Log::Warning("Animator on " + Owner().Name + ": no parameter \"" + std::string(name) + "\"");
+        return false;
+    }
+    (void)type;
+    it->second = value;
+    return true;
+}
+
+void Animator::SetBool(std::string_view name, bool value) { SetParam(name, value ? 1.f : 0.f, AnimatorParameterType::Bool); }
+bool Animator::GetBool(std::string_view name) const { return Param(name) != 0.f; }
+void Animator::SetFloat(std::string_view name, float value) { SetParam(name, value, AnimatorParameterType::Float); }
+float Animator::GetFloat(std::string_view name) const { return Param(name); }
+void Animator::SetInteger(std::string_view name, int value) {
+    SetParam(name, static_cast<float>(value), AnimatorParameterType::Int);
+}
+int Animator::GetInteger(std::string_view name) const { return static_cast<int>(std::lround(Param(name))); }
+void Animator::SetTrigger(std::string_view name) { SetParam(name, 1.f, AnimatorParameterType::Trigger); }
+void Animator::ResetTrigger(std::string_view name) { SetParam(name, 0.f, AnimatorParameterType::Trigger); }
+
+bool Animator::HasParameter(std::string_view name) const {
+    if (!Controller) return false;
+    return std::any_of(Controller->Parameters.begin(), Controller->Parameters.end(),
+                       [&](const AnimatorParameter& p) { return p.Name == name; });
+}
+
+// ---- states and transitions -----------------------------------------------------------
+
+const AnimatorState* Animator::FindState(std::string_view name) const {
+    if (!Controller) return nullptr;
+    for (const auto& s : Controller->States)
+        if (s.Name == name) return &s;
+    return nullptr;
+}
+
+float Animator::StateLength(const AnimatorState& state) const {
+    return state.Clip && state.Clip->Length > 0.f ? state.Clip->Length : 1.f;
+}
+
+float Animator::NormalizedTime() const {
+    const AnimatorState* s = FindState(StateName);
+    return s ? StateTime / StateLength(*s) : 0.f;
+}
+
+void Animator::EnterState(const std::string& name, float duration) {
+    if (duration > 0.f && FindState(StateName)) {
+        // Cross-fade from where the current state is now.
+        Blend = Blending{StateName, StateTime, 0.f, duration};
+        BlendEventsFromStart = EventsFromStart;
+    } else {
+        Blend.reset();
+    }
+    StateName = name;
+    StateTime = 0;
+    EventsFromStart = true;
+    ++StateSerial;
+}
+
+void Animator::Play(std::string_view state) {
+    EnsureParameters();
+    if (!FindState(state)) {
+        Log::Warning("Animator on " + Owner().Name + ": no state \"" + std::string(state) + "\"");
+        return;
+    }
+    EnterState(std::string(state), 0.f);
+}
+
+bool Animator::ConditionsHold(const AnimatorTransition& t) const {
+    for (const auto& c : t.Conditions) {
+        auto it = Params.find(c.Parameter);
+        if (it == Params.end()) return false;
+        float v = it->second;
+        bool ok = false;
+        switch (c.Mode) {
+        case ConditionMode::If: ok = v != 0.f; break;
+        case ConditionMode::IfNot: ok = v == 0.f; break;
+        case ConditionMode::Greater: ok = v > c.Threshold; break;
+        case ConditionMode::Less: ok = v < c.Threshold; break;
+        case ConditionMode::Equals: ok = v == c.Threshold; break;
+        case ConditionMode::NotEqual: ok = v != c.Threshold; break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool Animator::ExitReached(const AnimatorTransition& t) const {
+    return !t.HasExitTime || NormalizedTime() >= t.ExitTime - Epsilon;
+}
+
+bool Animator::TryTransition() {
+    for (const auto& t : Controller->Transitions) {
+        if (!t.From.empty() && t.From != StateName) continue;
+        if (t.From.empty() && t.To == StateName && !t.CanTransitionToSelf) continue;
+        if (!FindState(t.To) || !ConditionsHold(t) || !ExitReached(t)) continue;
+        // The triggers this transition used are spent.
+        for (const auto& c : t.Conditions)
+            for (const auto& p : Controller->Parameters)
+                if (p.Name == c.Parameter && p.Type == AnimatorParameterType::Trigger) Params[p.Name] = 0.f;
+        EnterState(t.To, t.Duration);
+        return true;
+    }
+    return false;
+}
+
+float Animator::TimeToNextExit() const {
+    const AnimatorState* s = FindState(StateName);
+    if (!s) return INFINITY;
+    float best = INFINITY;
+    const float nt = NormalizedTime();
+    for (const auto& t : Controller->Transitions) {
+        if (t.From != StateName || !t.HasExitTime || nt >= t.ExitTime - Epsilon) continue;
+        if (!FindState(t.To) || !ConditionsHold(t)) continue;
+        best = std::min(best, t.ExitTime * StateLength(*s));
+    }
+    return best;
+}
+
+// ---- the pass -------------------------------------------------------------------------
+
+void Animator::OnEnable() { EnsureParameters(); }
+
+void Animator::Evaluate(float dt) {
+    if (!Controller) return;
+    EnsureParameters();
+    EnsureBindings();
+    if (UnscaledTime) dt = Time::UnscaledDeltaTime();
+    UndoIK();
+
+    Handle<Animator> self(this);
+    float remaining = std::max(0.f, dt * Speed);
+    for (int guard = 0; guard < 32; ++guard) {
+        if (!Blend) TryTransition();
+        if (remaining <= 0.f) break;
+        const AnimatorState* state = FindState(StateName);
+        const float speed = state ? std::max(0.f, state->Speed) : 1.f;
+        float step = remaining, snap = -1.f;
+        if (Blend) {
+            step = std::min(step, Blend->Duration - Blend->Elapsed);
+        } else if (speed > 0.f) {
+            // Stop exactly at the next exit time so its transition starts there.
+            float exit = TimeToNextExit();
+            if (exit < INFINITY && (exit - StateTime) / speed <= step) {
+                step = (exit - StateTime) / speed;
+                snap = exit;
+            }
+        }
+        step = std::max(step, std::min(remaining, Epsilon));
+        if (!Advance(step, snap)) {
+            if (!self || !IsActiveAndEnabled()) return;
+        }
+        remaining -= step;
+    }
+    ApplyPose();
+    SolveIK();
+}
+
+bool Animator::Advance(float seconds, float snapStateTime) {
+    if (Blend) {
+        const AnimatorState* from = FindState(Blend->FromState);
+        float fromSpeed = from ? std::max(0.f, from->Speed) : 1.f;
+        float before = Blend->FromTime;
+        Blend->FromTime += seconds * fromSpeed;
+        Blend->Elapsed += seconds;
+        float after = Blend->FromTime;
+        bool fromStart = BlendEventsFromStart;
+        BlendEventsFromStart = false;
+        if (Blend->Elapsed >= Blend->Duration - Epsilon) Blend.reset();
+        float stopped = 0.f;
+        if (from && !FireEvents(*from, fromStart ? -1.f : before, after, stopped)) return false;
+    }
+    Handle<Animator> self(this);
+    const unsigned serial = StateSerial;
+    const AnimatorState* state = FindState(StateName);
+    float speed = state ? std::max(0.f, state->Speed) : 1.f;
+    float before = StateTime;
+    StateTime = snapStateTime >= 0.f ? std::max(snapStateTime, StateTime) : StateTime + seconds * speed;
+    bool fromStart = EventsFromStart;
+    EventsFromStart = false;
+    float stopped = 0.f;
+    if (state && !FireEvents(*state, fromStart ? -1.f : before, StateTime, stopped)) {
+        // Frozen or re-routed by a handler: the clip stands at that event, the rest still due.
+        if (self && StateSerial == serial) StateTime = stopped;
+        return false;
+    }
+    return true;
+}
+
+bool Animator::FireEvents(const AnimatorState& state, float from, float to, float& stoppedAt) {
+    // Events in (from, to]; from < 0 takes in events at time 0. False when a handler
+    // destroyed, disabled or re-routed this animator; stoppedAt is then that event's time.
+    if (!state.Clip || state.Clip->Events.empty() || to <= from) return true;
+    const std::shared_ptr<const AnimatorController> keep = Controller; // a handler may swap it
+    const AnimationClip& clip = *state.Clip;
+    const std::vector<std::size_t> order = BindingsOf(clip).EventOrder; // the cache may grow
+    const float length = clip.Length > 0.f ? clip.Length : 1.f;
+    Handle<Animator> self(this);
+    const unsigned serial = StateSerial;
+    int firstLoop = 0, lastLoop = 0;
+    if (clip.Loop) {
+        firstLoop = std::max(0, static_cast<int>(std::floor(std::max(from, 0.f) / length)));
+        lastLoop = static_cast<int>(std::floor(to / length));
+    }
+    for (int loop = firstLoop; loop <= lastLoop; ++loop) {
+        for (std::size_t i : order) {
+            const AnimationEvent& e = clip.Events[i];
+            if (loop > 0 && e.Time >= length) continue;
+            const float t = e.Time + static_cast<float>(loop) * length;
+            if (!(t > from && t <= to)) continue;
+            // The nearest object up the chain that has the method takes it, on every one of
+            // its components that has it.
+            std::vector<Handle<Component>> targets;
+            for (GameObject* o = &Owner(); o; o = o->Parent()) {
+                for (const auto& c : o->Components())
+                    if (!c->IsDestroyed() && MethodRegistry::Find(c->TypeName(), e.Method)) targets.emplace_back(c.get());
+                if (!targets.empty()) break;
+            }
+            if (targets.empty())
+                Log::Warning("Animation event \"" + e.Method + "\" of clip \"" + clip.Name + "\" on " + Owner().Name +
+                             " has no receiver");
+            for (auto& h : targets) {
+                if (Component* c = h.Get(); c && !c->IsDestroyed()) c->CallMethod(e.Method);
+                if (!self) return false;
+            }
+            if (!IsActiveAndEnabled() || StateSerial != serial || Controller != keep) {
+                stoppedAt = t;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// ---- pose -------------------------------------------------------------------------------
+
+void Animator::EnsureBindings() {
+    if (BoundFor == Controller.get()) return;
+    BoundFor = Controller.get();
+    Bindings.clear();
+    ClipBindings.clear();
+    for (const auto& s : Controller->States)
+        if (s.Clip) BindingsOf(*s.Clip);
+}
+
+const Animator::ClipBinding& Animator::BindingsOf(const AnimationClip& clip) {
+    for (const auto& cb : ClipBindings)
+        if (cb.Clip == &clip) return cb;
+    ClipBinding cb;
+    cb.Clip = &clip;
+    for (const auto& curve : clip.Curves) {
+        int index = -1;
+        for (std::size_t i = 0; i < Bindings.size(); ++i)
+            if (Bindings[i].Target == curve.Target && Bindings[i].Property == curve.Property) index = static_cast<int>(i);
+        if (index < 0) {
+            if (GameObject* o = Resolve(Owner(), curve.Target)) {
+                Bindings.push_back({curve.Target, curve.Property, Handle<GameObject>(o), Read(*o, curve.Property)});
+                index = static_cast<int>(Bindings.size() - 1);
+            } else {
+                Log::Warning("Animator on " + Owner().Name + ": clip \"" + clip.Name + "\" animates missing \"" +
+                             curve.Target + "\"");
+            }
+        }
+        cb.CurveBinding.push_back(index);
+    }
+    cb.EventOrder.resize(clip.Events.size());
+    std::iota(cb.EventOrder.begin(), cb.EventOrder.end(), std::size_t{0});
+    std::stable_sort(cb.EventOrder.begin(), cb.EventOrder.end(),
+                     [&](std::size_t a, std::size_t b) { return clip.Events[a].Time < clip.Events[b].Time; });
+    ClipBindings.push_back(std::move(cb));
+    return ClipBindings.back();
+}
+
+void Animator::Sample(const AnimatorState* state, float time, std::vector<float>& out) {
+    out.resize(Bindings.size());
+    for (std::size_t i = 0; i < Bindings.size(); ++i) out[i] = Bindings[i].Rest;
+    if (!state || !state->Clip) return;
+    const AnimationClip& clip = *state->Clip;
+    float t = time;
+    if (clip.Loop && clip.Length > 0.f) t = std::fmod(time, clip.Length);
+    else t = std::min(time, clip.Length);
+    const ClipBinding& cb = BindingsOf(clip);
+    out.resize(Bindings.size()); // a clip first met now may have added bindings
+    for (std::size_t c = 0; c < clip.Curves.size(); ++c)
+        if (int b = cb.CurveBinding[c]; b >= 0) out[static_cast<std::size_t>(b)] = clip.Curves[c].Sample(t);
+}
+
+void Animator::ApplyPose() {
+    Sample(FindState(StateName), StateTime, PoseTo);
+    if (Blend) {
+        Sample(FindState(Blend->FromState), Blend->FromTime, PoseFrom);
+        PoseTo.resize(Bindings.size());
+        float w = Blend->Duration > 0.f ? Clamp01(Blend->Elapsed / Blend->Duration) : 1.f;
+        for (std::size_t i = 0; i < Bindings.size(); ++i) {
+            if (Bindings[i].Property == CurveProperty::Active) {
+                if (w < 0.5f) PoseTo[i] = PoseFrom[i];
+            } else {
+                PoseTo[i] = Lerp(PoseFrom[i], PoseTo[i], w);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < Bindings.size(); ++i)
+        if (GameObject* o = Bindings[i].Object.Get()) Write(*o, Bindings[i].Property, PoseTo[i]);
+}
+
+Vec2 Animator::BonePosition(std::string_view path) const {
+    const GameObject* o = Resolve(Owner(), path);
+    return WorldTransformOf(o ? *o : Owner()).Position;
+}
+
+// ---- IK ---------------------------------------------------------------------------------
+
+void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
+    Goals[static_cast<int>(goal)].PositionWeight = Clamp01(weight);
+}
+void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
+    Goals[static_cast<int>(goal)].RotationWeight = Clamp01(weight);
+}
+void Animator::SetIKPosition(AvatarIKGoal goal, Vec2 worldPosition) { Goals[static_cast<int>(goal)].Position = worldPosition; }
+void Animator::SetIKRotation(AvatarIKGoal goal, float worldDegrees) { Goals[static_cast<int>(goal)].Rotation = worldDegrees; }
+void Animator::SetLookAtWeight(float weight) { LookWeight = Clamp01(weight); }
+void Animator::SetLookAtPosition(Vec2 worldPosition) { LookPosition = worldPosition; }
+float Animator::GetIKPositionWeight(AvatarIKGoal goal) const { return Goals[static_cast<int>(goal)].PositionWeight; }
+float Animator::GetIKRotationWeight(AvatarIKGoal goal) const { return Goals[static_cast<int>(goal)].RotationWeight; }
+
+void Animator::UndoIK() {
+    for (auto& t : Touched)
+        if (GameObject* o = t.Object.Get()) o->Local.LocalRotation = t.Rotation;
+    Touched.clear();
+}
+
+void Animator::Touch(GameObject& bone) {
+    for (const auto& t : Touched)
+        if (t.Object.Id() == bone.Id()) return;
+    Touched.push_back({Handle<GameObject>(&bone), bone.Local.LocalRotation});
+}
+
+void Animator::SolveIK() {
+    Handle<Animator> self(this);
+    std::vector<Handle<Component>> receivers;
+    for (const auto& c : Owner().Components())
+        if (dynamic_cast<AnimatorIKReceiver*>(c.get()) && c->IsActiveAndEnabled()) receivers.emplace_back(c.get());
+    for (auto& h : receivers) {
+        if (Component* c = h.Get(); c && c->IsActiveAndEnabled()) dynamic_cast<AnimatorIKReceiver*>(c)->OnAnimatorIK(0);
+        if (!self || !IsActiveAndEnabled()) return;
+    }
+    SolveArm(RightArm, Goals[static_cast<int>(AvatarIKGoal::RightHand)]);
+    SolveArm(LeftArm, Goals[static_cast<int>(AvatarIKGoal::LeftHand)]);
+
+    if (LookWeight > 0.f && !Head.empty()) {
+        if (GameObject* head = Owner().FindChild(Head)) {
+            WorldTransform t = WorldTransformOf(*head);
+            Vec2 forward = Vec2{t.Scale.X < 0.f ? -1.f : 1.f, 0.f}.Rotated(t.Rotation);
+            Vec2 toTarget = LookPosition - t.Position;
+            if (toTarget.Length() > Epsilon) {
+                float turn = std::clamp(DeltaAngle(AngleOf(forward), AngleOf(toTarget)), -LookAtLimit, LookAtLimit);
+                Touch(*head);
+                head->Local.LocalRotation += turn * LookWeight;
+            }
+        }
+    }
+}
+
+void Animator::SolveArm(const IKChain& chain, const Goal& goal) {
+    if (goal.PositionWeight <= 0.f && goal.RotationWeight <= 0.f) return;
+    if (chain.Upper.empty() || chain.Lower.empty() || chain.End.empty()) return;
+    GameObject* upper = Owner().FindChild(chain.Upper);
+    GameObject* lower = Owner().FindChild(chain.Lower);
+    GameObject* end = Owner().FindChild(chain.End);
+    if (!upper || !lower || !end) return;
+
+    if (goal.PositionWeight > 0.f) {
+        const Vec2 p0 = WorldTransformOf(*upper).Position;
+        const Vec2 p1 = WorldTransformOf(*lower).Position;
+        const Vec2 p2 = WorldTransformOf(*end).Position;
+        const float a = Vec2::Distance(p0, p1), b = Vec2::Distance(p1, p2);
+        const Vec2 target = Vec2::Lerp(p2, goal.Position, goal.PositionWeight);
+        Vec2 toTarget = target - p0;
+        float d = toTarget.Length();
+        if (a > Epsilon && b > Epsilon && d > Epsilon) {
+            // Keep the elbow bending the way the animation bends it.
+            float bend = Cross(p1 - p0, p2 - p1);
+            float side = std::fabs(bend) > Epsilon ? (bend > 0.f ? 1.f : -1.f) : 1.f;
+            float reach = std::clamp(d, std::fabs(a - b) + Epsilon, a + b);
+            float cosA = std::clamp((a * a + reach * reach - b * b) / (2.f * a * reach), -1.f, 1.f);
+            float upperAngle = AngleOf(toTarget) - side * Degrees(std::acos(cosA));
+            Vec2 elbow = p0 + Vec2{a, 0.f}.Rotated(upperAngle);
+            float lowerAngle = AngleOf(target - elbow);
+
+            float turnUpper = DeltaAngle(AngleOf(p1 - p0), upperAngle);
+            Touch(*upper);
+            upper->Local.LocalRotation += turnUpper;
+            // The forearm turned with the upper arm; turn it the rest of the way.
+            const Vec2 q1 = WorldTransformOf(*lower).Position, q2 = WorldTransformOf(*end).Position;
+            float turnLower = DeltaAngle(AngleOf(q2 - q1), lowerAngle);
+            Touch(*lower);
+            lower->Local.LocalRotation += turnLower;
+        }
+    }
+    if (goal.RotationWeight > 0.f) {
+        float current = WorldTransformOf(*end).Rotation;
+        Touch(*end);
+        end->Local.LocalRotation += DeltaAngle(current, goal.Rotation) * goal.RotationWeight;
+    }
+}
+
+} // namespace engine
