@@ -2,6 +2,7 @@
 
 #include "engine/app/CommandLine.h"
 #include "engine/app/Engine.h"
+#include "engine/app/SimulationSystems.h"
 #include "engine/core/Log.h"
 #include "game/config/LMCSettings.h"
 #include "game/content/GamePlayScene.h"
@@ -40,6 +41,7 @@ int RunGame(int argc, const char* const* argv) {
     int code = 2;
     {
         engine::Engine eng(parsed.Config);
+        engine::AddSimulationSystems(eng);
         SetUpGame(eng);
         if (eng.Scenes.LoadSceneNow(firstScene)) code = eng.Run();
     }
