@@ -9,6 +9,7 @@
 #include "game/duel/ShopManager.h"
 #include "game/level/LMC_GamePlay.h"
 
+#include "engine/app/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/time/Time.h"
@@ -188,6 +189,25 @@ RectLayout RowLandscape(int index, int count, float y) {
 RectLayout RowPortrait(int index, float yFromBottom) {
     return At({0.5f, 1.f}, {0.f, yFromBottom - index * 118.f}, {420.f, 104.f});
 }
+
+// The desktop's Escape key on the level panel: closes the shop or the exit question, else
+// pauses or resumes a running duel.
+class LevelPanelKeys : public engine::Component {
+    SD_COMPONENT(LevelPanelKeys)
+public:
+    engine::Handle<LMC_GamePlay> Level;
+    engine::Handle<GameObject> Shop;
+
+    void Update() override {
+        if (!engine::Input::GetKeyDown("escape")) return;
+        auto* level = Level.Get();
+        if (!level) return;
+        if (auto* shop = Shop.Get(); shop && shop->ActiveSelf()) return shop->SetActive(false);
+        if (auto* exit = level->ExitDialogue.Get(); exit && exit->ActiveSelf()) return exit->SetActive(false);
+        if (auto* pause = level->PauseDialogue.Get(); pause && pause->ActiveSelf()) return level->ResumeGame();
+        if (!level->GameEnded) level->PauseGame();
+    }
+};
 
 // ---------------------------------------------------------------- the panel's parts
 
@@ -461,6 +481,9 @@ void BuildGamePlayScene(engine::Scene&) {
     winShop.obj = shop;
     looseShop.obj = shop;
     BuildPauseAndExit(canvasObject, level);
+    auto& keys = panel->AddComponent<LevelPanelKeys>();
+    keys.Level = &level;
+    keys.Shop = shop;
 
     const Arena arena = BuildArena(*panel, ui.Arena);
     for (auto* player : arena.Players) level.Players.push_back({player});

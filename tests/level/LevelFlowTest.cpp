@@ -2,6 +2,7 @@
 // the game manager, sub-levels, coins, the rating prompt, pause and the revive offer.
 #include "LevelFixture.h"
 
+#include "engine/app/InputScript.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
@@ -267,6 +268,39 @@ TEST_F(LevelScene, TheScoreTextFollowsTheGameManager) {
     GameManager::Instance().UpdateScore(5);
     GameManager::Instance().UpdateScore(5);
     EXPECT_EQ(TextOf(Find("HUD/ScorePanel/ScoreText")), "10");
+}
+
+} // namespace
+} // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// The Escape key, fed through an input script as a player's keyboard would feed it.
+TEST(LevelKeys, EscapePausesAndResumesARunningDuelAndClosesTheShopFirst) {
+    testsupport::GameTestRun run;
+    auto script = engine::InputScript::Parse("0.5 key escape\n1.0 key escape\n1.5 key escape\n", "keys.txt");
+    ASSERT_TRUE(script.Ok()) << script.Error;
+    engine::EngineConfig config = run.Engine->Config();
+    config.Script = script.Commands;
+    run.Engine.reset();
+    run.Engine = std::make_unique<engine::Engine>(config);
+    slapduel::SetUpGame(*run.Engine);
+    ASSERT_TRUE(run.Engine->Scenes.LoadSceneNow("GamePlay"));
+    auto find = [](const std::string& relative) {
+        return engine::GameObject::FindByPath(std::string(slapduel::LevelCanvasPath) + "/" + relative);
+    };
+
+    run.Engine->Advance(0.6);
+    EXPECT_TRUE(find("PauseDialogue")->ActiveSelf());
+    EXPECT_LT(engine::Time::Scale(), 1.f);
+    find("UpgradeShop")->SetActive(true);
+    run.Engine->Advance(0.5);
+    EXPECT_FALSE(find("UpgradeShop")->ActiveSelf()) << "the shop closes first";
+    EXPECT_TRUE(find("PauseDialogue")->ActiveSelf());
+    run.Engine->Advance(0.5);
+    EXPECT_FALSE(find("PauseDialogue")->ActiveSelf());
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1.f);
 }
 
 } // namespace
