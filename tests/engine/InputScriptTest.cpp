@@ -1,0 +1,55 @@
+// Input scripts: what a good script becomes, and the file:line: reason of a bad one.
+#include "engine/app/InputScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(InputScript, ParsesCommandsSortedByTime) {
+    auto script = engine::InputScript::Parse("# a test run\n\n"
+                                             "5.0  send  PlayerControllers.Punch   # slap\n"
+                                             "3.5 tap MainMenu/PlayButton\n"
+                                             "3.5 key space\n"
+                                             "4.2 click 640 360\n"
+                                             "6 shot after.png\n"
+                                             "9 quit\n",
+                                             "run.txt");
+    ASSERT_TRUE(script.Ok()) << script.Error;
+    ASSERT_EQ(script.Commands.size(), 6u);
+    std::vector<std::string> verbs;
+    for (auto& c : script.Commands) verbs.push_back(c.Verb);
+    EXPECT_EQ(verbs, (std::vector<std::string>{"tap", "key", "click", "send", "shot", "quit"})); // equal times keep file order
+    EXPECT_EQ(script.Commands[0].Line, 4);
+    EXPECT_EQ(script.Commands[3].Args, std::vector<std::string>{"PlayerControllers.Punch"});
+    EXPECT_DOUBLE_EQ(script.Commands[2].Time, 4.2);
+}
+
+TEST(InputScript, BadLinesNameFileLineAndReason) {
+    struct Case {
+        const char* Text;
+        const char* Error;
+    } cases[] = {
+        {"1 quit\n-1 quit\n", "run.txt:2: \"-1\" is not a time in seconds"},
+        {"nan quit\n", "run.txt:1: \"nan\" is not a time in seconds"},
+        {"inf quit\n", "run.txt:1: \"inf\" is not a time in seconds"},
+        {"1.5s quit\n", "run.txt:1: \"1.5s\" is not a time in seconds"},
+        {"2\n", "run.txt:1: a verb is missing after the time"},
+        {"# ok\n1 dance\n", "run.txt:2: unknown verb \"dance\""},
+        {"1 quit now\n", "run.txt:1: \"quit\" takes 0 arguments, got 1"},
+        {"1 click 10\n", "run.txt:1: \"click\" takes 2 arguments, got 1"},
+        {"1 click 10 ten\n", "run.txt:1: \"ten\" is not a pixel coordinate"},
+        {"1 send .Punch\n", "run.txt:1: send needs Component.Method"},
+        {"1 send Player.\n", "run.txt:1: send needs Component.Method"},
+        {"1 key warp\n", "run.txt:1: unknown key \"warp\""},
+    };
+    for (const auto& c : cases) {
+        auto script = engine::InputScript::Parse(c.Text, "run.txt");
+        EXPECT_FALSE(script.Ok()) << c.Text;
+        EXPECT_EQ(script.Error.rfind(c.Error, 0), 0u) << c.Text << " -> " << script.Error;
+        EXPECT_TRUE(script.Commands.empty());
+    }
+    auto missing = engine::InputScript::Load("/nonexistent/run.txt");
+    EXPECT_EQ(missing.Error.rfind("/nonexistent/run.txt:0: ", 0), 0u) << missing.Error;
+}
+
+} // namespace
