@@ -1,0 +1,88 @@
+// Headless boot to the first frame. Target: under 50 ms.
+//  - in process: engine, game set-up, settings, boot scene with the handshake (save file
+//    loaded), one frame;
+//  - the whole program: start the built game with --quit-after 0 and wait for its exit.
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "game/app/GameApp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string BootDir(const char* name) {
+    auto path = std::filesystem::temp_directory_path() / ("slapduel-bootbench-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::create_directories(path);
+    return path.string();
+}
+
+void BootOnce(const std::string& dataDir) {
+    engine::EngineConfig config;
+    config.Headless = true;
+    config.DataDir = dataDir;
+    config.ResourcesDir = SLAPDUEL_RESOURCES_DIR;
+    {
+        engine::Engine eng(config);
+        slapduel::SetUpGame(eng);
+        eng.Scenes.LoadSceneNow("Boot");
+        eng.Frame();
+    }
+    slapduel::ShutDownGame();
+}
+
+void BM_BootToFirstFrameInProcess(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    const std::string dir = BootDir("inprocess");
+    const bool firstStart = state.range(0) == 1;
+    BootOnce(dir); // a save file to load
+    for (auto _ : state) {
+        if (firstStart) {
+            state.PauseTiming();
+            std::filesystem::remove(dir + "/SavedGame.json");
+            state.ResumeTiming();
+        }
+        BootOnce(dir);
+    }
+    engine::Log::SetConsole(true);
+    std::filesystem::remove_all(dir);
+}
+
+void BM_BootToFirstFrameProcess(benchmark::State& state) {
+    const std::string dir = BootDir("process");
+    std::string binary = SLAPDUEL_BINARY;
+    std::vector<std::string> args{binary, "--headless", "--data-dir", dir, "--quit-after", "0", "--log", "/dev/null"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, binary.c_str(), &quiet, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start the game");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the game did not exit 0");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_BootToFirstFrameInProcess)->Arg(0)->Arg(1)->ArgName("first_start")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootToFirstFrameProcess)->Unit(benchmark::kMillisecond);
+
+} // namespace
