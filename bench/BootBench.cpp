@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +19,8 @@ extern char** environ;
 namespace {
 
 std::string BootDir(const char* name) {
-    auto path = std::filesystem::temp_directory_path() / ("slapduel-bootbench-" + std::to_string(::getpid()) + "-" + name);
+    auto path = std::filesystem::temp_directory_path() /
+                ("slapduel-bootbench-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::create_directories(path);
     return path.string();
 }
@@ -58,9 +59,11 @@ void BM_BootToFirstFrameInProcess(benchmark::State& state) {
 void BM_BootToFirstFrameProcess(benchmark::State& state) {
     const std::string dir = BootDir("process");
     std::string binary = SLAPDUEL_BINARY;
-    std::vector<std::string> args{binary, "--headless", "--data-dir", dir, "--quit-after", "0", "--log", "/dev/null"};
+    std::vector<std::string> args{binary,         "--headless", "--data-dir", dir,
+                                  "--quit-after", "0",          "--log",      "/dev/null"};
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
@@ -82,7 +85,11 @@ void BM_BootToFirstFrameProcess(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BM_BootToFirstFrameInProcess)->Arg(0)->Arg(1)->ArgName("first_start")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootToFirstFrameInProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("first_start")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BootToFirstFrameProcess)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -21,7 +21,8 @@ namespace {
 const std::string& BenchDir() {
     static const std::string dir = [] {
         const char* chosen = std::getenv("SLAPDUEL_BENCH_DIR");
-        auto base = chosen && *chosen ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
+        auto base =
+            chosen && *chosen ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
         auto path = base / ("slapduel-savebench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         return path.string();
@@ -34,8 +35,10 @@ void UseRecordWithEightCharacters() {
     SaveData::Instance = std::make_unique<SaveData>();
     auto& s = *SaveData::Instance;
     s.Level = 12, s.SubLevel = 2, s.Coins = 48210, s.PlayerHealth = 160, s.SlapPower = 95;
-    for (int i = 0; i < 9; ++i) s.AiHealth *= 1.15f, s.AiSlapPower *= 1.1f;
-    for (int i = 0; i < 8; ++i) s.PlayersData.emplace_back(i % 3 == 0);
+    for (int i = 0; i < 9; ++i)
+        s.AiHealth *= 1.15f, s.AiSlapPower *= 1.1f;
+    for (int i = 0; i < 8; ++i)
+        s.PlayersData.emplace_back(i % 3 == 0);
     s.MusicVolume = 0.6f;
 }
 
@@ -66,7 +69,10 @@ void BM_SaveProgressWithoutTheWrite(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_WriteAndRenameSameBytes)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteAndRenameSameBytes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveProgress)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveProgressWithoutTheWrite)->Unit(benchmark::kMicrosecond);
 

@@ -21,7 +21,9 @@
 //
 // Objects created during a pass take part from the next pass on. Destroy() marks the
 // object (and its components) at once and removes it at the end of the frame; a marked
-// component takes no further callbacks but OnDisable/OnDestroy. DestroyImmediate removes now.
+// component takes no further callbacks but OnDisable/OnDestroy. DestroyImmediate removes now;
+// from an Awake it leaves AddComponent's returned reference dangling, so a component that
+// refuses to exist (a second singleton) should use Destroy there.
 #include "engine/core/Math.h"
 #include "engine/object/Component.h"
 

@@ -33,9 +33,8 @@ void ShutDownGame() {
 
 int RunGame(int argc, const char* const* argv) {
     std::string firstScene(Halcyra::Loomcraft::BootSceneName);
-    auto parsed = engine::CommandLine::Parse(argc, argv, [&](CLI::App& app) {
-        app.add_option("--scene", firstScene, "Start in this scene");
-    });
+    auto parsed = engine::CommandLine::Parse(
+        argc, argv, [&](CLI::App& app) { app.add_option("--scene", firstScene, "Start in this scene"); });
     if (parsed.Exit) return *parsed.Exit;
 
     int code = 2;

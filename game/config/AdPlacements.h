@@ -17,8 +17,7 @@ struct AdPlacements {
 
     bool operator==(const AdPlacements&) const = default;
 
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("Use", Use);
         v("PlacementName", PlacementName);
         v("PlacementType", PlacementType);

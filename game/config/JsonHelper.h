@@ -10,13 +10,9 @@
 #include <vector>
 
 struct JsonHelper {
-    template <typename T>
-    struct Wrapper {
+    template <typename T> struct Wrapper {
         std::optional<std::vector<T>> Data;
-        template <class V>
-        void Reflect(V& v) {
-            v("Data", Data);
-        }
+        template <class V> void Reflect(V& v) { v("Data", Data); }
     };
 
     // The "Data" array, or none when the text is not an object with a "Data" array of T
@@ -33,8 +29,7 @@ struct JsonHelper {
         return std::move(wrapper.Data);
     }
 
-    template <typename T>
-    static std::string ToJson(const std::vector<T>& array, bool prettyPrint = false) {
+    template <typename T> static std::string ToJson(const std::vector<T>& array, bool prettyPrint = false) {
         Wrapper<T> wrapper{array};
         return engine::json::ToJson(wrapper, prettyPrint);
     }

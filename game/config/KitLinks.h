@@ -7,8 +7,7 @@ namespace Halcyra::Loomcraft {
 struct MoreFunURL {
     std::string Platform;
     std::string Link;
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("Platform", Platform);
         v("Link", Link);
     }
@@ -17,8 +16,7 @@ struct MoreFunURL {
 struct SocialMediaURL {
     std::string SMName;
     std::string Link;
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("SMName", SMName);
         v("Link", Link);
     }

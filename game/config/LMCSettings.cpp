@@ -13,11 +13,13 @@ namespace {
 
 std::size_t CharacterCount(std::string_view text) {
     // Code points, so a signature with non-ASCII letters is measured as it reads.
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-bool NameHasBlank(const std::optional<std::string>& name) { return name && name->find("Blank") != std::string::npos; }
+bool NameHasBlank(const std::optional<std::string>& name) {
+    return name && name->find("Blank") != std::string::npos;
+}
 
 } // namespace
 
@@ -51,46 +53,89 @@ LMCSettings& LMCSettings::Instance() {
     return *cached;
 }
 
-void LMCSettings::SetInstance(std::unique_ptr<LMCSettings> settings) { Cached() = std::move(settings); }
+void LMCSettings::SetInstance(std::unique_ptr<LMCSettings> settings) {
+    Cached() = std::move(settings);
+}
 
-const std::optional<std::string>& LMCSettings::GetSignature() { return Instance().UserSignature; }
-int LMCSettings::GetProjectID() { return Instance().ProjectID; }
-Platforms LMCSettings::GetPlatform() { return Instance().Platform; }
-Brands LMCSettings::GetBrand() { return Instance().Brand; }
-bool LMCSettings::IsAdvertisementsEnabled() { return Instance().EnableAdvertisements; }
-bool LMCSettings::IsCrossPromoEnabled() { return Instance().EnableCrossPromo; }
-bool LMCSettings::EnableFadeTransition() { return Instance().FadeTransition; }
-float LMCSettings::GetDefaultTimeScale() { return Instance().DefaultTimeScale; }
-float LMCSettings::GetPauseTimeScale() { return Instance().PauseTimeScale; }
-int LMCSettings::GetPlayableLevels() { return Instance().PlayableLevels; }
-bool LMCSettings::GetLockLevels() { return Instance().LockLevels; }
-int LMCSettings::GetTotalPlayers() { return Instance().TotalPlayers; }
-bool LMCSettings::GetLockPlayers() { return Instance().LockPlayers; }
+const std::optional<std::string>& LMCSettings::GetSignature() {
+    return Instance().UserSignature;
+}
+int LMCSettings::GetProjectID() {
+    return Instance().ProjectID;
+}
+Platforms LMCSettings::GetPlatform() {
+    return Instance().Platform;
+}
+Brands LMCSettings::GetBrand() {
+    return Instance().Brand;
+}
+bool LMCSettings::IsAdvertisementsEnabled() {
+    return Instance().EnableAdvertisements;
+}
+bool LMCSettings::IsCrossPromoEnabled() {
+    return Instance().EnableCrossPromo;
+}
+bool LMCSettings::EnableFadeTransition() {
+    return Instance().FadeTransition;
+}
+float LMCSettings::GetDefaultTimeScale() {
+    return Instance().DefaultTimeScale;
+}
+float LMCSettings::GetPauseTimeScale() {
+    return Instance().PauseTimeScale;
+}
+int LMCSettings::GetPlayableLevels() {
+    return Instance().PlayableLevels;
+}
+bool LMCSettings::GetLockLevels() {
+    return Instance().LockLevels;
+}
+int LMCSettings::GetTotalPlayers() {
+    return Instance().TotalPlayers;
+}
+bool LMCSettings::GetLockPlayers() {
+    return Instance().LockPlayers;
+}
 
 std::optional<std::string> LMCSettings::GetMoreGamesURL() {
     const auto& s = Instance();
     switch (s.Platform) {
-    case Platforms::Google: return s.MoreGames_Google;
-    case Platforms::Apple: return s.MoreGames_Apple;
-    case Platforms::Amazon: return s.MoreGames_Amazon;
-    default: return std::nullopt;
+    case Platforms::Google:
+        return s.MoreGames_Google;
+    case Platforms::Apple:
+        return s.MoreGames_Apple;
+    case Platforms::Amazon:
+        return s.MoreGames_Amazon;
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<std::string> LMCSettings::GetRateUsURL() {
     const auto& s = Instance();
     switch (s.Platform) {
-    case Platforms::Google: return s.RateUs_Google;
-    case Platforms::Apple: return s.RateUs_Apple;
-    case Platforms::Amazon: return s.RateUs_Amazon;
-    case Platforms::UDP: return std::string("UPD RateUs");
-    default: return std::nullopt;
+    case Platforms::Google:
+        return s.RateUs_Google;
+    case Platforms::Apple:
+        return s.RateUs_Apple;
+    case Platforms::Amazon:
+        return s.RateUs_Amazon;
+    case Platforms::UDP:
+        return std::string("UPD RateUs");
+    default:
+        return std::nullopt;
     }
 }
 
-const std::string& LMCSettings::GetFacebookURL() { return Instance().SocialMedia_Facebook; }
-const std::string& LMCSettings::GetInstagramURL() { return Instance().SocialMedia_Instagram; }
-const std::string& LMCSettings::GetYoutubeURL() { return Instance().SocialMedia_Youtube; }
+const std::string& LMCSettings::GetFacebookURL() {
+    return Instance().SocialMedia_Facebook;
+}
+const std::string& LMCSettings::GetInstagramURL() {
+    return Instance().SocialMedia_Instagram;
+}
+const std::string& LMCSettings::GetYoutubeURL() {
+    return Instance().SocialMedia_Youtube;
+}
 
 std::optional<AdPlacements> LMCSettings::GetPlacementByName(PlacementNames placementName) {
     for (const auto& p : Instance().AdPlacement)
@@ -98,8 +143,9 @@ std::optional<AdPlacements> LMCSettings::GetPlacementByName(PlacementNames place
     return std::nullopt;
 }
 
-void LMCSettings::OverrideProjectSettings(bool enableTestAds, bool enableAdvertismenets, bool enableCrosspromo,
-                                          bool enableLogs, Shared::CampaignType campaignType,
+void LMCSettings::OverrideProjectSettings(bool enableTestAds, bool enableAdvertismenets,
+                                          bool enableCrosspromo, bool enableLogs,
+                                          Shared::CampaignType campaignType,
                                           Shared::CampaignType campaignOverride) {
     auto& s = Instance();
     s.EnableTestAds = enableTestAds;
@@ -110,7 +156,9 @@ void LMCSettings::OverrideProjectSettings(bool enableTestAds, bool enableAdverti
     s.ReceiveUniversalAds = campaignOverride;
 }
 
-void LMCSettings::OverridePlacements(std::vector<AdPlacements> placements) { Instance().AdPlacement = std::move(placements); }
+void LMCSettings::OverridePlacements(std::vector<AdPlacements> placements) {
+    Instance().AdPlacement = std::move(placements);
+}
 
 void LMCSettings::OverrideSharedData() {
     using Shared::SharedUtils;
@@ -124,9 +172,12 @@ void LMCSettings::OverrideSharedData() {
     SharedUtils::Category = s.Category;
 }
 
-void LMCSettings::SetTotalPlayers(int PlayersCount) { Instance().TotalPlayers = PlayersCount; }
+void LMCSettings::SetTotalPlayers(int PlayersCount) {
+    Instance().TotalPlayers = PlayersCount;
+}
 
-bool LMCSettings::ValidateSignature(const std::optional<std::string>& signature, std::string& errorMessage) const {
+bool LMCSettings::ValidateSignature(const std::optional<std::string>& signature,
+                                    std::string& errorMessage) const {
     errorMessage.clear();
     if (!signature || signature->empty()) {
         errorMessage = "Please provide your user signature !";
@@ -143,32 +194,37 @@ bool LMCSettings::ValidateSignature(const std::optional<std::string>& signature,
 bool LMCSettings::ValidateBundleIdentifier(Brands, std::string& errorMessage) const {
     errorMessage.clear();
     if (IsBundleIDValid()) return true;
-    errorMessage = "Please enter a valid bundle identifier in the player settings: it must contain the brand name \"" +
-                   [&] {
-                       std::string name(ToString(Brand));
-                       std::transform(name.begin(), name.end(), name.begin(),
-                                      [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                       return name;
-                   }() +
-                   "\" !";
+    errorMessage =
+        "Please enter a valid bundle identifier in the player settings: it must contain the brand name \"" +
+        [&] {
+            std::string name(ToString(Brand));
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            return name;
+        }() +
+        "\" !";
     return false;
 }
 
-bool LMCSettings::IsBundleIDValid() const { return IsBundleIDValid(engine::Application::Identifier); }
+bool LMCSettings::IsBundleIDValid() const {
+    return IsBundleIDValid(engine::Application::Identifier);
+}
 
 bool LMCSettings::IsBundleIDValid(std::string_view applicationIdentifier) const {
     const std::string_view name = ToString(Brand);
     if (name.empty() || applicationIdentifier.empty()) return false;
     std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return applicationIdentifier.find(lower) != std::string_view::npos;
 }
 
 bool LMCSettings::ValidateAppleID(const std::optional<std::string>& ID, std::string& msg) const {
     msg.clear();
     if (ID && ID->empty()) {
-        msg = "Please enter the Apple ID as the iOS store identifier in the application settings of the native "
-              "services plugin !";
+        msg =
+            "Please enter the Apple ID as the iOS store identifier in the application settings of the native "
+            "services plugin !";
         return false;
     }
     return true;
@@ -187,7 +243,9 @@ bool LMCSettings::VerifyIcon(const std::optional<std::string>& icon, std::string
     return true;
 }
 
-bool LMCSettings::ValidateIcon(const std::optional<std::string>& icon) const { return !NameHasBlank(icon); }
+bool LMCSettings::ValidateIcon(const std::optional<std::string>& icon) const {
+    return !NameHasBlank(icon);
+}
 
 bool LMCSettings::VerifyStatements(const std::optional<std::string>& statement, std::string& msg) const {
     msg.clear();
@@ -216,7 +274,8 @@ bool LMCSettings::ValidateInterstitial(const std::vector<std::optional<std::stri
     return std::none_of(Interstitials.begin(), Interstitials.end(), NameHasBlank);
 }
 
-bool LMCSettings::VerifyVideoAds(const std::vector<std::optional<std::string>>& Video, std::string& msg) const {
+bool LMCSettings::VerifyVideoAds(const std::vector<std::optional<std::string>>& Video,
+                                 std::string& msg) const {
     msg.clear();
     if (Video.empty()) {
         msg = "Please copy this game's Video in Assets/_Meta/Video";
@@ -233,7 +292,8 @@ bool LMCSettings::ValidateVideo(const std::vector<std::optional<std::string>>& V
     return std::all_of(Videos.begin(), Videos.end(), [](const auto& clip) { return clip.has_value(); });
 }
 
-bool LMCSettings::VerifyCrossPromos(const std::optional<std::vector<int>>& ProjectIDs, std::string& errorMessage) const {
+bool LMCSettings::VerifyCrossPromos(const std::optional<std::vector<int>>& ProjectIDs,
+                                    std::string& errorMessage) const {
     errorMessage.clear();
     if (!ProjectIDs) return true;
     const auto& ids = *ProjectIDs;
@@ -244,7 +304,8 @@ bool LMCSettings::VerifyCrossPromos(const std::optional<std::vector<int>>& Proje
     }
     // Groups in order of first appearance: the first value seen twice names the message.
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) != ids.begin() + static_cast<std::ptrdiff_t>(i))
+        if (std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) !=
+            ids.begin() + static_cast<std::ptrdiff_t>(i))
             continue; // not the first appearance
         if (std::count(ids.begin(), ids.end(), ids[i]) > 1) {
             errorMessage = "CrossPromo ID: \"" + std::to_string(ids[i]) + "\" is defined multiple times !";
@@ -254,7 +315,9 @@ bool LMCSettings::VerifyCrossPromos(const std::optional<std::vector<int>>& Proje
     return ok;
 }
 
-void LMCSettings::SetRateUsURLs() { SetRateUsURLs(engine::Application::Identifier); }
+void LMCSettings::SetRateUsURLs() {
+    SetRateUsURLs(engine::Application::Identifier);
+}
 
 void LMCSettings::SetRateUsURLs(std::string_view applicationIdentifier) {
     const std::string id(applicationIdentifier);

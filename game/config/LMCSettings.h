@@ -27,7 +27,7 @@ public:
     static constexpr std::string_view NotFetched = "Not Fetched";
 
     std::optional<std::string> UserSignature; // valid when 35 to 55 characters long
-    int ProjectID = 0;                         // -1: not assigned on the server
+    int ProjectID = 0;                        // -1: not assigned on the server
     std::optional<std::string> ProjectName;
     std::optional<std::string> CompanyName;
     std::optional<std::string> BundleIdentifier;
@@ -67,8 +67,7 @@ public:
     std::vector<AdPlacements> AdPlacement;
     std::optional<std::vector<int>> ProjectIDs; // games this game promotes
 
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("UserSignature", UserSignature);
         v("ProjectID", ProjectID);
         v("ProjectName", ProjectName);
@@ -165,11 +164,13 @@ public:
     bool VerifyIcon(const std::optional<std::string>& icon, std::string& msg) const;
     bool ValidateIcon(const std::optional<std::string>& icon) const;
     bool VerifyStatements(const std::optional<std::string>& statement, std::string& msg) const;
-    bool VerifyInterstitialAds(const std::vector<std::optional<std::string>>& Interstitial, std::string& msg) const;
+    bool VerifyInterstitialAds(const std::vector<std::optional<std::string>>& Interstitial,
+                               std::string& msg) const;
     bool ValidateInterstitial(const std::vector<std::optional<std::string>>& Interstitials) const;
     bool VerifyVideoAds(const std::vector<std::optional<std::string>>& Video, std::string& msg) const;
     bool ValidateVideo(const std::vector<std::optional<std::string>>& Videos) const;
-    bool VerifyCrossPromos(const std::optional<std::vector<int>>& ProjectIDs, std::string& errorMessage) const;
+    bool VerifyCrossPromos(const std::optional<std::vector<int>>& ProjectIDs,
+                           std::string& errorMessage) const;
     // Builds the three review links from the application identifier and AppleID.
     void SetRateUsURLs();
     void SetRateUsURLs(std::string_view applicationIdentifier);

@@ -13,8 +13,7 @@ struct MediationData {
     MediationData(std::string mediationKey, std::string platform)
         : MediationKey(std::move(mediationKey)), Platform(std::move(platform)) {}
 
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("MediationKey", MediationKey);
         v("Platform", Platform);
     }

@@ -17,8 +17,7 @@ struct ProjectComplete {
     ProjectComplete(std::string platform, std::string syncType, bool isSynced)
         : Platform(std::move(platform)), SyncType(std::move(syncType)), IsSynced(isSynced) {}
 
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("Platform", Platform);
         v("SyncType", SyncType);
         v("IsSynced", IsSynced);
@@ -36,8 +35,7 @@ struct AdComplete {
     AdComplete(std::string platform, std::string syncType, bool isSynced)
         : Platform(std::move(platform)), SyncType(std::move(syncType)), IsSynced(isSynced) {}
 
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("Platform", Platform);
         v("SyncType", SyncType);
         v("IsSynced", IsSynced);
@@ -59,10 +57,10 @@ struct ProjectMeta {
           AdCompleted(std::move(adCompleted)) {}
     // A new ledger: an empty check list and no AdCompleted list.
     ProjectMeta(int projectId, std::string projectVersion)
-        : ProjectId(projectId), ProjectVersion(std::move(projectVersion)), CheckList(std::vector<ProjectComplete>{}) {}
+        : ProjectId(projectId), ProjectVersion(std::move(projectVersion)),
+          CheckList(std::vector<ProjectComplete>{}) {}
 
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("ProjectId", ProjectId);
         v("ProjectVersion", ProjectVersion);
         v("CheckList", CheckList);

@@ -13,7 +13,16 @@ namespace Halcyra::Shared {
 
 class SharedUtils {
 public:
-    enum class SyncTypes { Project = 0, Icon = 1, Interstitial = 2, Placements = 3, IdFetch = 4, NetworkData = 5, Video = 6, CPId = 7 };
+    enum class SyncTypes {
+        Project = 0,
+        Icon = 1,
+        Interstitial = 2,
+        Placements = 3,
+        IdFetch = 4,
+        NetworkData = 5,
+        Video = 6,
+        CPId = 7
+    };
 
     // Project identity; written only by LMCSettings::OverrideSharedData.
     static inline int ProjectID = -1;

@@ -20,8 +20,12 @@ GameManager& GameManager::Instance() {
     return *instance;
 }
 
-void GameManager::DestroyInstance() { instance.reset(); }
-bool GameManager::HasInstance() { return instance != nullptr; }
+void GameManager::DestroyInstance() {
+    instance.reset();
+}
+bool GameManager::HasInstance() {
+    return instance != nullptr;
+}
 
 void GameManager::CreateServiceObjects() {
     engine::GameObject::Create("FadeSystem")->AddComponent<FadeSystem>();
@@ -55,8 +59,10 @@ void GameManager::StartCounterComplete() {
 
 ILevelController* GameManager::LevelController(const char* operation) const {
     auto* component = GC.Get();
-    auto* controller = component && !component->IsDestroyed() ? dynamic_cast<ILevelController*>(component) : nullptr;
-    if (!controller) engine::Log::Error(std::string("GameManager.") + operation + " called with no level controller");
+    auto* controller =
+        component && !component->IsDestroyed() ? dynamic_cast<ILevelController*>(component) : nullptr;
+    if (!controller)
+        engine::Log::Error(std::string("GameManager.") + operation + " called with no level controller");
     return controller;
 }
 

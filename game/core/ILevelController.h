@@ -7,9 +7,9 @@ namespace Halcyra::Loomcraft {
 class ILevelController {
 public:
     virtual ~ILevelController() = default;
-    virtual void UpdateScore() = 0;                         // refresh the score text from GameManager::Score
-    virtual void GameWin() = 0;                             // the opponent fell
-    virtual void GameLoose() = 0;                           // the player fell
+    virtual void UpdateScore() = 0;                          // refresh the score text from GameManager::Score
+    virtual void GameWin() = 0;                              // the opponent fell
+    virtual void GameLoose() = 0;                            // the player fell
     virtual void OverrideRewardsValue(int RewardAmount) = 0; // amount shown on the reward panel
 };
 

@@ -17,9 +17,13 @@ std::string LMC_SaveSystem::GetSavePath() {
     return engine::FileSystem::Join(engine::Application::PersistentDataPath(), "SavedGame.json");
 }
 
-std::string LMC_SaveSystem::SaveObjectJSON() { return engine::json::ToJson(SaveData::SaveObjectCreator(), true); }
+std::string LMC_SaveSystem::SaveObjectJSON() {
+    return engine::json::ToJson(SaveData::SaveObjectCreator(), true);
+}
 
-std::string LMC_SaveSystem::HashGenerator(std::string_view saveContent) { return engine::Sha256Hex(saveContent); }
+std::string LMC_SaveSystem::HashGenerator(std::string_view saveContent) {
+    return engine::Sha256Hex(saveContent);
+}
 
 bool LMC_SaveSystem::SaveProgress() {
     if (!SaveData::Instance) {
@@ -28,7 +32,8 @@ bool LMC_SaveSystem::SaveProgress() {
     }
     SaveData::Instance->hashOfSaveData = HashGenerator(SaveObjectJSON());
     const std::string path = GetSavePath();
-    if (auto written = engine::FileSystem::WriteAtomic(path, engine::json::ToJson(*SaveData::Instance, true)); !written) {
+    if (auto written = engine::FileSystem::WriteAtomic(path, engine::json::ToJson(*SaveData::Instance, true));
+        !written) {
         engine::Log::Error("Game save file could not be written (" + written.Error +
                            "); the previous file is kept and this run's progress stays in memory");
         return false;
@@ -48,8 +53,10 @@ void LMC_SaveSystem::LoadProgress() {
     std::string problem;
     bool intact = false;
     if (auto text = engine::FileSystem::ReadAll(path, &problem)) {
-        if (auto read = engine::json::FromJsonOverwrite(*text, *SaveData::Instance); !read) problem = read.Error;
-        else intact = HashGenerator(SaveObjectJSON()) == SaveData::Instance->hashOfSaveData;
+        if (auto read = engine::json::FromJsonOverwrite(*text, *SaveData::Instance); !read)
+            problem = read.Error;
+        else
+            intact = HashGenerator(SaveObjectJSON()) == SaveData::Instance->hashOfSaveData;
     }
     if (!intact) {
         if (!problem.empty()) engine::Log::Warning("Game save file " + path + " cannot be used: " + problem);

@@ -9,10 +9,7 @@ struct PlayerData {
     explicit PlayerData(bool unlocked) : isUnlocked(unlocked) {}
     bool operator==(const PlayerData&) const = default;
 
-    template <class V>
-    void Reflect(V& v) {
-        v("isUnlocked", isUnlocked);
-    }
+    template <class V> void Reflect(V& v) { v("isUnlocked", isUnlocked); }
 };
 
 } // namespace Halcyra::Loomcraft

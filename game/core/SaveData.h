@@ -45,8 +45,7 @@ public:
     // The copy the digest covers: the protected values of Instance, everything else initial.
     static SaveData SaveObjectCreator();
 
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("MusicVolume", MusicVolume);
         v("SFXVolume", SFXVolume);
         v("Level", Level);

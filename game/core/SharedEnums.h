@@ -15,14 +15,34 @@ enum class Brands { Emberlynx = 0, Quillstone = 1, Vexmoor = 2, Duskhaven = 3 };
 enum class Platforms { Google = 0, Apple = 1, Amazon = 2, UDP = 3 };
 
 enum class ProjectCategory {
-    Action = 0, Adventure = 1, Arcade = 2, Board = 3, Card = 4, Casino = 5, Casual = 6, Education = 7, Music = 8,
-    Puzzle = 9, Racing = 10, RolePlaying = 11, Simulation = 12, Sports = 13, Strategy = 14, Trivia = 15, Word = 16
+    Action = 0,
+    Adventure = 1,
+    Arcade = 2,
+    Board = 3,
+    Card = 4,
+    Casino = 5,
+    Casual = 6,
+    Education = 7,
+    Music = 8,
+    Puzzle = 9,
+    Racing = 10,
+    RolePlaying = 11,
+    Simulation = 12,
+    Sports = 13,
+    Strategy = 14,
+    Trivia = 15,
+    Word = 16
 };
 
 enum class PlacementTypes { Network = 0, CrossPromo = 1, Both = 2 };
 
 enum class PlacementNames {
-    MainMenu = 0, LevelSelection = 1, PlayerSelection = 2, LoadingScreen = 3, PauseScreen = 4, LevelComplete = 5,
+    MainMenu = 0,
+    LevelSelection = 1,
+    PlayerSelection = 2,
+    LoadingScreen = 3,
+    PauseScreen = 4,
+    LevelComplete = 5,
     LevelFailed = 6
 };
 
@@ -36,8 +56,16 @@ enum class GameMode { LevelMode = 0, SurvivalMode = 1 };
 
 // 8 is not used by this game.
 enum class SoundType {
-    GameSplash = 0, MenusMusic = 1, GamePlayMusic = 2, LevelComplete = 3, LevelFailed = 4, ButtonPressed = 5,
-    CountDown = 6, VirtualItemPurchased = 7, SlapSound = 9, ShoutSound = 10
+    GameSplash = 0,
+    MenusMusic = 1,
+    GamePlayMusic = 2,
+    LevelComplete = 3,
+    LevelFailed = 4,
+    ButtonPressed = 5,
+    CountDown = 6,
+    VirtualItemPurchased = 7,
+    SlapSound = 9,
+    ShoutSound = 10
 };
 
 // How a character becomes available. Authored data may also hold 3 (read as None) and
@@ -72,26 +100,34 @@ std::string_view ToString(BannerSizes value);
 
 // Every kit names the shared enumerations without qualification (ToString is found by
 // argument-dependent lookup).
-#define HALCYRA_USE_SHARED_ENUMS                                                                                  \
-    using Shared::Orientation;                                                                                    \
-    using Shared::Brands;                                                                                         \
-    using Shared::Platforms;                                                                                      \
-    using Shared::ProjectCategory;                                                                                \
-    using Shared::PlacementTypes;                                                                                 \
-    using Shared::PlacementNames;                                                                                 \
-    using Shared::AdTypes;                                                                                        \
-    using Shared::Scenes;                                                                                         \
-    using Shared::GameMode;                                                                                       \
-    using Shared::SoundType;                                                                                      \
-    using Shared::ItemPurchaseTypes;                                                                              \
-    using Shared::CurrencyTypes;                                                                                  \
-    using Shared::RewardMultipliers;                                                                              \
-    using Shared::CampaignType;                                                                                   \
+#define HALCYRA_USE_SHARED_ENUMS                                                                             \
+    using Shared::Orientation;                                                                               \
+    using Shared::Brands;                                                                                    \
+    using Shared::Platforms;                                                                                 \
+    using Shared::ProjectCategory;                                                                           \
+    using Shared::PlacementTypes;                                                                            \
+    using Shared::PlacementNames;                                                                            \
+    using Shared::AdTypes;                                                                                   \
+    using Shared::Scenes;                                                                                    \
+    using Shared::GameMode;                                                                                  \
+    using Shared::SoundType;                                                                                 \
+    using Shared::ItemPurchaseTypes;                                                                         \
+    using Shared::CurrencyTypes;                                                                             \
+    using Shared::RewardMultipliers;                                                                         \
+    using Shared::CampaignType;                                                                              \
     using Shared::BannerSizes;
 
-namespace Halcyra::Loomcraft { HALCYRA_USE_SHARED_ENUMS }
-namespace Halcyra::Fairhaul { HALCYRA_USE_SHARED_ENUMS }
-namespace Halcyra::Coinvale { HALCYRA_USE_SHARED_ENUMS }
-namespace Halcyra::TamselAds { HALCYRA_USE_SHARED_ENUMS }
+namespace Halcyra::Loomcraft {
+HALCYRA_USE_SHARED_ENUMS
+}
+namespace Halcyra::Fairhaul {
+HALCYRA_USE_SHARED_ENUMS
+}
+namespace Halcyra::Coinvale {
+HALCYRA_USE_SHARED_ENUMS
+}
+namespace Halcyra::TamselAds {
+HALCYRA_USE_SHARED_ENUMS
+}
 
 #undef HALCYRA_USE_SHARED_ENUMS

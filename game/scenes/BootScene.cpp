@@ -7,7 +7,9 @@
 
 namespace Halcyra::Loomcraft {
 
-void BuildBootScene(engine::Scene&) { engine::GameObject::Create("Boot")->AddComponent<BootController>(); }
+void BuildBootScene(engine::Scene&) {
+    engine::GameObject::Create("Boot")->AddComponent<BootController>();
+}
 
 void BootController::Start() {
     auto& manager = GameManager::Instance();

@@ -33,7 +33,8 @@ void SaveProgressInto(const TempDir& dir, int coins) {
     auto& s = *SaveData::Instance;
     s.Coins = coins;
     s.Level = 4;
-    for (int i = 0; i < 5; ++i) s.AiHealth *= 1.15f, s.AiSlapPower *= 1.1f;
+    for (int i = 0; i < 5; ++i)
+        s.AiHealth *= 1.15f, s.AiSlapPower *= 1.1f;
     s.PlayersData.assign(8, PlayerData(false));
     s.PlayersData[0].isUnlocked = true;
     s.MusicVolume = 0.45f;
@@ -49,9 +50,11 @@ void SaveProgressInto(const TempDir& dir, int coins) {
     SaveData::Instance = std::make_unique<SaveData>();
     auto read = engine::json::FromJsonOverwrite(text, *SaveData::Instance);
     if (!read) return ::testing::AssertionFailure() << path << ": " << read.Error << "\n" << text;
-    const bool matches = LMC_SaveSystem::HashGenerator(LMC_SaveSystem::SaveObjectJSON()) == SaveData::Instance->hashOfSaveData;
+    const bool matches =
+        LMC_SaveSystem::HashGenerator(LMC_SaveSystem::SaveObjectJSON()) == SaveData::Instance->hashOfSaveData;
     SaveData::Instance.reset();
-    if (!matches) return ::testing::AssertionFailure() << path << " has a digest that does not match\n" << text;
+    if (!matches)
+        return ::testing::AssertionFailure() << path << " has a digest that does not match\n" << text;
     return ::testing::AssertionSuccess();
 }
 
@@ -63,7 +66,8 @@ TEST(SaveFile, FirstBootCreatesTheSaveFile) {
     EXPECT_TRUE(IsIntactSave(path));
     EXPECT_NE(ReadFile(path).find("\"Level\": 1,"), std::string::npos);
     // The shipped settings switch the kit log on from its first line.
-    EXPECT_NE(run.Err.find("[info] Loomcraft: Game save file successfully created at: " + path), std::string::npos)
+    EXPECT_NE(run.Err.find("[info] Loomcraft: Game save file successfully created at: " + path),
+              std::string::npos)
         << run.Err;
 }
 
@@ -75,7 +79,8 @@ TEST(SaveFile, ProgressSurvivesRunsUntouched) {
         auto run = RunHeadless(data, {"--quit-after", "0.5"});
         ASSERT_EQ(run.ExitCode, 0) << run.All();
         EXPECT_EQ(run.Err.find(kResetWarning), std::string::npos) << run.Err;
-        EXPECT_NE(run.Err.find("Loomcraft: Game save file successfully loaded from: " + data.File("SavedGame.json")),
+        EXPECT_NE(run.Err.find("Loomcraft: Game save file successfully loaded from: " +
+                               data.File("SavedGame.json")),
                   std::string::npos)
             << run.Err;
     }
@@ -136,7 +141,8 @@ TEST(SaveFile, KillMidSaveNeverLeavesAPartialFile) {
             SaveData::Instance = std::make_unique<SaveData>();
             for (int coins = round * 100000;; ++coins) {
                 SaveData::Instance->Coins = coins;
-                SaveData::Instance->PlayersData.assign(static_cast<std::size_t>(coins % 9), PlayerData(coins % 2 == 0));
+                SaveData::Instance->PlayersData.assign(static_cast<std::size_t>(coins % 9),
+                                                       PlayerData(coins % 2 == 0));
                 (void)LMC_SaveSystem::SaveProgress();
             }
         }

@@ -37,7 +37,8 @@ protected:
 TEST_F(KitLogTest, SilentWhileLogsAreOff) {
     SharedUtils::EnableLogs = false;
     engine::LogCapture log;
-    for (const auto& f : kLogFunctions) f.Write("anything");
+    for (const auto& f : kLogFunctions)
+        f.Write("anything");
     EXPECT_TRUE(log.Lines().empty());
 }
 

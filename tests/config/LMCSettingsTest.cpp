@@ -57,7 +57,8 @@ TEST_F(LMCSettingsTest, FreshInstanceHasTheDefaults) {
     EXPECT_FALSE(LMCSettings::IsAdvertisementsEnabled());
     EXPECT_FALSE(LMCSettings::IsCrossPromoEnabled());
     EXPECT_EQ(LMCSettings::Instance().CampaignType, CampaignType::UniversalCampaign);
-    for (int n = 0; n <= 6; ++n) EXPECT_FALSE(LMCSettings::GetPlacementByName(static_cast<PlacementNames>(n)));
+    for (int n = 0; n <= 6; ++n)
+        EXPECT_FALSE(LMCSettings::GetPlacementByName(static_cast<PlacementNames>(n)));
 }
 
 TEST_F(LMCSettingsTest, MissingAssetGivesDefaultsSilently) {
@@ -68,7 +69,8 @@ TEST_F(LMCSettingsTest, MissingAssetGivesDefaultsSilently) {
 }
 
 TEST_F(LMCSettingsTest, UnreadableAssetGivesDefaultsAndOneLogLine) {
-    for (const char* text : {"{\"ProjectID\": 7, \"Brand\": ", "{\"ProjectID\": 7, \"EnableLogs\": \"yes\"}", "[]"}) {
+    for (const char* text :
+         {"{\"ProjectID\": 7, \"Brand\": ", "{\"ProjectID\": 7, \"EnableLogs\": \"yes\"}", "[]"}) {
         UseAsset(std::string(text));
         engine::LogCapture log;
         EXPECT_EQ(LMCSettings::GetProjectID(), 0) << text; // nothing half-read
@@ -104,11 +106,14 @@ TEST_F(LMCSettingsTest, ShippedSettingsAreValid) {
     EXPECT_TRUE(s.ValidateBundleIdentifier(s.Brand, msg)) << msg;
     EXPECT_TRUE(s.VerifyCrossPromos(s.ProjectIDs, msg)) << msg;
     EXPECT_TRUE(s.ValidateAppleID(s.AppleID, msg)) << msg;
-    for (const auto& text : {s.PromoText_1, s.PromoText_2, s.PromoText_3}) EXPECT_TRUE(s.VerifyStatements(text, msg));
+    for (const auto& text : {s.PromoText_1, s.PromoText_2, s.PromoText_3})
+        EXPECT_TRUE(s.VerifyStatements(text, msg));
     ASSERT_EQ(s.AdPlacement.size(), 7u);
     for (int n = 0; n <= 6; ++n) {
         const auto name = static_cast<PlacementNames>(n);
-        EXPECT_EQ(std::count_if(s.AdPlacement.begin(), s.AdPlacement.end(), [&](auto& p) { return p.PlacementName == name; }), 1)
+        EXPECT_EQ(std::count_if(s.AdPlacement.begin(), s.AdPlacement.end(),
+                                [&](auto& p) { return p.PlacementName == name; }),
+                  1)
             << ToString(name);
     }
     LMCSettings rebuilt = s;
@@ -116,8 +121,8 @@ TEST_F(LMCSettingsTest, ShippedSettingsAreValid) {
     EXPECT_EQ(rebuilt.RateUs_Google, s.RateUs_Google);
     EXPECT_EQ(rebuilt.RateUs_Amazon, s.RateUs_Amazon);
     EXPECT_EQ(rebuilt.RateUs_Apple, s.RateUs_Apple);
-    for (const auto* link : {&s.MoreGames_Google, &s.MoreGames_Amazon, &s.MoreGames_Apple, &s.SocialMedia_Facebook,
-                             &s.SocialMedia_Instagram, &s.SocialMedia_Youtube})
+    for (const auto* link : {&s.MoreGames_Google, &s.MoreGames_Amazon, &s.MoreGames_Apple,
+                             &s.SocialMedia_Facebook, &s.SocialMedia_Instagram, &s.SocialMedia_Youtube})
         EXPECT_TRUE(link->starts_with("https://") && engine::Application::IsOpenableURL(*link)) << *link;
 }
 
@@ -154,18 +159,21 @@ TEST_F(LMCSettingsTest, LinksByPlatform) {
 
 TEST_F(LMCSettingsTest, PlacementLookupTakesTheFirstMatch) {
     Fresh();
-    LMCSettings::OverridePlacements({AdPlacements(false, PlacementNames::MainMenu, PlacementTypes::CrossPromo),
-                                     AdPlacements(true, PlacementNames::LevelFailed, PlacementTypes::Both),
-                                     AdPlacements(true, PlacementNames::MainMenu, PlacementTypes::Network)});
+    LMCSettings::OverridePlacements(
+        {AdPlacements(false, PlacementNames::MainMenu, PlacementTypes::CrossPromo),
+         AdPlacements(true, PlacementNames::LevelFailed, PlacementTypes::Both),
+         AdPlacements(true, PlacementNames::MainMenu, PlacementTypes::Network)});
     EXPECT_EQ(LMCSettings::GetPlacementByName(PlacementNames::MainMenu),
               AdPlacements(false, PlacementNames::MainMenu, PlacementTypes::CrossPromo));
-    EXPECT_EQ(LMCSettings::GetPlacementByName(PlacementNames::LevelFailed)->PlacementType, PlacementTypes::Both);
+    EXPECT_EQ(LMCSettings::GetPlacementByName(PlacementNames::LevelFailed)->PlacementType,
+              PlacementTypes::Both);
     EXPECT_FALSE(LMCSettings::GetPlacementByName(PlacementNames::PauseScreen));
 }
 
 TEST_F(LMCSettingsTest, OverridesAndPublishingTheIdentity) {
     auto& s = Fresh();
-    LMCSettings::OverrideProjectSettings(true, true, true, true, CampaignType::BrandCampaign, CampaignType::LocalCampaign);
+    LMCSettings::OverrideProjectSettings(true, true, true, true, CampaignType::BrandCampaign,
+                                         CampaignType::LocalCampaign);
     EXPECT_TRUE(s.EnableTestAds && s.EnableAdvertisements && s.EnableCrossPromo && s.EnableLogs);
     EXPECT_EQ(s.CampaignType, CampaignType::BrandCampaign);
     EXPECT_EQ(s.ReceiveUniversalAds, CampaignType::LocalCampaign);
@@ -174,8 +182,9 @@ TEST_F(LMCSettingsTest, OverridesAndPublishingTheIdentity) {
     s.UserSignature = "sig";
     s.Brand = Brands::Vexmoor;
     s.Category = ProjectCategory::Casual;
-    for (auto [platform, published] : {std::pair{Platforms::UDP, Platforms::Google}, std::pair{Platforms::Apple, Platforms::Apple},
-                                       std::pair{Platforms::Amazon, Platforms::Amazon}}) {
+    for (auto [platform, published] :
+         {std::pair{Platforms::UDP, Platforms::Google}, std::pair{Platforms::Apple, Platforms::Apple},
+          std::pair{Platforms::Amazon, Platforms::Amazon}}) {
         s.Platform = platform;
         LMCSettings::OverrideSharedData();
         EXPECT_EQ(SharedUtils::Platform, published);
@@ -192,7 +201,8 @@ TEST_F(LMCSettingsTest, OverridesAndPublishingTheIdentity) {
     LMCSettings::OverrideSharedData();
     EXPECT_EQ(SharedUtils::Signature, "");
     SharedUtils::ProjectID = -1, SharedUtils::EnableLogs = false, SharedUtils::TestAds = false;
-    SharedUtils::Brand = Brands::Emberlynx, SharedUtils::Platform = Platforms::Google, SharedUtils::Category = ProjectCategory::Action;
+    SharedUtils::Brand = Brands::Emberlynx, SharedUtils::Platform = Platforms::Google,
+    SharedUtils::Category = ProjectCategory::Action;
 }
 
 TEST_F(LMCSettingsTest, SignatureCheck) {
@@ -253,26 +263,50 @@ TEST_F(LMCSettingsTest, MediaAndTextChecks) {
         bool Ok;
         const char* Message;
     } cases[] = {
-        {"no icon", [&](std::string& m) { return s.VerifyIcon(std::nullopt, m); }, false, "Please copy this game's Icon in Assets/_Meta/Icon"},
-        {"blank icon", [&](std::string& m) { return s.VerifyIcon("IconBlank", m); }, false, "Please delete Blank file and copy this game's Icon in Assets/_Meta/Icon"},
+        {"no icon", [&](std::string& m) { return s.VerifyIcon(std::nullopt, m); }, false,
+         "Please copy this game's Icon in Assets/_Meta/Icon"},
+        {"blank icon", [&](std::string& m) { return s.VerifyIcon("IconBlank", m); }, false,
+         "Please delete Blank file and copy this game's Icon in Assets/_Meta/Icon"},
         {"lower-case blank icon", [&](std::string& m) { return s.VerifyIcon("blank", m); }, true, ""},
         {"icon", [&](std::string& m) { return s.VerifyIcon("SlapDuelIcon", m); }, true, ""},
-        {"empty statement", [&](std::string& m) { return s.VerifyStatements("", m); }, false, "Promo text statement cannot be empty !"},
+        {"empty statement", [&](std::string& m) { return s.VerifyStatements("", m); }, false,
+         "Promo text statement cannot be empty !"},
         {"missing statement", [&](std::string& m) { return s.VerifyStatements(std::nullopt, m); }, true, ""},
         {"empty Apple ID", [&](std::string& m) { return s.ValidateAppleID("", m); }, false, nullptr},
         {"missing Apple ID", [&](std::string& m) { return s.ValidateAppleID(std::nullopt, m); }, true, ""},
-        {"no interstitials", [&](std::string& m) { return s.VerifyInterstitialAds({}, m); }, false, "Please copy this game's Interstitial Ads in Assets/_Meta/Interstitial"},
-        {"blank interstitial", [&](std::string& m) { return s.VerifyInterstitialAds(Slots{"Ad1", "Blank"}, m); }, false, "Please delete Blank files and copy this game's Interstitial Ads in Assets/_Meta/Interstitial"},
-        {"empty interstitial slot", [&](std::string& m) { return s.VerifyInterstitialAds(Slots{std::nullopt, "Ad1"}, m); }, true, ""},
-        {"no videos", [&](std::string& m) { return s.VerifyVideoAds({}, m); }, false, "Please copy this game's Video in Assets/_Meta/Video"},
-        {"empty video slot", [&](std::string& m) { return s.VerifyVideoAds(Slots{"Trailer", std::nullopt}, m); }, false, "Please delete Blank files and copy this game's Video in Assets/_Meta/Video"},
-        {"videos named Blank", [&](std::string& m) { return s.VerifyVideoAds(Slots{"Blank", "Trailer"}, m); }, true, ""},
+        {"no interstitials", [&](std::string& m) { return s.VerifyInterstitialAds({}, m); }, false,
+         "Please copy this game's Interstitial Ads in Assets/_Meta/Interstitial"},
+        {"blank interstitial",
+         [&](std::string& m) {
+             return s.VerifyInterstitialAds(Slots{"Ad1", "Blank"}, m);
+         },
+         false,
+         "Please delete Blank files and copy this game's Interstitial Ads in Assets/_Meta/Interstitial"},
+        {"empty interstitial slot",
+         [&](std::string& m) {
+             return s.VerifyInterstitialAds(Slots{std::nullopt, "Ad1"}, m);
+         },
+         true, ""},
+        {"no videos", [&](std::string& m) { return s.VerifyVideoAds({}, m); }, false,
+         "Please copy this game's Video in Assets/_Meta/Video"},
+        {"empty video slot",
+         [&](std::string& m) {
+             return s.VerifyVideoAds(Slots{"Trailer", std::nullopt}, m);
+         },
+         false, "Please delete Blank files and copy this game's Video in Assets/_Meta/Video"},
+        {"videos named Blank",
+         [&](std::string& m) {
+             return s.VerifyVideoAds(Slots{"Blank", "Trailer"}, m);
+         },
+         true, ""},
     };
     for (const auto& c : cases) {
         std::string msg = "stale";
         EXPECT_EQ(c.Check(msg), c.Ok) << c.Name;
-        if (c.Message) EXPECT_EQ(msg, c.Message) << c.Name;
-        else EXPECT_FALSE(msg.empty()) << c.Name;
+        if (c.Message)
+            EXPECT_EQ(msg, c.Message) << c.Name;
+        else
+            EXPECT_FALSE(msg.empty()) << c.Name;
     }
 }
 

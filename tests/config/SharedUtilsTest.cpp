@@ -100,20 +100,25 @@ TEST(StoreLinks, OpenAppURLByPlatform) {
         const char* Id;
         const char* Expected; // "" opens nothing
     } cases[] = {
-        {Platforms::Google, "com.emberlynx.slapduel", "https://play.google.com/store/apps/details?id=com.emberlynx.slapduel"},
+        {Platforms::Google, "com.emberlynx.slapduel",
+         "https://play.google.com/store/apps/details?id=com.emberlynx.slapduel"},
         {Platforms::Apple, "6450102100", "itms-apps://itunes.apple.com/app/id6450102100"},
-        {Platforms::Amazon, "com.emberlynx.slapduel", "https://www.amazon.com/gp/mas/dl/android?p=com.emberlynx.slapduel"},
+        {Platforms::Amazon, "com.emberlynx.slapduel",
+         "https://www.amazon.com/gp/mas/dl/android?p=com.emberlynx.slapduel"},
         {Platforms::UDP, "com.emberlynx.slapduel", ""},
         {static_cast<Platforms>(9), "x", ""},
         // An id from the server cannot add parameters or break out of the link.
-        {Platforms::Google, "a.b&referrer=evil x", "https://play.google.com/store/apps/details?id=a.b%26referrer%3Devil%20x"},
+        {Platforms::Google, "a.b&referrer=evil x",
+         "https://play.google.com/store/apps/details?id=a.b%26referrer%3Devil%20x"},
     };
     for (const auto& c : cases) {
         opened.clear();
         SharedUtils::Platform = c.Platform;
         SharedUtils::OpenAppURL(c.Id);
-        if (*c.Expected) EXPECT_EQ(opened, std::vector<std::string>{c.Expected}) << c.Id;
-        else EXPECT_TRUE(opened.empty()) << c.Id;
+        if (*c.Expected)
+            EXPECT_EQ(opened, std::vector<std::string>{c.Expected}) << c.Id;
+        else
+            EXPECT_TRUE(opened.empty()) << c.Id;
     }
     SharedUtils::Platform = Platforms::Google;
     engine::Application::SetURLOpener({});
@@ -170,11 +175,13 @@ TEST(JsonHelperTest, ReadsAndWritesTheDataWrapper) {
     const std::vector<MediationData> written{{"abc", "Google"}};
     EXPECT_EQ(JsonHelper::ToJson(written), R"({"Data":[{"MediationKey":"abc","Platform":"Google"}]})");
     EXPECT_EQ(JsonHelper::ToJson(written, true),
-              "{\n    \"Data\": [\n        {\n            \"MediationKey\": \"abc\",\n            \"Platform\": \"Google\"\n"
+              "{\n    \"Data\": [\n        {\n            \"MediationKey\": \"abc\",\n            "
+              "\"Platform\": \"Google\"\n"
               "        }\n    ]\n}");
 
     std::string error;
-    for (const char* bad : {"", "Sorry", "[]", R"({"Other":[]})", R"({"Data":{}})", R"({"Data":[{"MediationKey":5}]})"}) {
+    for (const char* bad :
+         {"", "Sorry", "[]", R"({"Other":[]})", R"({"Data":{}})", R"({"Data":[{"MediationKey":5}]})"}) {
         EXPECT_FALSE(JsonHelper::FromJson<MediationData>(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }

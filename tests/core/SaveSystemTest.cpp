@@ -22,7 +22,9 @@ using testsupport::GameTestRun;
 using testsupport::ReadFile;
 
 namespace {
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary | std::ios::trunc) << text; }
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
 } // namespace
 
 namespace {
@@ -70,7 +72,7 @@ void MakeProgress(SaveData& s) {
     s.PlayerSlapPowerPurchaseCounter = 1;
     s.AiIncreaseCounter = 0;
     s.AiObjectCounter = 6;
-    s.PlayersData = {PlayerData(true), PlayerData(false), PlayerData(true), PlayerData(false),
+    s.PlayersData = {PlayerData(true),  PlayerData(false), PlayerData(true),  PlayerData(false),
                      PlayerData(false), PlayerData(false), PlayerData(false), PlayerData(true)};
     s.TamselAdsCounter = 4;
     s.TamselAdsConditionalCounter = 3;
@@ -160,35 +162,66 @@ std::string ReplaceOnce(std::string text, const std::string& from, const std::st
 
 TEST_F(SaveSystemTest, EditedAndDamagedFiles) {
     const std::vector<EditCase> cases = {
-        {"coins edited", [](std::string t) { return ReplaceOnce(t, "\"Coins\": 1234", "\"Coins\": 99999"); }, true},
+        {"coins edited", [](std::string t) { return ReplaceOnce(t, "\"Coins\": 1234", "\"Coins\": 99999"); },
+         true},
         {"character unlocked", [](std::string t) { return ReplaceOnce(t, "false", "true"); }, true},
-        {"opponent health edited", [](std::string t) { return std::regex_replace(t, std::regex("\"AiHealth\": [0-9.]+"), "\"AiHealth\": 80.0"); }, true},
-        {"music volume edited", [](std::string t) { return ReplaceOnce(t, "\"MusicVolume\": 0.35", "\"MusicVolume\": 0.3"); }, false},
-        {"purchase counter edited", [](std::string t) { return ReplaceOnce(t, "\"PlayerHealthPurchaseCounter\": 2", "\"PlayerHealthPurchaseCounter\": 5"); }, false},
-        {"digest removed", [](std::string t) { return std::regex_replace(t, std::regex(",\\s*\"hashOfSaveData\": \"[0-9a-f]+\""), ""); }, true},
-        {"digest upper-cased", [](std::string t) {
+        {"opponent health edited",
+         [](std::string t) {
+             return std::regex_replace(t, std::regex("\"AiHealth\": [0-9.]+"), "\"AiHealth\": 80.0");
+         },
+         true},
+        {"music volume edited",
+         [](std::string t) { return ReplaceOnce(t, "\"MusicVolume\": 0.35", "\"MusicVolume\": 0.3"); },
+         false},
+        {"purchase counter edited",
+         [](std::string t) {
+             return ReplaceOnce(t, "\"PlayerHealthPurchaseCounter\": 2",
+                                "\"PlayerHealthPurchaseCounter\": 5");
+         },
+         false},
+        {"digest removed",
+         [](std::string t) {
+             return std::regex_replace(t, std::regex(",\\s*\"hashOfSaveData\": \"[0-9a-f]+\""), "");
+         },
+         true},
+        {"digest upper-cased",
+         [](std::string t) {
              std::smatch m;
              std::regex_search(t, m, std::regex("[0-9a-f]{64}"));
              std::string upper = m.str();
-             for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             for (auto& c : upper)
+                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
              return ReplaceOnce(t, m.str(), upper);
-         }, true},
-        {"digest null", [](std::string t) { return std::regex_replace(t, std::regex("\"[0-9a-f]{64}\""), "null"); }, true},
-        {"re-indented", [](std::string t) { return std::regex_replace(t, std::regex("\n +"), "\n\t"); }, false},
-        {"compacted", [](std::string t) { return std::regex_replace(t, std::regex("\\s*\n\\s*"), ""); }, false},
-        {"members reordered", [](std::string t) {
+         },
+         true},
+        {"digest null",
+         [](std::string t) { return std::regex_replace(t, std::regex("\"[0-9a-f]{64}\""), "null"); }, true},
+        {"re-indented", [](std::string t) { return std::regex_replace(t, std::regex("\n +"), "\n\t"); },
+         false},
+        {"compacted", [](std::string t) { return std::regex_replace(t, std::regex("\\s*\n\\s*"), ""); },
+         false},
+        {"members reordered",
+         [](std::string t) {
              auto line = std::string("\n    \"Coins\": 1234,");
              t = ReplaceOnce(t, line, "");
              return ReplaceOnce(t, "{", "{" + line);
-         }, false},
-        {"unknown member added", [](std::string t) { return ReplaceOnce(t, "{", "{\n    \"Cheats\": true,"); }, false},
+         },
+         false},
+        {"unknown member added",
+         [](std::string t) { return ReplaceOnce(t, "{", "{\n    \"Cheats\": true,"); }, false},
         {"garbage", [](std::string) { return std::string("\x01\x02garbage\xff"); }, true},
         {"truncated", [](std::string t) { return t.substr(0, t.size() / 2); }, true},
         {"empty", [](std::string) { return std::string(); }, true},
         {"not an object", [](std::string) { return std::string("[1, 2, 3]"); }, true},
-        {"coins as text", [](std::string t) { return ReplaceOnce(t, "\"Coins\": 1234", "\"Coins\": \"1234\""); }, true},
-        {"characters not a list", [](std::string t) { return std::regex_replace(t, std::regex("\"PlayersData\": \\[[^\\]]*\\]"), "\"PlayersData\": 7"); }, true},
-        {"level out of range", [](std::string t) { return ReplaceOnce(t, "\"Level\": 3", "\"Level\": 99999999999"); }, true},
+        {"coins as text",
+         [](std::string t) { return ReplaceOnce(t, "\"Coins\": 1234", "\"Coins\": \"1234\""); }, true},
+        {"characters not a list",
+         [](std::string t) {
+             return std::regex_replace(t, std::regex("\"PlayersData\": \\[[^\\]]*\\]"), "\"PlayersData\": 7");
+         },
+         true},
+        {"level out of range",
+         [](std::string t) { return ReplaceOnce(t, "\"Level\": 3", "\"Level\": 99999999999"); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -44,18 +44,23 @@ TEST(Handle, ValidityThroughDestructionAndSlotReuse) {
              h["c"] = engine::GameObject::Create("C");
          },
          {{"a", false}, {"child", false}, {"probe", false}, {"b", true}, {"c", true}}},
-        {"destroy b at once", [&] { engine::GameObject::DestroyImmediate(h["b"].Get()); }, {{"b", false}, {"c", true}}},
+        {"destroy b at once",
+         [&] { engine::GameObject::DestroyImmediate(h["b"].Get()); },
+         {{"b", false}, {"c", true}}},
         {"keep c across loads, create d in the scene",
          [&] {
              engine::GameObject::DontDestroyOnLoad(static_cast<engine::GameObject*>(h["c"].Get()));
              h["d"] = engine::GameObject::Create("D");
          },
          {{"c", true}, {"d", true}}},
-        {"load another scene", [&] { eng.Scenes.LoadSceneNow("Other"); }, {{"c", true}, {"d", false}, {"a", false}}},
+        {"load another scene",
+         [&] { eng.Scenes.LoadSceneNow("Other"); },
+         {{"c", true}, {"d", false}, {"a", false}}},
     };
     for (const auto& step : steps) {
         step.Do();
-        for (const auto& [name, live] : step.Live) EXPECT_EQ(h[name].IsLive(), live) << step.Action << ": " << name;
+        for (const auto& [name, live] : step.Live)
+            EXPECT_EQ(h[name].IsLive(), live) << step.Action << ": " << name;
     }
     EXPECT_TRUE(static_cast<engine::GameObject*>(h["c"].Get())->ActiveInHierarchy());
     EXPECT_NE(h["a"].Id(), h["b"].Id());

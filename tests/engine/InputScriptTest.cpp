@@ -17,8 +17,10 @@ TEST(InputScript, ParsesCommandsSortedByTime) {
     ASSERT_TRUE(script.Ok()) << script.Error;
     ASSERT_EQ(script.Commands.size(), 6u);
     std::vector<std::string> verbs;
-    for (auto& c : script.Commands) verbs.push_back(c.Verb);
-    EXPECT_EQ(verbs, (std::vector<std::string>{"tap", "key", "click", "send", "shot", "quit"})); // equal times keep file order
+    for (auto& c : script.Commands)
+        verbs.push_back(c.Verb);
+    EXPECT_EQ(verbs, (std::vector<std::string>{"tap", "key", "click", "send", "shot",
+                                               "quit"})); // equal times keep file order
     EXPECT_EQ(script.Commands[0].Line, 4);
     EXPECT_EQ(script.Commands[3].Args, std::vector<std::string>{"PlayerControllers.Punch"});
     EXPECT_DOUBLE_EQ(script.Commands[2].Time, 4.2);

@@ -13,10 +13,7 @@ namespace {
 
 struct Inner {
     bool Flag = false;
-    template <class V>
-    void Reflect(V& v) {
-        v("Flag", Flag);
-    }
+    template <class V> void Reflect(V& v) { v("Flag", Flag); }
 };
 
 struct Record {
@@ -28,8 +25,7 @@ struct Record {
     std::vector<int> Numbers{1, 2};
     std::optional<std::string> Maybe;
     enum class Kind { A = 0, B = 1 } K = Kind::B;
-    template <class V>
-    void Reflect(V& v) {
+    template <class V> void Reflect(V& v) {
         v("F", F);
         v("D", D);
         v("I", I);
@@ -63,23 +59,22 @@ TEST(JsonRecord, PrettyAndCompactForms) {
                                              "}");
     r.List.clear();
     r.S = "a \"quoted\"\n\\ line";
-    EXPECT_EQ(engine::json::ToJson(r),
-              R"({"F":1.0,"D":0.5,"I":3,"S":"a \"quoted\"\n\\ line","List":[],"Numbers":[1,2],"Maybe":"","K":1})");
+    EXPECT_EQ(
+        engine::json::ToJson(r),
+        R"({"F":1.0,"D":0.5,"I":3,"S":"a \"quoted\"\n\\ line","List":[],"Numbers":[1,2],"Maybe":"","K":1})");
 }
 
 struct FloatBox {
     float V = 0;
-    template <class W>
-    void Reflect(W& w) {
-        w("V", V);
-    }
+    template <class W> void Reflect(W& w) { w("V", V); }
 };
 
 TEST(JsonRecord, FloatsReadBackBitForBit) {
-    std::vector<float> values = {0.f, -0.f, 1.f, 0.1f, 0.3f, 80.f, 1e-7f, 3.4e38f, 1.17549435e-38f, 1e-45f, 123456789.f,
-                                 16777217.f};
+    std::vector<float> values = {
+        0.f, -0.f, 1.f, 0.1f, 0.3f, 80.f, 1e-7f, 3.4e38f, 1.17549435e-38f, 1e-45f, 123456789.f, 16777217.f};
     float health = 80.f, power = 40.f;
-    for (int i = 0; i < 30; ++i) values.push_back(health *= 1.15f), values.push_back(power += power * 0.1f);
+    for (int i = 0; i < 30; ++i)
+        values.push_back(health *= 1.15f), values.push_back(power += power * 0.1f);
     std::mt19937 random(7);
     for (int i = 0; i < 20000; ++i) {
         const float f = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
@@ -100,7 +95,8 @@ TEST(JsonRecord, ReadsOverwriteByName) {
     Record r;
     r.I = 9;
     auto read = engine::json::FromJsonOverwrite(
-        R"({"Unknown": {"deep": [1, 2]}, "S": "new", "List": [{"Flag": true}, {}], "F": 2, "Maybe": "here", "K": 0})", r);
+        R"({"Unknown": {"deep": [1, 2]}, "S": "new", "List": [{"Flag": true}, {}], "F": 2, "Maybe": "here", "K": 0})",
+        r);
     ASSERT_TRUE(read) << read.Error;
     EXPECT_EQ(r.I, 9); // missing member: unchanged
     EXPECT_EQ(r.S, "new");

@@ -52,12 +52,14 @@ TEST_F(LifecycleTest, ComponentsAddedToActiveObjects) {
     parent->AddComponent<Recorder>("P2");
     auto* child = engine::GameObject::Create("C", parent);
     child->AddComponent<Recorder>("C1");
-    EXPECT_EQ(Take(), (Lines{"P1.Awake", "P1.OnEnable", "P2.Awake", "P2.OnEnable", "C1.Awake", "C1.OnEnable"}));
+    EXPECT_EQ(Take(),
+              (Lines{"P1.Awake", "P1.OnEnable", "P2.Awake", "P2.OnEnable", "C1.Awake", "C1.OnEnable"}));
     Engine.Frame();
-    EXPECT_EQ(Take(), (Lines{"P1.Start", "P2.Start", "C1.Start", "P1.Update", "P2.Update", "C1.Update", "P1.LateUpdate",
-                             "P2.LateUpdate", "C1.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"P1.Start", "P2.Start", "C1.Start", "P1.Update", "P2.Update", "C1.Update",
+                             "P1.LateUpdate", "P2.LateUpdate", "C1.LateUpdate"}));
     Engine.Frame();
-    EXPECT_EQ(Take(), (Lines{"P1.Update", "P2.Update", "C1.Update", "P1.LateUpdate", "P2.LateUpdate", "C1.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"P1.Update", "P2.Update", "C1.Update", "P1.LateUpdate", "P2.LateUpdate",
+                             "C1.LateUpdate"}));
 }
 
 // Activation: parent before children, components in the order added; a disabled component
@@ -74,7 +76,8 @@ TEST_F(LifecycleTest, ActivationAndDeactivationOfAHierarchy) {
     parent->SetActive(true);
     EXPECT_EQ(Take(), (Lines{"P1.Awake", "P1.OnEnable", "P2.Awake", "C1.Awake", "C1.OnEnable"}));
     Engine.Frame();
-    EXPECT_EQ(Take(), (Lines{"P1.Start", "C1.Start", "P1.Update", "C1.Update", "P1.LateUpdate", "C1.LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (Lines{"P1.Start", "C1.Start", "P1.Update", "C1.Update", "P1.LateUpdate", "C1.LateUpdate"}));
 
     parent->SetActive(false);
     EXPECT_EQ(Take(), (Lines{"P1.OnDisable", "C1.OnDisable"}));
@@ -86,8 +89,8 @@ TEST_F(LifecycleTest, ActivationAndDeactivationOfAHierarchy) {
     parent->SetActive(true);
     EXPECT_EQ(Take(), (Lines{"P1.OnEnable", "P2.OnEnable", "C1.OnEnable"}));
     Engine.Frame();
-    EXPECT_EQ(Take(), (Lines{"P2.Start", "P1.Update", "P2.Update", "C1.Update", "P1.LateUpdate", "P2.LateUpdate",
-                             "C1.LateUpdate"}));
+    EXPECT_EQ(Take(), (Lines{"P2.Start", "P1.Update", "P2.Update", "C1.Update", "P1.LateUpdate",
+                             "P2.LateUpdate", "C1.LateUpdate"}));
 }
 
 // Destroy marks at once and removes at the end of the frame: OnDisable and OnDestroy, parent
@@ -145,12 +148,15 @@ TEST_F(LifecycleTest, DestroyImmediateInAwake) {
 // Destroying many components immediately from inside an update pass must not disturb it.
 TEST_F(LifecycleTest, DestroyImmediateDuringUpdate) {
     std::vector<engine::GameObject*> crowd;
-    for (int i = 0; i < 200; ++i) crowd.push_back(engine::GameObject::Create("Crowd"));
-    for (auto* c : crowd) c->AddComponent<Recorder>("X");
+    for (int i = 0; i < 200; ++i)
+        crowd.push_back(engine::GameObject::Create("Crowd"));
+    for (auto* c : crowd)
+        c->AddComponent<Recorder>("X");
     auto& last = engine::GameObject::Create("Last")->AddComponent<Recorder>("Last");
     Engine.Frame();
     crowd.front()->GetComponent<Recorder>()->OnUpdate = [&] {
-        for (std::size_t i = 1; i < crowd.size(); ++i) engine::GameObject::DestroyImmediate(crowd[i]);
+        for (std::size_t i = 1; i < crowd.size(); ++i)
+            engine::GameObject::DestroyImmediate(crowd[i]);
     };
     Take();
     Engine.Frame();
@@ -171,7 +177,8 @@ TEST_F(LifecycleTest, SceneLoadKeepsOnlyKeptObjects) {
     Take();
     ASSERT_TRUE(Engine.Scenes.LoadScene("Next"));
     Engine.Frame();
-    EXPECT_EQ(Take(), (Lines{"K.Update", "L.Update", "K.LateUpdate", "L.LateUpdate", "L.OnDisable", "L.OnDestroy"}));
+    EXPECT_EQ(Take(),
+              (Lines{"K.Update", "L.Update", "K.LateUpdate", "L.LateUpdate", "L.OnDisable", "L.OnDestroy"}));
     Engine.Frame();
     EXPECT_EQ(Take(), (Lines{"K.Update", "K.LateUpdate"}));
 }

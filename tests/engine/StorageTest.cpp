@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::string> Names(const TempDir& dir) {
     std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(dir.Path)) names.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(dir.Path))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,9 +1,9 @@
 // Delayed calls and timed sequences on game time and real time, including time scale 0.
+#include "engine/time/Time.h"
 #include "engine/app/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/MethodRegistry.h"
 #include "engine/object/World.h"
-#include "engine/time/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST_F(TimeTest, TimeScaleStretchesAndStopsGameTime) {
     T.StartCoroutine(T.GameWait(0.1f));
     T.StartCoroutine(T.RealWait(0.1f));
     Engine.Advance(5);
-    EXPECT_EQ(T.Rings.size(), 1u);                       // game time stands still
+    EXPECT_EQ(T.Rings.size(), 1u);                        // game time stands still
     EXPECT_EQ(T.Marks, std::vector<std::string>{"real"}); // real time goes on
     EXPECT_EQ(engine::Time::DeltaTime(), 0.f);
     EXPECT_GT(engine::Time::UnscaledDeltaTime(), 0.f);

@@ -15,7 +15,8 @@ namespace testsupport {
 
 class GameTestRun {
 public:
-    explicit GameTestRun(std::string resourcesDir = SLAPDUEL_SOURCE_DIR "/resources", int width = 1280, int height = 720) {
+    explicit GameTestRun(std::string resourcesDir = SLAPDUEL_SOURCE_DIR "/resources", int width = 1280,
+                         int height = 720) {
         engine::Log::SetConsole(false);
         engine::EngineConfig config;
         config.Headless = true;
