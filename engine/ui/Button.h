@@ -36,9 +36,12 @@ public:
     bool Interactable = true;
     bool IsOn() const { return On; }
     void SetIsOn(bool on); // raises OnValueChanged when it changes
-    void SetIsOnWithoutNotify(bool on) { On = on; }
+    void SetIsOnWithoutNotify(bool on);
+    // The child named "Checkmark" is shown while on.
+    void Awake() override;
 
 private:
+    void UpdateVisuals();
     bool On = false;
 };
 
@@ -58,8 +61,10 @@ public:
     void SetValueWithoutNotify(float value);
     float NormalizedValue() const;
     void SetNormalizedValue(float t);
+    void Awake() override;
 
 private:
+    void UpdateVisuals();
     float CurrentValue = 0.f;
 };
 

@@ -20,7 +20,13 @@ struct RectLayout {
     // Helpers for authoring.
     static RectLayout Stretch(float inset = 0.f); // fill the parent, inset on every side
     static RectLayout At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f});
+
+    // This layout's rectangle inside a parent rectangle (same units as the parent).
+    Rect Resolve(Rect parent) const;
 };
+
+// True while the screen is taller than wide (or reports a portrait orientation).
+bool IsPortraitScreen();
 
 class RectTransform : public Component {
     SD_COMPONENT(RectTransform)

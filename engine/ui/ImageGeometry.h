@@ -1,0 +1,35 @@
+#pragma once
+// The geometry behind Image's looks, kept apart from drawing so it can be checked alone:
+// nine-slice pieces, the part of a rectangle a horizontal or vertical fill shows, and the
+// polygon of a radial fill.
+#include "engine/core/Math.h"
+
+#include <vector>
+
+namespace engine {
+
+struct SlicePiece {
+    Rect Source; // texture pixels
+    Rect Dest;   // frame pixels
+};
+
+class ImageGeometry {
+public:
+    // Nine pieces: corners kept at `border` source pixels times `scale`, edges stretched one
+    // way, the centre both ways. Borders shrink evenly when the destination is too small.
+    // Empty pieces (zero width or height) are left out.
+    static std::vector<SlicePiece> NineSlice(Vec2 textureSize, float border, Rect dest, float scale);
+    // The part of `dest` shown by a horizontal (from the left, or the right when fromEnd) or
+    // vertical (from the bottom, or the top when fromEnd) fill of `amount` (0..1).
+    static Rect FillRect(Rect dest, bool vertical, float amount, bool fromEnd);
+    // The polygon of a radial fill as fractions of the rectangle (0..1, origin top-left):
+    // the centre first, then the rim from 12 o'clock clockwise (counter-clockwise when
+    // fromEnd) over `amount` of a full turn. Empty for amount <= 0.
+    static std::vector<Vec2> RadialFill(float amount, bool fromEnd);
+    // Outline of a rounded rectangle (radius clamped to half the smaller side), or of an
+    // ellipse, centred on the origin; `segments` points per corner / in all.
+    static std::vector<Vec2> RoundedRect(Vec2 size, float radius, int segmentsPerCorner = 6);
+    static std::vector<Vec2> Ellipse(Vec2 size, int segments = 40);
+};
+
+} // namespace engine
