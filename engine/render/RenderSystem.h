@@ -7,9 +7,13 @@
 // text changes.
 #include "engine/app/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UILayout.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -24,9 +28,13 @@ struct RenderSettings {
     int Width = 1280, Height = 720;
     std::string Title = "Slap Duel";
     bool VSync = true; // windowed only
+    // Headless frames are drawn only when a screenshot asks for one (same picture, no cost
+    // otherwise); true draws every frame.
+    bool DrawEveryHeadlessFrame = false;
 };
 
-class RenderBackend; // SDL or null; see the .cpp files
+class RenderBackend; // SDL or null: RenderBackend.h, SdlRenderBackend.h
+class Component;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -46,11 +54,37 @@ public:
     RenderMode Mode() const { return Settings.Mode; }
     // Milliseconds spent drawing the last frame (benchmarks).
     double LastFrameMilliseconds() const { return LastFrameMs; }
+    static RenderSystem* Get(); // the engine's renderer, or null
+
+    // Draws the frame into the back buffer without presenting it (screenshots, benchmarks).
+    void DrawFrame();
+    // The texture of a sprite resource path (made once, cached by path); 0 when it cannot be read
+    // (logged once per path).
+    int SpriteTexture(const std::string& sprite);
+    // Run-time pixel textures for RawImage (video frames): RGBA rows of `pitch` bytes.
+    int CreatePixelTexture(int width, int height);
+    bool UpdatePixels(int texture, const std::uint8_t* rgba, int pitch);
+    void DestroyTexture(int texture);
+    // How many textures text labels have made so far (text is drawn again only when it changes).
+    int TextTexturesMade() const { return TextMade; }
+    RenderBackend* GetBackend() const { return Backend.get(); }
 
 private:
+    struct TextCache;
+    void DrawWorld();
+    void DrawUI();
+    void DrawElement(const UIElement& e);
+    void SweepTextCache();
+
     RenderSettings Settings;
     std::unique_ptr<RenderBackend> Backend;
     double LastFrameMs = 0;
+    std::unordered_map<std::string, int> SpriteCache;
+    std::unordered_map<std::uint64_t, std::unique_ptr<TextCache>> TextTextures;
+    int TextMade = 0;
+    long long FrameNumber = 0;
+    std::vector<UIElement> Elements;
+    std::vector<Component*> Drawables;
 };
 
 } // namespace engine

@@ -1,0 +1,106 @@
+#pragma once
+// What the renderer needs from a drawing backend: textures (images, text, run-time
+// pixels) and a handful of primitives in frame pixels (origin top-left, y down). The SDL
+// backend (SdlRenderBackend.h) draws; the null backend draws nothing and needs no SDL.
+#include "engine/core/Math.h"
+#include "engine/render/RenderSystem.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+using TextureId = int; // 0 is "no texture"
+
+struct Vertex {
+    Vec2 Position; // frame pixels
+    Color Tint{};
+    Vec2 UV; // 0..1 over the texture
+};
+
+struct TextStyle {
+    bool Bold = true;
+    int PixelSize = 32;
+    Color Fill{};
+    Color Outline = Color::Rgba(0, 0, 0, 0);
+    int OutlinePixels = 0;
+    int WrapWidth = 0; // 0: one line
+    int Align = 1;     // 0 left, 1 centre, 2 right (wrapped lines)
+    bool operator==(const TextStyle&) const = default;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // False with the reason when the backend cannot start.
+    [[nodiscard]] virtual bool Init(const RenderSettings& settings, std::string* error) = 0;
+    // False for the null backend: nothing is drawn, so the renderer skips the frame.
+    virtual bool DrawsFrames() const { return true; }
+    virtual void PollEvents(Engine& /*engine*/) {}
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+
+    virtual void BeginFrame(Color clear) = 0;
+    virtual void Present() = 0;
+
+    // Textures. An image file (PNG or JPEG); 0 with the reason when it cannot be read.
+    virtual TextureId LoadImage(const std::string& file, std::string* error) = 0;
+    virtual TextureId CreateText(const std::string& text, const TextStyle& style, std::string* error) = 0;
+    // A texture whose RGBA pixels are replaced at run time (video frames).
+    virtual TextureId CreatePixelTexture(int width, int height) = 0;
+    virtual bool UpdatePixels(TextureId texture, const std::uint8_t* rgba, int pitch) = 0;
+    virtual void DestroyTexture(TextureId texture) = 0;
+    virtual Vec2 TextureSize(TextureId texture) const = 0;
+    // A soft round dot (particles without a sprite).
+    virtual TextureId SoftDot() = 0;
+
+    // Draws. `angle` is clockwise degrees on screen around `centre` (relative to dst).
+    virtual void DrawTexture(TextureId texture, const Rect* source, const Rect& dest, float angle, Vec2 centre,
+                             bool flipX, bool flipY, Color tint) = 0;
+    virtual void FillRect(const Rect& dest, Color color) = 0;
+    // Triangles; texture 0 draws plain colours.
+    virtual void DrawGeometry(TextureId texture, const std::vector<Vertex>& vertices,
+                              const std::vector<int>& indices) = 0;
+    virtual void SetClip(const Rect* clip) = 0;
+
+    // Writes the current frame as a PNG; an error text, or "" on success.
+    virtual std::string SavePng(const std::string& file) = 0;
+    virtual void ToggleFullscreen() {}
+    // True when the frame drawn last is still readable after Present (off-screen frames).
+    virtual bool KeepsFrame() const { return true; }
+};
+
+// Draws nothing, needs nothing; the frame size is the configured one.
+class NullRenderBackend final : public RenderBackend {
+public:
+    bool Init(const RenderSettings& settings, std::string*) override {
+        W = settings.Width;
+        H = settings.Height;
+        return true;
+    }
+    bool DrawsFrames() const override { return false; }
+    int Width() const override { return W; }
+    int Height() const override { return H; }
+    void BeginFrame(Color) override {}
+    void Present() override {}
+    TextureId LoadImage(const std::string&, std::string*) override { return 0; }
+    TextureId CreateText(const std::string&, const TextStyle&, std::string*) override { return 0; }
+    TextureId CreatePixelTexture(int, int) override { return 0; }
+    bool UpdatePixels(TextureId, const std::uint8_t*, int) override { return false; }
+    void DestroyTexture(TextureId) override {}
+    Vec2 TextureSize(TextureId) const override { return {}; }
+    TextureId SoftDot() override { return 0; }
+    void DrawTexture(TextureId, const Rect*, const Rect&, float, Vec2, bool, bool, Color) override {}
+    void FillRect(const Rect&, Color) override {}
+    void DrawGeometry(TextureId, const std::vector<Vertex>&, const std::vector<int>&) override {}
+    void SetClip(const Rect*) override {}
+    std::string SavePng(const std::string&) override { return "this run draws nothing (--no-render)"; }
+
+private:
+    int W = 1280, H = 720;
+};
+
+} // namespace engine

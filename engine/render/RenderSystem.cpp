@@ -1,0 +1,412 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/World.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/SdlRenderBackend.h"
+#include "engine/render/ShapeRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Resources.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ImageGeometry.h"
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace engine {
+
+struct RenderSystem::TextCache {
+    std::string Content;
+    TextStyle Style;
+    TextureId Texture = 0;
+    Vec2 Size;
+    long long LastUsed = 0;
+};
+
+namespace {
+
+RenderSystem* CurrentRenderer = nullptr;
+
+Color Multiply(Color a, Color b) {
+    return {std::uint8_t(a.R * b.R / 255), std::uint8_t(a.G * b.G / 255), std::uint8_t(a.B * b.B / 255),
+            std::uint8_t(a.A * b.A / 255)};
+}
+Color ScaleAlpha(Color c, float alpha) { return {c.R, c.G, c.B, std::uint8_t(std::lround(c.A * Clamp01(alpha)))}; }
+Color LerpColor(Color a, Color b, float t) {
+    auto l = [t](std::uint8_t x, std::uint8_t y) { return std::uint8_t(std::lround(x + (y - x) * Clamp01(t))); };
+    return {l(a.R, b.R), l(a.G, b.G), l(a.B, b.B), l(a.A, b.A)};
+}
+
+// Indices of a fan over a convex polygon starting at vertex `first`.
+void Fan(std::vector<int>& idx, int first, int count) {
+    for (int i = 1; i + 1 < count; ++i) {
+        idx.push_back(first);
+        idx.push_back(first + i);
+        idx.push_back(first + i + 1);
+    }
+}
+
+// Indices of a closed band between two rings of `count` points starting at `outer` and `inner`.
+void Band(std::vector<int>& idx, int outer, int inner, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int j = (i + 1) % count;
+        idx.insert(idx.end(), {outer + i, outer + j, inner + i, inner + i, outer + j, inner + j});
+    }
+}
+
+// A filled (and optionally outlined) polygon in frame pixels from local points.
+template <typename ToScreen>
+void DrawPolygon(RenderBackend& backend, const std::vector<Vec2>& fill, const std::vector<Vec2>* outer, Color fillColor,
+                 Color outlineColor, ToScreen&& toScreen) {
+    std::vector<Vertex> verts;
+    std::vector<int> idx;
+    verts.reserve(fill.size() * 2);
+    if (fillColor.A > 0) {
+        for (auto p : fill) verts.push_back({toScreen(p), fillColor, {}});
+        Fan(idx, 0, int(fill.size()));
+    }
+    if (outer && outlineColor.A > 0 && outer->size() == fill.size()) {
+        const int o = int(verts.size());
+        for (auto p : *outer) verts.push_back({toScreen(p), outlineColor, {}});
+        const int in = int(verts.size());
+        for (auto p : fill) verts.push_back({toScreen(p), outlineColor, {}});
+        Band(idx, o, in, int(fill.size()));
+    }
+    if (!idx.empty()) backend.DrawGeometry(0, verts, idx);
+}
+
+std::vector<Vec2> ShapePoints(ShapeKind kind, Vec2 size, float radius) {
+    switch (kind) {
+    case ShapeKind::Ellipse: return ImageGeometry::Ellipse(size, 48);
+    case ShapeKind::RoundedRectangle: return ImageGeometry::RoundedRect(size, radius, 8);
+    case ShapeKind::Rectangle: break;
+    }
+    return ImageGeometry::RoundedRect(size, 0.f, 1);
+}
+
+} // namespace
+
+RenderSystem::RenderSystem(RenderSettings settings) : Settings(std::move(settings)) {}
+
+RenderSystem::~RenderSystem() {
+    if (auto* eng = Engine::TryGet(); eng && CurrentRenderer == this) eng->ScreenshotHandler = nullptr;
+    if (CurrentRenderer == this) CurrentRenderer = nullptr;
+}
+
+RenderSystem* RenderSystem::Get() { return CurrentRenderer; }
+
+bool RenderSystem::Init(std::string* error) {
+    switch (Settings.Mode) {
+    case RenderMode::None: Backend = std::make_unique<NullRenderBackend>(); break;
+    case RenderMode::Headless: Backend = std::make_unique<SdlRenderBackend>(true); break;
+    case RenderMode::Window: Backend = std::make_unique<SdlRenderBackend>(false); break;
+    }
+    std::string why;
+    if (!Backend->Init(Settings, &why)) {
+        Backend = std::make_unique<NullRenderBackend>();
+        (void)Backend->Init(Settings, nullptr);
+        if (error) *error = why;
+        return false;
+    }
+    CurrentRenderer = this;
+    if (auto* eng = Engine::TryGet()) {
+        eng->Screen.Width = Backend->Width();
+        eng->Screen.Height = Backend->Height();
+        if (Backend->DrawsFrames()) eng->ScreenshotHandler = [this](const std::string& file) { return Screenshot(file); };
+    }
+    return true;
+}
+
+void RenderSystem::PollEvents() {
+    auto* eng = Engine::TryGet();
+    if (!Backend || !eng) return;
+    Backend->PollEvents(*eng);
+    eng->Screen.Width = Backend->Width();
+    eng->Screen.Height = Backend->Height();
+    if (Input::GetKeyDown("f11") && Settings.Mode != RenderMode::Window) ToggleFullscreen();
+}
+
+int RenderSystem::FrameWidth() const { return Backend ? Backend->Width() : Settings.Width; }
+int RenderSystem::FrameHeight() const { return Backend ? Backend->Height() : Settings.Height; }
+void RenderSystem::ToggleFullscreen() {
+    if (Backend) Backend->ToggleFullscreen();
+}
+
+void RenderSystem::Render() {
+    if (!Backend || !Backend->DrawsFrames()) return;
+    if (Settings.Mode == RenderMode::Headless && !Settings.DrawEveryHeadlessFrame) return;
+    const auto start = std::chrono::steady_clock::now();
+    DrawFrame();
+    Backend->Present();
+    LastFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void RenderSystem::DrawFrame() {
+    if (!Backend || !Backend->DrawsFrames()) return;
+    ++FrameNumber;
+    Camera* cam = Camera::Main();
+    Backend->BeginFrame(cam ? cam->Background : Color::Rgba(0, 0, 0));
+    DrawWorld();
+    DrawUI();
+    if (FrameNumber % 120 == 0) SweepTextCache();
+}
+
+std::string RenderSystem::Screenshot(const std::string& file) {
+    if (!Backend || !Backend->DrawsFrames()) return "this run draws nothing (--no-render)";
+    // A window's back buffer is gone after presenting: draw the same frame again to read it.
+    if (!Backend->KeepsFrame() || (Settings.Mode == RenderMode::Headless && !Settings.DrawEveryHeadlessFrame))
+        DrawFrame();
+    auto error = Backend->SavePng(file);
+    if (error.empty()) Log::Info("screenshot written: " + file);
+    return error;
+}
+
+int RenderSystem::SpriteTexture(const std::string& sprite) {
+    if (sprite.empty() || !Backend) return 0;
+    if (auto it = SpriteCache.find(sprite); it != SpriteCache.end()) return it->second;
+    // Resource paths name no extension; a path that already has one is taken as it is.
+    auto endsWith = [&](std::string_view ext) {
+        return sprite.size() > ext.size() && sprite.compare(sprite.size() - ext.size(), ext.size(), ext) == 0;
+    };
+    std::string file = Resources::FullPath(sprite, ".png");
+    if (endsWith(".png") || endsWith(".jpg") || endsWith(".jpeg")) {
+        file = Resources::FullPath(sprite);
+    } else if (!FileSystem::Exists(file)) {
+        for (const char* ext : {".jpg", ".jpeg"}) {
+            if (std::string other = Resources::FullPath(sprite, ext); FileSystem::Exists(other)) {
+                file = other;
+                break;
+            }
+        }
+    }
+    std::string error;
+    TextureId id = Backend->LoadImage(file, &error);
+    if (!id && Backend->DrawsFrames()) Log::Error("sprite \"" + sprite + "\": " + error);
+    SpriteCache.emplace(sprite, id);
+    return id;
+}
+
+int RenderSystem::CreatePixelTexture(int width, int height) { return Backend ? Backend->CreatePixelTexture(width, height) : 0; }
+bool RenderSystem::UpdatePixels(int texture, const std::uint8_t* rgba, int pitch) {
+    return Backend && Backend->UpdatePixels(texture, rgba, pitch);
+}
+void RenderSystem::DestroyTexture(int texture) {
+    if (Backend) Backend->DestroyTexture(texture);
+}
+
+void RenderSystem::DrawWorld() {
+    Camera* cam = Camera::Main();
+    if (!cam) return;
+    auto& world = World::Current();
+    const int fw = Backend->Width(), fh = Backend->Height();
+    const float ppu = float(fh) / (2.f * std::max(1e-4f, cam->OrthographicSize));
+    const Vec2 camPos = cam->Owner().WorldPosition();
+    auto toScreen = [&](Vec2 w) { return Vec2{fw / 2.f + (w.X - camPos.X) * ppu, fh / 2.f - (w.Y - camPos.Y) * ppu}; };
+    auto onScreen = [&](Vec2 centre, float radius) {
+        return centre.X + radius >= 0 && centre.X - radius <= fw && centre.Y + radius >= 0 && centre.Y - radius <= fh;
+    };
+
+    // Everything drawable, in creation order, then by sorting order (stable keeps creation order on ties).
+    struct Item {
+        int Order;
+        int Kind; // 0 sprite, 1 shape, 2 particles
+        Component* C;
+    };
+    std::vector<Item> items;
+    for (auto* c : world.FindObjectsOfType<Component>()) {
+        if (!c->Enabled()) continue;
+        if (auto* s = dynamic_cast<SpriteRenderer*>(c)) items.push_back({s->SortingOrder, 0, c});
+        else if (auto* sh = dynamic_cast<ShapeRenderer*>(c)) items.push_back({sh->SortingOrder, 1, c});
+        // By name: the particle simulation lives in its own file, which drawing need not link.
+        else if (c->TypeName() == ParticleSystem::StaticTypeName)
+            items.push_back({static_cast<ParticleSystem*>(c)->Def.SortingOrder, 2, c});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.Order < b.Order; });
+
+    for (const auto& item : items) {
+        GameObject& obj = item.C->Owner();
+        if (item.Kind == 0) {
+            auto& s = *static_cast<SpriteRenderer*>(item.C);
+            const TextureId tex = SpriteTexture(s.Sprite);
+            if (!tex || s.Tint.A == 0) continue;
+            const Vec2 ts = Backend->TextureSize(tex);
+            Vec2 size = s.Size;
+            if (size.Y <= 0) size = ts / std::max(1e-4f, s.PixelsPerUnit);
+            else if (size.X <= 0) size.X = size.Y * (ts.Y > 0 ? ts.X / ts.Y : 1.f);
+            const Vec2 scale = obj.WorldScale();
+            const float w = size.X * std::fabs(scale.X) * ppu, h = size.Y * std::fabs(scale.Y) * ppu;
+            if (w <= 0.01f || h <= 0.01f) continue;
+            const Vec2 p = toScreen(obj.WorldPosition());
+            if (!onScreen(p, w + h)) continue;
+            const bool flipX = s.FlipX != (scale.X < 0), flipY = s.FlipY != (scale.Y < 0);
+            const Vec2 pivot{flipX ? 1.f - s.Pivot.X : s.Pivot.X, flipY ? 1.f - s.Pivot.Y : s.Pivot.Y};
+            const Rect dst{p.X - pivot.X * w, p.Y - pivot.Y * h, w, h};
+            Backend->DrawTexture(tex, nullptr, dst, -obj.WorldRotation(), {pivot.X * w, pivot.Y * h}, flipX, flipY,
+                                 s.Tint);
+        } else if (item.Kind == 1) {
+            auto& s = *static_cast<ShapeRenderer*>(item.C);
+            const Vec2 scale = obj.WorldScale();
+            const Vec2 size{s.Size.X * std::fabs(scale.X), s.Size.Y * std::fabs(scale.Y)};
+            if (size.X <= 0 || size.Y <= 0) continue;
+            const Vec2 pos = obj.WorldPosition();
+            const float rot = obj.WorldRotation();
+            if (!onScreen(toScreen(pos), (size.X + size.Y + 2 * s.OutlineWidth) * ppu)) continue;
+            // Shape points are centred; the pivot (from the top-left) sits at the object.
+            const Vec2 offset{(0.5f - s.Pivot.X) * size.X, -(0.5f - s.Pivot.Y) * size.Y};
+            const float radius = s.CornerRadius * std::min(std::fabs(scale.X), std::fabs(scale.Y));
+            auto fill = ShapePoints(s.Shape, size, radius);
+            std::vector<Vec2> outer;
+            const bool outlined = s.OutlineWidth > 0 && s.Outline.A > 0;
+            if (outlined) {
+                const Vec2 grown{size.X + 2 * s.OutlineWidth, size.Y + 2 * s.OutlineWidth};
+                outer = ShapePoints(s.Shape, grown, s.Shape == ShapeKind::RoundedRectangle ? radius + s.OutlineWidth : 0.f);
+            }
+            // Points are y-down around the centre; flip to y-up before rotating in the world.
+            DrawPolygon(*Backend, fill, outlined ? &outer : nullptr, s.Fill, s.Outline, [&](Vec2 local) {
+                Vec2 w = (Vec2{local.X, -local.Y} + offset).Rotated(rot) + pos;
+                return toScreen(w);
+            });
+        } else {
+            auto& ps = *static_cast<ParticleSystem*>(item.C);
+            const auto& live = ps.Particles();
+            if (live.empty()) continue;
+            const auto& def = ps.Def;
+            const TextureId tex = def.Sprite.empty() ? Backend->SoftDot() : SpriteTexture(def.Sprite);
+            if (!tex) continue;
+            const Vec2 ts = Backend->TextureSize(tex);
+            const float aspect = ts.Y > 0 ? ts.X / ts.Y : 1.f;
+            for (const auto& pt : live) {
+                const float t = pt.Lifetime > 0 ? Clamp01(pt.Age / pt.Lifetime) : 1.f;
+                const float size = Lerp(def.StartSize, def.EndSize, t) * ppu;
+                if (size <= 0.1f) continue;
+                const Color c = LerpColor(def.StartColor, def.EndColor, t);
+                if (c.A == 0) continue;
+                const Vec2 p = toScreen(pt.Position);
+                if (!onScreen(p, size * aspect)) continue;
+                const float w = size * aspect, h = size;
+                Backend->DrawTexture(tex, nullptr, {p.X - w / 2, p.Y - h / 2, w, h}, -pt.Rotation, {w / 2, h / 2}, false,
+                                     false, c);
+            }
+        }
+    }
+}
+
+void RenderSystem::DrawUI() {
+    Elements.clear();
+    UILayout::CollectAll(Elements);
+    for (const auto& e : Elements) DrawElement(e);
+}
+
+void RenderSystem::DrawElement(const UIElement& e) {
+    GameObject& obj = *e.Object;
+    const Rect r = e.ScreenRect;
+    if (auto* image = obj.GetComponent<Image>(); image && image->Enabled()) {
+        Color tint = image->Tint;
+        std::string sprite = image->Sprite;
+        if (auto* button = obj.GetComponent<Button>(); button && button->Enabled()) {
+            if (!button->Interactable || !e.Interactable) tint = Multiply(tint, button->DisabledTint);
+            else if (button->IsPressed()) {
+                if (!button->PressedSprite.empty()) sprite = button->PressedSprite;
+                else tint = Multiply(tint, button->PressedTint);
+            }
+        }
+        tint = ScaleAlpha(tint, e.Alpha);
+        const TextureId tex = sprite.empty() ? 0 : SpriteTexture(sprite);
+        const bool radial = image->Fill == FillMethod::Radial360;
+        const bool clipped = image->Fill == FillMethod::Horizontal || image->Fill == FillMethod::Vertical;
+        const float amount = image->Fill == FillMethod::None ? 1.f : Clamp01(image->FillAmount);
+        if (tint.A > 0 && amount > 0.f && r.W > 0 && r.H > 0) {
+            Rect dest = r;
+            const Vec2 ts = tex ? Backend->TextureSize(tex) : Vec2{};
+            if (tex && image->PreserveAspect && ts.X > 0 && ts.Y > 0) {
+                const float s = std::min(r.W / ts.X, r.H / ts.Y);
+                dest = {r.X + (r.W - ts.X * s) / 2, r.Y + (r.H - ts.Y * s) / 2, ts.X * s, ts.Y * s};
+            }
+            if (clipped && amount < 1.f) {
+                const Rect shown = ImageGeometry::FillRect(dest, image->Fill == FillMethod::Vertical, amount, image->FillFromEnd);
+                Backend->SetClip(&shown);
+            }
+            if (radial && amount < 1.f) {
+                auto poly = ImageGeometry::RadialFill(amount, image->FillFromEnd);
+                std::vector<Vertex> verts;
+                std::vector<int> idx;
+                for (auto p : poly) verts.push_back({{dest.X + p.X * dest.W, dest.Y + p.Y * dest.H}, tint, p});
+                Fan(idx, 0, int(verts.size()));
+                Backend->DrawGeometry(tex, verts, idx);
+            } else if (tex && image->SliceBorder > 0.f) {
+                for (const auto& piece : ImageGeometry::NineSlice(ts, image->SliceBorder, dest, e.Scale))
+                    Backend->DrawTexture(tex, &piece.Source, piece.Dest, 0.f, {}, false, false, tint);
+            } else if (tex) {
+                Backend->DrawTexture(tex, nullptr, dest, 0.f, {}, false, false, tint);
+            } else if (image->CornerRadius > 0.f) {
+                auto pts = ImageGeometry::RoundedRect({dest.W, dest.H}, image->CornerRadius * e.Scale, 8);
+                const Vec2 c = dest.Center();
+                DrawPolygon(*Backend, pts, nullptr, tint, {}, [&](Vec2 p) { return p + c; });
+            } else {
+                Backend->FillRect(dest, tint);
+            }
+            if (clipped && amount < 1.f) Backend->SetClip(nullptr);
+        }
+    }
+    if (auto* raw = obj.GetComponent<RawImage>(); raw && raw->Enabled()) {
+        const Color tint = ScaleAlpha(raw->Tint, e.Alpha);
+        if (raw->TextureId && Backend->TextureSize(raw->TextureId).X > 0)
+            Backend->DrawTexture(raw->TextureId, nullptr, r, 0.f, {}, false, false, tint);
+        else if (tint.A > 0)
+            Backend->FillRect(r, tint);
+    }
+    if (auto* text = obj.GetComponent<Text>(); text && text->Enabled() && !text->Content.empty()) {
+        TextStyle style;
+        style.Bold = text->Bold;
+        style.PixelSize = std::max(1, int(std::lround(text->FontSize * e.Scale)));
+        style.Fill = Color::Rgba(text->Tint.R, text->Tint.G, text->Tint.B);
+        style.Outline = Color::Rgba(text->Outline.R, text->Outline.G, text->Outline.B, text->Outline.A ? 255 : 0);
+        style.OutlinePixels = text->Outline.A ? int(std::lround(text->OutlineWidth * e.Scale)) : 0;
+        style.WrapWidth = text->Wrap ? std::max(1, int(r.W)) : 0;
+        style.Align = text->Align == TextAlign::Left ? 0 : text->Align == TextAlign::Right ? 2 : 1;
+        auto& slot = TextTextures[text->Id()];
+        if (!slot) slot = std::make_unique<TextCache>();
+        if (!slot->Texture || slot->Content != text->Content || !(slot->Style == style)) {
+            if (slot->Texture) Backend->DestroyTexture(slot->Texture);
+            std::string error;
+            slot->Texture = Backend->CreateText(text->Content, style, &error);
+            slot->Content = text->Content;
+            slot->Style = style;
+            slot->Size = Backend->TextureSize(slot->Texture);
+            ++TextMade;
+            if (!slot->Texture && !error.empty()) Log::Error("text \"" + text->Content + "\": " + error);
+        }
+        slot->LastUsed = FrameNumber;
+        const Color tint = ScaleAlpha(Color::Rgba(255, 255, 255, text->Tint.A), e.Alpha);
+        if (slot->Texture && tint.A > 0) {
+            const Vec2 s = slot->Size;
+            float x = r.X + (r.W - s.X) / 2;
+            if (style.Align == 0) x = r.X;
+            else if (style.Align == 2) x = r.X + r.W - s.X;
+            const float y = r.Y + (r.H - s.Y) / 2;
+            Backend->DrawTexture(slot->Texture, nullptr, {std::round(x), std::round(y), s.X, s.Y}, 0.f, {}, false, false,
+                                 tint);
+        }
+    }
+}
+
+void RenderSystem::SweepTextCache() {
+    for (auto it = TextTextures.begin(); it != TextTextures.end();) {
+        if (FrameNumber - it->second->LastUsed > 120) {
+            if (it->second->Texture) Backend->DestroyTexture(it->second->Texture);
+            it = TextTextures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace engine

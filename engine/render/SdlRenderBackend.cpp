@@ -1,0 +1,430 @@
+#include "engine/render/SdlRenderBackend.h"
+
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Resources.h"
+#include "engine/storage/FileSystem.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+SDL_Color ToSdl(Color c) { return {c.R, c.G, c.B, c.A}; }
+
+std::string KeyName(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_SPACE: return "space";
+    case SDLK_ESCAPE: return "escape";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "return";
+    case SDLK_BACKSPACE: return "backspace";
+    case SDLK_TAB: return "tab";
+    case SDLK_LEFT: return "left";
+    case SDLK_RIGHT: return "right";
+    case SDLK_UP: return "up";
+    case SDLK_DOWN: return "down";
+    case SDLK_F11: return "f11";
+    case SDLK_F12: return "f12";
+    default: break;
+    }
+    if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)) return std::string(1, char(key));
+    std::string name = SDL_GetKeyName(key);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    return name;
+}
+
+// The game's font: shipped with the resources when present, else Debian's fonts-dejavu-core.
+std::string FontFile(bool bold) {
+    const char* name = bold ? "DejaVuSans-Bold" : "DejaVuSans";
+    const std::string shipped = Resources::FullPath(std::string("Fonts/") + name, ".ttf");
+    if (FileSystem::Exists(shipped)) return shipped;
+    return std::string("/usr/share/fonts/truetype/dejavu/") + name + ".ttf";
+}
+
+} // namespace
+
+SdlRenderBackend::SdlRenderBackend(bool offscreen) : Offscreen(offscreen) {}
+
+SdlRenderBackend::~SdlRenderBackend() {
+    for (auto& slot : Textures)
+        if (slot.Texture) SDL_DestroyTexture(slot.Texture);
+    for (auto& [key, font] : Fonts) TTF_CloseFont(font);
+    if (Sdl) SDL_DestroyRenderer(Sdl);
+    if (Surface) SDL_FreeSurface(Surface);
+    if (Window) SDL_DestroyWindow(Window);
+    if (TtfStarted) TTF_Quit();
+    if (ImgStarted) IMG_Quit();
+    if (VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlRenderBackend::Init(const RenderSettings& settings, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (Offscreen) {
+        Surface = SDL_CreateRGBSurfaceWithFormat(0, settings.Width, settings.Height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!Surface) return fail(std::string("cannot make the off-screen frame: ") + SDL_GetError());
+        Sdl = SDL_CreateSoftwareRenderer(Surface);
+        if (!Sdl) return fail(std::string("cannot make the software renderer: ") + SDL_GetError());
+        Software = true;
+    } else {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches arrive once, as touches
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            return fail(std::string("cannot start SDL video: ") + SDL_GetError());
+        VideoStarted = true;
+        Window = SDL_CreateWindow(settings.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.Width,
+                                  settings.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+        if (!Window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+        Uint32 flags = SDL_RENDERER_ACCELERATED | (settings.VSync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        Sdl = SDL_CreateRenderer(Window, -1, flags);
+        if (!Sdl) Sdl = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+        if (!Sdl) return fail(std::string("cannot make a renderer for the window: ") + SDL_GetError());
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(Sdl, &info);
+        Software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        Log::Info(std::string("drawing with SDL's ") + (info.name ? info.name : "?") + " renderer");
+    }
+    SDL_SetRenderDrawBlendMode(Sdl, SDL_BLENDMODE_BLEND);
+    if (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) == 0) Log::Warning(std::string("SDL_image: ") + IMG_GetError());
+    ImgStarted = true;
+    if (TTF_Init() != 0) FontError = std::string("SDL_ttf cannot start: ") + TTF_GetError();
+    else TtfStarted = true;
+    SyncFrameSize();
+    return true;
+}
+
+void SdlRenderBackend::SyncFrameSize() {
+    if (Surface) {
+        FrameW = Surface->w;
+        FrameH = Surface->h;
+    } else if (Sdl) {
+        SDL_GetRendererOutputSize(Sdl, &FrameW, &FrameH);
+    }
+}
+
+void SdlRenderBackend::PollEvents(Engine& engine) {
+    if (!Window) return;
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(Window, &winW, &winH);
+    SyncFrameSize();
+    // Mouse positions come in window points; the frame is in pixels (high-DPI screens).
+    const float sx = float(FrameW) / float(std::max(1, winW)), sy = float(FrameH) / float(std::max(1, winH));
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT: engine.Quit(0); break;
+        case SDL_KEYDOWN: {
+            if (ev.key.repeat) break;
+            const std::string name = KeyName(ev.key.keysym.sym);
+            if (name == "f11") ToggleFullscreen();
+            engine.InputState.PressKey(name);
+            engine.RecordKey(name);
+            break;
+        }
+        case SDL_KEYUP: engine.InputState.ReleaseKey(KeyName(ev.key.keysym.sym)); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
+            const Vec2 p{float(ev.button.x) * sx, float(ev.button.y) * sy};
+            const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+            engine.InputState.Pointer({down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, p});
+            if (down) engine.RecordClick(p);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+            engine.InputState.Pointer({PointerEvent::Kind::Move, {float(ev.motion.x) * sx, float(ev.motion.y) * sy}});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            const Vec2 p{ev.tfinger.x * float(FrameW), ev.tfinger.y * float(FrameH)};
+            auto kind = ev.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down
+                        : ev.type == SDL_FINGERUP ? PointerEvent::Kind::Up
+                                                  : PointerEvent::Kind::Move;
+            engine.InputState.Pointer({kind, p});
+            if (kind == PointerEvent::Kind::Down) engine.RecordClick(p);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncFrameSize();
+            break;
+        default: break;
+        }
+    }
+}
+
+void SdlRenderBackend::Issue(const SdlDrawCall& c) {
+    switch (c.Type) {
+    case SdlDrawCall::Kind::Clear:
+        SDL_SetRenderDrawColor(Sdl, c.Tint.r, c.Tint.g, c.Tint.b, 255);
+        SDL_RenderClear(Sdl);
+        break;
+    case SdlDrawCall::Kind::Copy:
+        SDL_SetTextureColorMod(c.Texture, c.Tint.r, c.Tint.g, c.Tint.b);
+        SDL_SetTextureAlphaMod(c.Texture, c.Tint.a);
+        if (c.Angle == 0 && c.Flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(Sdl, c.Texture, c.HasSource ? &c.Source : nullptr, &c.Dest);
+        else
+            SDL_RenderCopyExF(Sdl, c.Texture, c.HasSource ? &c.Source : nullptr, &c.Dest, c.Angle, &c.Centre, c.Flip);
+        break;
+    case SdlDrawCall::Kind::Fill:
+        SDL_SetRenderDrawColor(Sdl, c.Tint.r, c.Tint.g, c.Tint.b, c.Tint.a);
+        SDL_RenderFillRectF(Sdl, &c.Dest);
+        break;
+    case SdlDrawCall::Kind::Geometry:
+        SDL_RenderGeometry(Sdl, c.Texture, c.Vertices.data(), int(c.Vertices.size()),
+                           c.Indices.empty() ? nullptr : c.Indices.data(), int(c.Indices.size()));
+        break;
+    case SdlDrawCall::Kind::Clip: SDL_RenderSetClipRect(Sdl, c.HasClip ? &c.ClipRect : nullptr); break;
+    }
+}
+
+void SdlRenderBackend::Replay(const std::vector<SdlDrawCall>& calls) {
+    for (const auto& c : calls) Issue(c);
+    SDL_RenderPresent(Sdl);
+}
+
+void SdlRenderBackend::BeginFrame(Color clear) {
+    if (Window) SyncFrameSize();
+    SdlDrawCall c;
+    c.Type = SdlDrawCall::Kind::Clear;
+    c.Tint = ToSdl(clear);
+    Issue(c);
+    if (Recording) Recorded.push_back(std::move(c));
+}
+
+void SdlRenderBackend::Present() { SDL_RenderPresent(Sdl); }
+
+TextureId SdlRenderBackend::AddTexture(SDL_Texture* texture) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    TextureId id;
+    if (!FreeSlots.empty()) {
+        id = FreeSlots.back();
+        FreeSlots.pop_back();
+    } else {
+        id = TextureId(Textures.size());
+        Textures.emplace_back();
+    }
+    Textures[id] = {texture, w, h};
+    return id;
+}
+
+SDL_Texture* SdlRenderBackend::Get(TextureId id) const {
+    return id > 0 && id < TextureId(Textures.size()) ? Textures[id].Texture : nullptr;
+}
+
+TextureId SdlRenderBackend::LoadImage(const std::string& file, std::string* error) {
+    SDL_Surface* surface = IMG_Load(file.c_str());
+    if (!surface) {
+        if (error) *error = std::string("cannot read image ") + file + ": " + IMG_GetError();
+        return 0;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(Sdl, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        if (error) *error = std::string("cannot make a texture of ") + file + ": " + SDL_GetError();
+        return 0;
+    }
+    return AddTexture(texture);
+}
+
+TTF_Font* SdlRenderBackend::Font(bool bold, int pixelSize, std::string* error) {
+    if (!TtfStarted) {
+        if (error) *error = FontError;
+        return nullptr;
+    }
+    auto key = std::make_pair(bold, pixelSize);
+    if (auto it = Fonts.find(key); it != Fonts.end()) return it->second;
+    const std::string file = FontFile(bold);
+    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    if (!font) {
+        if (error)
+            *error = "cannot open the game's font " + file + " (" + TTF_GetError() +
+                     "); install fonts-dejavu-core or ship it under resources/Fonts";
+        return nullptr;
+    }
+    Fonts[key] = font;
+    return font;
+}
+
+TextureId SdlRenderBackend::CreateText(const std::string& text, const TextStyle& style, std::string* error) {
+    if (text.empty()) return 0;
+    TTF_Font* font = Font(style.Bold, std::max(1, style.PixelSize), error);
+    if (!font) return 0;
+    TTF_SetFontWrappedAlign(font, style.Align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                  : style.Align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                     : TTF_WRAPPED_ALIGN_CENTER);
+    auto render = [&](TTF_Font* f, Color c) {
+        SDL_Color col{c.R, c.G, c.B, 255};
+        return style.WrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), col, Uint32(style.WrapWidth))
+                                   : TTF_RenderUTF8_Blended(f, text.c_str(), col);
+    };
+    SDL_Surface* fill = render(font, style.Fill);
+    if (!fill) {
+        if (error) *error = std::string("cannot draw text: ") + TTF_GetError();
+        return 0;
+    }
+    if (style.OutlinePixels > 0 && style.Outline.A > 0) {
+        TTF_SetFontOutline(font, style.OutlinePixels);
+        SDL_Surface* outline = render(font, style.Outline);
+        TTF_SetFontOutline(font, 0);
+        if (outline) {
+            SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{style.OutlinePixels, style.OutlinePixels, fill->w, fill->h};
+            SDL_BlitSurface(fill, nullptr, outline, &at);
+            SDL_FreeSurface(fill);
+            fill = outline;
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(Sdl, fill);
+    SDL_FreeSurface(fill);
+    if (!texture) {
+        if (error) *error = std::string("cannot make a text texture: ") + SDL_GetError();
+        return 0;
+    }
+    return AddTexture(texture);
+}
+
+TextureId SdlRenderBackend::CreatePixelTexture(int width, int height) {
+    SDL_Texture* t = SDL_CreateTexture(Sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    return t ? AddTexture(t) : 0;
+}
+
+bool SdlRenderBackend::UpdatePixels(TextureId texture, const std::uint8_t* rgba, int pitch) {
+    SDL_Texture* t = Get(texture);
+    return t && SDL_UpdateTexture(t, nullptr, rgba, pitch) == 0;
+}
+
+void SdlRenderBackend::DestroyTexture(TextureId texture) {
+    if (SDL_Texture* t = Get(texture)) {
+        SDL_DestroyTexture(t);
+        Textures[texture] = {};
+        FreeSlots.push_back(texture);
+        if (texture == Dot) Dot = 0;
+    }
+}
+
+Vec2 SdlRenderBackend::TextureSize(TextureId texture) const {
+    if (!Get(texture)) return {};
+    return {float(Textures[texture].W), float(Textures[texture].H)};
+}
+
+TextureId SdlRenderBackend::SoftDot() {
+    if (Dot) return Dot;
+    const int n = 32;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return 0;
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float dx = (float(x) + 0.5f) / n * 2.f - 1.f, dy = (float(y) + 0.5f) / n * 2.f - 1.f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = Clamp01(1.f - d);
+            const Uint8 alpha = Uint8(std::round(std::min(1.f, a * 1.6f) * 255.f));
+            px[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, 255, 255, 255, alpha);
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(Sdl, s);
+    SDL_FreeSurface(s);
+    Dot = t ? AddTexture(t) : 0;
+    return Dot;
+}
+
+void SdlRenderBackend::DrawTexture(TextureId texture, const Rect* source, const Rect& dest, float angle, Vec2 centre,
+                                   bool flipX, bool flipY, Color tint) {
+    SDL_Texture* t = Get(texture);
+    if (!t) return;
+    SdlDrawCall c;
+    c.Type = SdlDrawCall::Kind::Copy;
+    c.Texture = t;
+    if (source) {
+        c.HasSource = true;
+        c.Source = {int(std::lround(source->X)), int(std::lround(source->Y)), int(std::lround(source->W)),
+                    int(std::lround(source->H))};
+    }
+    c.Dest = {dest.X, dest.Y, dest.W, dest.H};
+    c.Angle = angle;
+    c.Centre = {centre.X, centre.Y};
+    c.Flip = SDL_RendererFlip((flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0));
+    c.Tint = ToSdl(tint);
+    Issue(c);
+    if (Recording) Recorded.push_back(std::move(c));
+}
+
+void SdlRenderBackend::FillRect(const Rect& dest, Color color) {
+    SdlDrawCall c;
+    c.Type = SdlDrawCall::Kind::Fill;
+    c.Dest = {dest.X, dest.Y, dest.W, dest.H};
+    c.Tint = ToSdl(color);
+    Issue(c);
+    if (Recording) Recorded.push_back(std::move(c));
+}
+
+void SdlRenderBackend::DrawGeometry(TextureId texture, const std::vector<Vertex>& vertices,
+                                    const std::vector<int>& indices) {
+    if (vertices.empty()) return;
+    SdlDrawCall c;
+    c.Type = SdlDrawCall::Kind::Geometry;
+    c.Texture = Get(texture);
+    if (c.Texture) {
+        SDL_SetTextureColorMod(c.Texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(c.Texture, 255);
+    }
+    c.Vertices.reserve(vertices.size());
+    for (const auto& v : vertices)
+        c.Vertices.push_back({{v.Position.X, v.Position.Y}, ToSdl(v.Tint), {v.UV.X, v.UV.Y}});
+    c.Indices = indices;
+    Issue(c);
+    if (Recording) Recorded.push_back(std::move(c));
+}
+
+void SdlRenderBackend::SetClip(const Rect* clip) {
+    SdlDrawCall c;
+    c.Type = SdlDrawCall::Kind::Clip;
+    if (clip) {
+        c.HasClip = true;
+        const int x0 = int(std::floor(clip->X)), y0 = int(std::floor(clip->Y));
+        const int x1 = int(std::ceil(clip->X + clip->W)), y1 = int(std::ceil(clip->Y + clip->H));
+        c.ClipRect = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    Issue(c);
+    if (Recording) Recorded.push_back(std::move(c));
+}
+
+std::string SdlRenderBackend::SavePng(const std::string& file) {
+    if (auto parent = FileSystem::Parent(file); !parent.empty()) (void)FileSystem::CreateDirectories(parent);
+    if (Surface) {
+        if (IMG_SavePNG(Surface, file.c_str()) != 0) return "cannot write " + file + ": " + IMG_GetError();
+        return "";
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, FrameW, FrameH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return std::string("cannot make a screenshot surface: ") + SDL_GetError();
+    std::string error;
+    if (SDL_RenderReadPixels(Sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0)
+        error = std::string("cannot read the frame: ") + SDL_GetError();
+    else if (IMG_SavePNG(s, file.c_str()) != 0)
+        error = "cannot write " + file + ": " + IMG_GetError();
+    SDL_FreeSurface(s);
+    return error;
+}
+
+void SdlRenderBackend::ToggleFullscreen() {
+    if (!Window) return;
+    const bool full = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SyncFrameSize();
+}
+
+} // namespace engine
