@@ -39,8 +39,8 @@ private:
     float SourceVolume = 1.f;
     bool Playing = false;
     bool Paused = false;
-    int Channel = -1;        // backend channel while playing
-    double StartedAt = 0;    // real time, for the null backend's clip length
+    int Channel = -1;        // backend voice while playing
+    double StartedAt = 0;    // real time the clip started
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -17,6 +18,8 @@ public:
     explicit AudioSystem(bool device);
     ~AudioSystem() override;
     static AudioSystem* Get(); // null when the engine has none
+    // The engine's audio system, or a process-wide null one (sources work without an engine).
+    static AudioSystem& GetOrNull();
 
     void EndFrame() override; // volumes applied, finished clips noticed
 
@@ -30,9 +33,14 @@ public:
     // Length of a clip in seconds (0 when it cannot be read).
     double ClipLength(const std::string& clip);
     bool HasDevice() const;
+    // The file a clip resource path names (resources/<clip>.wav).
+    static std::string ClipFile(const std::string& clip);
 
 private:
+    void ApplyVolume(const AudioSource& source);
     std::unique_ptr<AudioBackend> Backend;
+    std::vector<Handle<AudioSource>> Playing; // sources with a voice, for volumes and clip ends
+    AudioSystem* Previous = nullptr;
 };
 
 } // namespace engine

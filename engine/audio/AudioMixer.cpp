@@ -1,0 +1,26 @@
+#include "engine/audio/AudioMixer.h"
+
+namespace engine {
+
+AudioMixer& AudioMixer::Get() {
+    static AudioMixer mixer;
+    return mixer;
+}
+
+bool AudioMixer::SetFloat(std::string_view parameter, float value) {
+    if (parameter == "MusicVolume") Music = value;
+    else if (parameter == "SFXVolume") Effects = value;
+    else return false;
+    return true;
+}
+
+bool AudioMixer::GetFloat(std::string_view parameter, float& value) const {
+    if (parameter == "MusicVolume") value = Music;
+    else if (parameter == "SFXVolume") value = Effects;
+    else return false;
+    return true;
+}
+
+float AudioMixer::GroupVolume(AudioGroup group) const { return group == AudioGroup::Music ? Music : Effects; }
+
+} // namespace engine

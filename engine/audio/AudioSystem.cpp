@@ -1,0 +1,270 @@
+#include "engine/audio/AudioSystem.h"
+
+#include "engine/app/Engine.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/WavFile.h"
+#include "engine/core/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/scene/Resources.h"
+#include "engine/time/Time.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+
+namespace engine {
+
+// A voice is one playing clip; its id never repeats, so a stale id reads as "ended".
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual bool HasDevice() const = 0;
+    virtual int Play(const std::string& file, bool loop, float volume) = 0; // voice id, or -1
+    virtual void Pause(int voice) = 0;
+    virtual void Resume(int voice) = 0;
+    virtual void Stop(int voice) = 0;
+    virtual bool IsPlaying(int voice) const = 0; // sounding or paused
+    virtual void SetVolume(int voice, float volume) = 0;
+
+    double Length(const std::string& file) {
+        if (auto it = Lengths.find(file); it != Lengths.end()) return it->second;
+        WavInfo info = WavFile::Read(file);
+        if (!info.Ok) Log::Error("sound clip: " + info.Error);
+        return Lengths[file] = info.Ok ? info.Seconds : 0.0;
+    }
+
+private:
+    std::unordered_map<std::string, double> Lengths;
+};
+
+namespace {
+
+AudioSystem* CurrentAudio = nullptr;
+
+double Now() {
+    if (Engine::TryGet()) return Time::RealNow();
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// No device: voices keep their state and one-time clips end after their length.
+class NullAudioBackend final : public AudioBackend {
+public:
+    bool HasDevice() const override { return false; }
+    int Play(const std::string& file, bool loop, float) override {
+        Voice v;
+        v.Length = Length(file);
+        v.Loop = loop;
+        v.Start = Now();
+        Voices[++NextVoice] = v;
+        return NextVoice;
+    }
+    void Pause(int voice) override {
+        if (auto* v = Find(voice); v && !v->Paused) {
+            v->Paused = true;
+            v->PausedAt = Now();
+        }
+    }
+    void Resume(int voice) override {
+        if (auto* v = Find(voice); v && v->Paused) {
+            v->Paused = false;
+            v->Start += Now() - v->PausedAt; // the paused stretch does not count
+        }
+    }
+    void Stop(int voice) override { Voices.erase(voice); }
+    bool IsPlaying(int voice) const override {
+        auto it = Voices.find(voice);
+        if (it == Voices.end()) return false;
+        const Voice& v = it->second;
+        if (v.Loop) return true;
+        const double played = (v.Paused ? v.PausedAt : Now()) - v.Start;
+        return played < v.Length - 1e-9;
+    }
+    void SetVolume(int, float) override {}
+
+private:
+    struct Voice {
+        double Length = 0, Start = 0, PausedAt = 0;
+        bool Loop = false, Paused = false;
+    };
+    Voice* Find(int voice) {
+        auto it = Voices.find(voice);
+        return it == Voices.end() ? nullptr : &it->second;
+    }
+    std::unordered_map<int, Voice> Voices;
+    int NextVoice = 0;
+};
+
+// SDL2_mixer: WAV clips loaded once per file, one mixer channel per voice.
+class SdlAudioBackend final : public AudioBackend {
+public:
+    static constexpr int ChannelCount = 32;
+    bool Open(std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            error = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Mix_AllocateChannels(ChannelCount);
+        Owners.fill(0);
+        Opened = true;
+        return true;
+    }
+    ~SdlAudioBackend() override {
+        if (!Opened) return;
+        Mix_HaltChannel(-1);
+        for (auto& [file, chunk] : Chunks)
+            if (chunk) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    bool HasDevice() const override { return true; }
+    int Play(const std::string& file, bool loop, float volume) override {
+        Mix_Chunk* chunk = Chunk(file);
+        if (!chunk) return -1;
+        const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        if (ch < 0 || ch >= ChannelCount) return -1;
+        Mix_Volume(ch, ToMix(volume));
+        Owners[ch] = ++NextVoice;
+        return NextVoice;
+    }
+    void Pause(int voice) override {
+        if (int ch = ChannelOf(voice); ch >= 0) Mix_Pause(ch);
+    }
+    void Resume(int voice) override {
+        if (int ch = ChannelOf(voice); ch >= 0) Mix_Resume(ch);
+    }
+    void Stop(int voice) override {
+        if (int ch = ChannelOf(voice); ch >= 0) {
+            Owners[ch] = 0;
+            Mix_HaltChannel(ch);
+        }
+    }
+    bool IsPlaying(int voice) const override {
+        const int ch = ChannelOf(voice);
+        return ch >= 0 && Mix_Playing(ch);
+    }
+    void SetVolume(int voice, float volume) override {
+        if (int ch = ChannelOf(voice); ch >= 0) Mix_Volume(ch, ToMix(volume));
+    }
+
+private:
+    static int ToMix(float v) { return int(std::lround(Clamp01(v) * MIX_MAX_VOLUME)); }
+    int ChannelOf(int voice) const {
+        if (voice <= 0) return -1;
+        for (int ch = 0; ch < ChannelCount; ++ch)
+            if (Owners[ch] == voice) return ch;
+        return -1;
+    }
+    Mix_Chunk* Chunk(const std::string& file) {
+        if (auto it = Chunks.find(file); it != Chunks.end()) return it->second;
+        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+        if (!chunk) Log::Error("sound clip " + file + ": " + Mix_GetError());
+        return Chunks[file] = chunk;
+    }
+    bool Opened = false;
+    std::array<int, ChannelCount> Owners{};
+    std::unordered_map<std::string, Mix_Chunk*> Chunks;
+    int NextVoice = 0;
+};
+
+} // namespace
+
+AudioSystem::AudioSystem(bool device) : Previous(CurrentAudio) {
+    if (device) {
+        auto sdl = std::make_unique<SdlAudioBackend>();
+        std::string error;
+        if (sdl->Open(error)) Backend = std::move(sdl);
+        else Log::Warning("no sound device (" + error + "); the game runs silent");
+    }
+    if (!Backend) Backend = std::make_unique<NullAudioBackend>();
+    CurrentAudio = this;
+}
+
+AudioSystem::~AudioSystem() {
+    for (auto& h : Playing)
+        if (auto* s = h.Get()) s->Channel = -1;
+    if (CurrentAudio == this) CurrentAudio = Previous;
+}
+
+AudioSystem* AudioSystem::Get() { return CurrentAudio; }
+
+AudioSystem& AudioSystem::GetOrNull() {
+    if (CurrentAudio) return *CurrentAudio;
+    static AudioSystem fallback(false);
+    return fallback;
+}
+
+std::string AudioSystem::ClipFile(const std::string& clip) {
+    if (clip.size() > 4 && clip.compare(clip.size() - 4, 4, ".wav") == 0) return Resources::FullPath(clip);
+    return Resources::FullPath(clip, ".wav");
+}
+
+bool AudioSystem::HasDevice() const { return Backend->HasDevice(); }
+
+double AudioSystem::ClipLength(const std::string& clip) { return Backend->Length(ClipFile(clip)); }
+
+static float EffectiveVolume(const AudioSource& s, float scale = 1.f) {
+    return Clamp01(s.Volume() * scale) * Clamp01(AudioMixer::Get().GroupVolume(s.Group));
+}
+
+int AudioSystem::Play(AudioSource& source) {
+    if (source.Channel > 0) Backend->Stop(source.Channel);
+    source.Channel = source.Clip.empty() ? -1 : Backend->Play(ClipFile(source.Clip), source.Loop, EffectiveVolume(source));
+    bool tracked = false;
+    for (auto& h : Playing) tracked = tracked || h.Get() == &source;
+    if (!tracked) Playing.push_back(&source);
+    return source.Channel;
+}
+
+void AudioSystem::Pause(AudioSource& source) { Backend->Pause(source.Channel); }
+void AudioSystem::Resume(AudioSource& source) { Backend->Resume(source.Channel); }
+
+void AudioSystem::Stop(AudioSource& source) {
+    if (source.Channel > 0) Backend->Stop(source.Channel);
+    source.Channel = -1;
+}
+
+bool AudioSystem::IsPlaying(const AudioSource& source) const {
+    return source.Channel > 0 && Backend->IsPlaying(source.Channel);
+}
+
+void AudioSystem::PlayOneShot(AudioSource& source, const std::string& clip, float volume) {
+    if (clip.empty()) return;
+    (void)Backend->Play(ClipFile(clip), false, EffectiveVolume(source, volume));
+}
+
+void AudioSystem::ApplyVolume(const AudioSource& source) {
+    if (source.Channel > 0) Backend->SetVolume(source.Channel, EffectiveVolume(source));
+}
+
+void AudioSystem::EndFrame() {
+    for (auto it = Playing.begin(); it != Playing.end();) {
+        AudioSource* s = it->Get();
+        if (!s || s->Channel <= 0) {
+            it = Playing.erase(it);
+            continue;
+        }
+        if (!Backend->IsPlaying(s->Channel)) {
+            // A one-time clip ran out.
+            s->Channel = -1;
+            s->Playing = false;
+            s->Paused = false;
+            it = Playing.erase(it);
+            continue;
+        }
+        ApplyVolume(*s);
+        ++it;
+    }
+}
+
+} // namespace engine
