@@ -3,8 +3,12 @@
 #include "engine/app/CommandLine.h"
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
 #include "game/config/LMCSettings.h"
+#include "game/content/EngineDemoScene.h"
 #include "game/content/GamePlayScene.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
@@ -13,6 +17,31 @@
 #include <CLI/CLI.hpp>
 
 namespace slapduel {
+namespace {
+
+// Drawing and input first (the UI reads the frame's input after them), then sound: a
+// window by default, off-screen software frames with --headless, nothing with --no-render.
+bool AddFrontEndSystems(engine::Engine& eng, bool noRender) {
+    const auto& cfg = eng.Config();
+    engine::RenderSettings video;
+    video.Mode = noRender ? engine::RenderMode::None : cfg.Headless ? engine::RenderMode::Headless : engine::RenderMode::Window;
+    video.Width = cfg.Width;
+    video.Height = cfg.Height;
+    video.VSync = !cfg.Headless;
+    std::string error;
+    if (!eng.AddSystem<engine::RenderSystem>(video).Init(&error)) {
+        engine::Log::Error("cannot start drawing: " + error);
+        if (!cfg.Headless) {
+            engine::Log::Error("no window can be opened here; run with --headless for an off-screen game");
+            return false;
+        }
+    }
+    eng.AddSystem<engine::UISystem>();
+    eng.AddSystem<engine::AudioSystem>(!cfg.Headless);
+    return true;
+}
+
+} // namespace
 
 void SetUpGame(engine::Engine& eng) {
     using namespace Halcyra::Loomcraft;
@@ -22,6 +51,7 @@ void SetUpGame(engine::Engine& eng) {
     eng.Scenes.Register(std::string(BootSceneName), BuildBootScene);
     // The gameplay scene; its level panel starts straight away until the main menu exists.
     eng.Scenes.Register(std::string(ToString(Scenes::GamePlay)), BuildGamePlayScene);
+    RegisterEngineDemoScene(eng.Scenes);
 }
 
 void ShutDownGame() {
@@ -33,13 +63,18 @@ void ShutDownGame() {
 
 int RunGame(int argc, const char* const* argv) {
     std::string firstScene(Halcyra::Loomcraft::BootSceneName);
-    auto parsed = engine::CommandLine::Parse(
-        argc, argv, [&](CLI::App& app) { app.add_option("--scene", firstScene, "Start in this scene"); });
+    bool noRender = false;
+    auto parsed = engine::CommandLine::Parse(argc, argv, [&](CLI::App& app) {
+        app.add_option("--scene", firstScene, "Start in this scene");
+        app.add_flag("--no-render", noRender, "Pure logic: no drawing, no window, no sound device (bots, tests)");
+    });
     if (parsed.Exit) return *parsed.Exit;
+    if (noRender) parsed.Config.Headless = true;
 
     int code = 2;
     {
         engine::Engine eng(parsed.Config);
+        if (!AddFrontEndSystems(eng, noRender)) return 1;
         engine::AddSimulationSystems(eng);
         SetUpGame(eng);
         if (eng.Scenes.LoadSceneNow(firstScene)) code = eng.Run();
