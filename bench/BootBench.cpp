@@ -3,6 +3,7 @@
 //    loaded), one frame;
 //  - the whole program: start the built game with --quit-after 0 and wait for its exit.
 #include "engine/app/Engine.h"
+#include "engine/app/SimulationSystems.h"
 #include "engine/core/Log.h"
 #include "game/app/GameApp.h"
 
@@ -32,6 +33,7 @@ void BootOnce(const std::string& dataDir) {
     config.ResourcesDir = SLAPDUEL_RESOURCES_DIR;
     {
         engine::Engine eng(config);
+        engine::AddSimulationSystems(eng); // as the program does
         slapduel::SetUpGame(eng);
         eng.Scenes.LoadSceneNow("Boot");
         eng.Frame();
