@@ -9,6 +9,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/config/LMCSettings.h"
 #include "game/content/EngineDemoScene.h"
+#include "game/content/FaderTemplates.h"
 #include "game/content/GamePlayScene.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
@@ -48,6 +49,8 @@ void SetUpGame(engine::Engine& eng) {
     // The kit log follows the shipped settings from its first line; the project data fetch
     // publishes again once the server has answered.
     LMCSettings::OverrideSharedData();
+    // Before the first scene: the game manager builds the fader overlay when it is created.
+    Content::RegisterFaderTemplates();
     eng.Scenes.Register(std::string(BootSceneName), BuildBootScene);
     // The gameplay scene; its level panel starts straight away until the main menu exists.
     eng.Scenes.Register(std::string(ToString(Scenes::GamePlay)), BuildGamePlayScene);
