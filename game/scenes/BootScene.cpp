@@ -3,12 +3,15 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "game/config/SharedUtils.h"
+#include "game/content/SoundBank.h"
 #include "game/core/GameManager.h"
 
 namespace Halcyra::Loomcraft {
 
 void BuildBootScene(engine::Scene&) {
     engine::GameObject::Create("Boot")->AddComponent<BootController>();
+    // The sound controller is made in the first scene and lives for the whole run.
+    Content::CreateSFXController();
 }
 
 void BootController::Start() {

@@ -5,6 +5,7 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "game/core/GameManager.h"
@@ -22,6 +23,7 @@ public:
     explicit FrontRun(int width = 1280, int height = 720)
         : GameTestRun(SLAPDUEL_SOURCE_DIR "/resources", width, height) {
         if (!Engine->FindSystem<engine::AnimationSystem>()) Engine->AddSystem<engine::AnimationSystem>();
+        if (!Engine->FindSystem<engine::AudioSystem>()) Engine->AddSystem<engine::AudioSystem>(false);
     }
     engine::Engine& Eng() { return *Engine; }
     engine::World& World() { return Engine->Objects; }
