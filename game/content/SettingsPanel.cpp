@@ -1,0 +1,160 @@
+#include "game/content/SettingsPanel.h"
+
+#include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/scenes/LMC_GameSettings.h"
+
+#include <optional>
+#include <string>
+
+namespace Halcyra::Loomcraft::Content {
+namespace {
+using engine::Color;
+using engine::GameObject;
+using engine::RectLayout;
+using engine::Vec2;
+
+const Color Dim = Color::Rgba(10, 12, 30, 170);
+const Color Ink = Color::Hex(0x3A2A1A);
+const Color White = Color::Hex(0xFFFFFF);
+const Color Outline = Color::Hex(0x2B1B3F);
+
+// Layouts measured from the window's top-left corner.
+RectLayout TopLeft(Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
+    return RectLayout::At({0.f, 0.f}, position, size, pivot);
+}
+RectLayout TopCentre(Vec2 position, Vec2 size) {
+    return RectLayout::At({0.5f, 0.f}, position, size);
+}
+
+GameObject* Element(const char* name, GameObject* parent, RectLayout landscape,
+                    std::optional<RectLayout> portrait = std::nullopt) {
+    auto* object = GameObject::Create(name, parent);
+    auto& rect = object->AddComponent<engine::RectTransform>();
+    rect.Layout = landscape;
+    rect.PortraitLayout = portrait;
+    return object;
+}
+
+engine::Image& Picture(GameObject* object, const char* sprite, bool takesTaps = false) {
+    auto& image = object->AddComponent<engine::Image>();
+    image.Sprite = sprite;
+    image.RaycastTarget = takesTaps;
+    return image;
+}
+
+engine::Text& Label(GameObject* object, std::string text, float size, Color tint, engine::TextAlign align) {
+    auto& label = object->AddComponent<engine::Text>();
+    label.Content = std::move(text);
+    label.FontSize = size;
+    label.Tint = tint;
+    label.Align = align;
+    return label;
+}
+
+struct RowPlace {
+    RectLayout Icon, Label, Slider;
+};
+
+engine::Slider& VolumeRow(GameObject* window, const char* name, const char* icon, const char* text,
+                          const RowPlace& land, const RowPlace& port) {
+    const std::string base(name);
+    Picture(Element((base + "Icon").c_str(), window, land.Icon, port.Icon), icon);
+    Label(Element((base + "Label").c_str(), window, land.Label, port.Label), text, 38.f, Ink,
+          engine::TextAlign::Left);
+
+    auto* sliderObject = Element((base + "Slider").c_str(), window, land.Slider, port.Slider);
+    auto& track = Picture(sliderObject, "Art/UI/bar_frame", true);
+    track.SliceBorder = 20.f;
+    auto& slider = sliderObject->AddComponent<engine::Slider>();
+    slider.MinValue = 0.f;
+    slider.MaxValue = 1.f;
+
+    auto* fill = Element("Fill", sliderObject, RectLayout::Stretch(6.f));
+    auto& fillImage = Picture(fill, "Art/UI/bar_fill_yellow");
+    fillImage.Fill = engine::FillMethod::Horizontal;
+    fillImage.SliceBorder = 16.f;
+    auto* handle = Element("Handle", sliderObject, RectLayout::At({0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}));
+    Picture(handle, "Art/UI/button_round");
+    return slider;
+}
+
+engine::Button& WideButton(GameObject* window, const char* name, const char* colour, const char* text,
+                           RectLayout land, RectLayout port) {
+    auto* object = Element(name, window, land, port);
+    Picture(object, (std::string("Art/UI/button_") + colour).c_str(), true);
+    auto& button = object->AddComponent<engine::Button>();
+    button.PressedSprite = std::string("Art/UI/button_") + colour + "_pressed";
+    auto& label = Label(Element("Label", object, RectLayout::Stretch(8.f)), text, 40.f, White,
+                        engine::TextAlign::Center);
+    label.Outline = Outline;
+    label.OutlineWidth = 3.f;
+    return button;
+}
+
+} // namespace
+
+GameObject* BuildSettingsPanel(GameObject* parent) {
+    // The screen behind is dimmed and takes no taps while the panel is open.
+    auto* panel = Element(SettingsPanelName, parent, RectLayout::Stretch());
+    panel->AddComponent<engine::Image>().Tint = Dim;
+
+    auto* window = Element("Window", panel, RectLayout::At({0.5f, 0.5f}, {0.f, 20.f}, {720.f, 480.f}),
+                           RectLayout::At({0.5f, 0.5f}, {0.f, 20.f}, {640.f, 700.f}));
+    auto& frame = Picture(window, "Art/UI/panel", true);
+    frame.SliceBorder = 60.f;
+
+    auto* header = Element("Header", window, TopCentre({0.f, 0.f}, {520.f, 130.f}),
+                           TopCentre({0.f, 0.f}, {500.f, 125.f}));
+    Picture(header, "Art/UI/panel_header");
+    auto& title = Label(Element("Title", header, RectLayout::At({0.5f, 0.5f}, {0.f, -8.f}, {440.f, 80.f})),
+                        "SETTINGS", 48.f, White, engine::TextAlign::Center);
+    title.Outline = Outline;
+    title.OutlineWidth = 4.f;
+
+    const RowPlace musicLand{TopLeft({100.f, 170.f}, {80.f, 80.f}),
+                             TopLeft({155.f, 170.f}, {200.f, 56.f}, {0.f, 0.5f}),
+                             TopLeft({355.f, 170.f}, {310.f, 48.f}, {0.f, 0.5f})};
+    const RowPlace musicPort{TopLeft({90.f, 165.f}, {80.f, 80.f}),
+                             TopLeft({145.f, 165.f}, {400.f, 56.f}, {0.f, 0.5f}),
+                             TopCentre({0.f, 245.f}, {520.f, 48.f})};
+    const RowPlace sfxLand{TopLeft({100.f, 275.f}, {80.f, 80.f}),
+                           TopLeft({155.f, 275.f}, {200.f, 56.f}, {0.f, 0.5f}),
+                           TopLeft({355.f, 275.f}, {310.f, 48.f}, {0.f, 0.5f})};
+    const RowPlace sfxPort{TopLeft({90.f, 345.f}, {80.f, 80.f}),
+                           TopLeft({145.f, 345.f}, {400.f, 56.f}, {0.f, 0.5f}),
+                           TopCentre({0.f, 425.f}, {520.f, 48.f})};
+    auto& music = VolumeRow(window, "Music", "Art/UI/icon_music", "Music", musicLand, musicPort);
+    auto& sfx = VolumeRow(window, "SFX", "Art/UI/icon_sound", "Effects", sfxLand, sfxPort);
+
+    auto& save = WideButton(window, "SaveButton", "green", "SAVE", TopCentre({-140.f, 395.f}, {240.f, 105.f}),
+                            TopCentre({-150.f, 590.f}, {260.f, 114.f}));
+    auto& discard =
+        WideButton(window, "DiscardButton", "red", "DISCARD", TopCentre({140.f, 395.f}, {240.f, 105.f}),
+                   TopCentre({150.f, 590.f}, {260.f, 114.f}));
+
+    // The panel starts closed: its activation loads the saved values, as each opening does.
+    panel->SetActive(false);
+    auto& settings = panel->AddComponent<LMC_GameSettings>();
+    settings.MusicSlider = &music;
+    settings.SFXSlider = &sfx;
+    const engine::Handle<LMC_GameSettings> handle(&settings);
+    music.OnValueChanged.Subscribe([handle](float) {
+        if (auto* s = handle.Get()) s->SetMusicVolume();
+    });
+    sfx.OnValueChanged.Subscribe([handle](float) {
+        if (auto* s = handle.Get()) s->SetSFXVolume();
+    });
+    save.OnClick.Subscribe([handle] {
+        if (auto* s = handle.Get()) s->SaveSettings();
+    });
+    discard.OnClick.Subscribe([handle] {
+        if (auto* s = handle.Get()) s->DiscardSettings();
+    });
+    return panel;
+}
+
+} // namespace Halcyra::Loomcraft::Content
