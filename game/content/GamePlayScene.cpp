@@ -144,6 +144,7 @@ engine::Slider& HealthBar(const std::string& name, GameObject* parent, const std
     slider.Interactable = false;
     slider.MinValue = 0.f;
     slider.MaxValue = 100.f;
+    slider.SetValueWithoutNotify(slider.MaxValue); // full until the fighters set their health
     auto& icon = AddImage(Node("Heart", bar, At({fromRight ? 1.f : 0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f})),
                           "Art/UI/icon_heart");
     icon.RaycastTarget = false;
@@ -221,10 +222,10 @@ void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
 
     auto& player = HealthBar("PlayerHealth", hud, "YOU", "green", false,
                              At({0.f, 0.f}, {40.f, 40.f}, {400.f, 48.f}, {0.f, 0.f}),
-                             At({0.f, 0.f}, {24.f, 150.f}, {320.f, 44.f}, {0.f, 0.f}));
+                             At({0.f, 0.f}, {44.f, 150.f}, {300.f, 44.f}, {0.f, 0.f}));
     auto& opponent = HealthBar("OpponentHealth", hud, "RIVAL", "red", true,
                                At({1.f, 0.f}, {-40.f, 40.f}, {400.f, 48.f}, {1.f, 0.f}),
-                               At({1.f, 0.f}, {-24.f, 150.f}, {320.f, 44.f}, {1.f, 0.f}));
+                               At({1.f, 0.f}, {-44.f, 150.f}, {300.f, 44.f}, {1.f, 0.f}));
     ui.Arena.HealtSlider = &player;
     ui.Arena.AiHealtSlider = &opponent;
 
@@ -321,6 +322,13 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
         if (auto* o = h.Get()) o->EnableObj();
     });
 
+    // A broken-hearted heart; the revive offer covers it while it runs.
+    auto* heart = Node("KnockedOutIcon", window, At({0.5f, 0.f}, {0.f, 200.f}, {150.f, 150.f}),
+                       At({0.5f, 0.f}, {0.f, 280.f}, {210.f, 210.f}));
+    auto& heartImage = AddImage(heart, "Art/UI/icon_heart", Color::Hex(0x8a8296));
+    heartImage.PreserveAspect = true;
+    heartImage.RaycastTarget = false;
+
     // The revive offer: a watch-a-video control with a ring that runs out.
     auto* revive = Node("ReviveButton", window, At({0.5f, 0.f}, {0.f, 200.f}, {180.f, 180.f}),
                         At({0.5f, 0.f}, {0.f, 280.f}, {240.f, 240.f}));
@@ -344,7 +352,7 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
 
 void BuildRewardPanel(GameObject* canvas, LMC_GamePlay& level) {
     auto* reward = Node("RewardPanel", canvas, At({0.5f, 0.5f}, {0.f, 60.f}, {300.f, 84.f}),
-                        At({0.5f, 0.5f}, {0.f, 40.f}, {340.f, 96.f}));
+                        At({0.5f, 0.5f}, {0.f, -10.f}, {340.f, 96.f}));
     AddImage(reward, "", PanelInk.WithAlpha(0.9f)).CornerRadius = 40.f;
     AddImage(Node("Coin", reward, At({0.f, 0.5f}, {12.f, 0.f}, {68.f, 68.f}, {0.f, 0.5f})), "Art/UI/icon_coin")
         .RaycastTarget = false;
