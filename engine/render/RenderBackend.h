@@ -65,6 +65,10 @@ public:
     virtual void DrawGeometry(TextureId texture, const std::vector<Vertex>& vertices,
                               const std::vector<int>& indices) = 0;
     virtual void SetClip(const Rect* clip) = 0;
+    // A nine-sliced image (see ImageGeometry::NineSlice) and a plain rounded rectangle.
+    // The defaults draw them piece by piece; a backend may draw them from cached textures.
+    virtual void DrawNineSlice(TextureId texture, float border, const Rect& dest, float scale, Color tint);
+    virtual void FillRoundedRect(const Rect& dest, float radius, Color color);
 
     // Writes the current frame as a PNG; an error text, or "" on success.
     virtual std::string SavePng(const std::string& file) = 0;

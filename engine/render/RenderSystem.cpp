@@ -162,8 +162,13 @@ void RenderSystem::DrawFrame() {
 std::string RenderSystem::Screenshot(const std::string& file) {
     if (!Backend || !Backend->DrawsFrames()) return "this run draws nothing (--no-render)";
     // A window's back buffer is gone after presenting: draw the same frame again to read it.
-    if (!Backend->KeepsFrame() || (Settings.Mode == RenderMode::Headless && !Settings.DrawEveryHeadlessFrame))
+    if (Settings.Mode == RenderMode::Headless && !Settings.DrawEveryHeadlessFrame) {
+        // Twice, so the picture comes from the same cached textures as a frame of a running game.
         DrawFrame();
+        DrawFrame();
+    } else if (!Backend->KeepsFrame()) {
+        DrawFrame();
+    }
     auto error = Backend->SavePng(file);
     if (error.empty()) Log::Info("screenshot written: " + file);
     return error;
@@ -342,14 +347,11 @@ void RenderSystem::DrawElement(const UIElement& e) {
                 Fan(idx, 0, int(verts.size()));
                 Backend->DrawGeometry(tex, verts, idx);
             } else if (tex && image->SliceBorder > 0.f) {
-                for (const auto& piece : ImageGeometry::NineSlice(ts, image->SliceBorder, dest, e.Scale))
-                    Backend->DrawTexture(tex, &piece.Source, piece.Dest, 0.f, {}, false, false, tint);
+                Backend->DrawNineSlice(tex, image->SliceBorder, dest, e.Scale, tint);
             } else if (tex) {
                 Backend->DrawTexture(tex, nullptr, dest, 0.f, {}, false, false, tint);
             } else if (image->CornerRadius > 0.f) {
-                auto pts = ImageGeometry::RoundedRect({dest.W, dest.H}, image->CornerRadius * e.Scale, 8);
-                const Vec2 c = dest.Center();
-                DrawPolygon(*Backend, pts, nullptr, tint, {}, [&](Vec2 p) { return p + c; });
+                Backend->FillRoundedRect(dest, image->CornerRadius * e.Scale, tint);
             } else {
                 Backend->FillRect(dest, tint);
             }

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/ui/ImageGeometry.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -52,8 +53,10 @@ std::string FontFile(bool bold) {
 SdlRenderBackend::SdlRenderBackend(bool offscreen) : Offscreen(offscreen) {}
 
 SdlRenderBackend::~SdlRenderBackend() {
-    for (auto& slot : Textures)
+    for (auto& slot : Textures) {
         if (slot.Texture) SDL_DestroyTexture(slot.Texture);
+        if (slot.Pixels) SDL_FreeSurface(slot.Pixels);
+    }
     for (auto& [key, font] : Fonts) TTF_CloseFont(font);
     if (Sdl) SDL_DestroyRenderer(Sdl);
     if (Surface) SDL_FreeSurface(Surface);
@@ -172,6 +175,7 @@ void SdlRenderBackend::Issue(const SdlDrawCall& c) {
     case SdlDrawCall::Kind::Copy:
         SDL_SetTextureColorMod(c.Texture, c.Tint.r, c.Tint.g, c.Tint.b);
         SDL_SetTextureAlphaMod(c.Texture, c.Tint.a);
+        SDL_SetTextureBlendMode(c.Texture, c.Blend);
         if (c.Angle == 0 && c.Flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(Sdl, c.Texture, c.HasSource ? &c.Source : nullptr, &c.Dest);
         else
@@ -196,6 +200,7 @@ void SdlRenderBackend::Replay(const std::vector<SdlDrawCall>& calls) {
 
 void SdlRenderBackend::BeginFrame(Color clear) {
     if (Window) SyncFrameSize();
+    if (++FrameCount % 120 == 0) SweepSized();
     SdlDrawCall c;
     c.Type = SdlDrawCall::Kind::Clear;
     c.Tint = ToSdl(clear);
@@ -232,12 +237,123 @@ TextureId SdlRenderBackend::LoadImage(const std::string& file, std::string* erro
         return 0;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(Sdl, surface);
+    SDL_Surface* pixels = Software ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     SDL_FreeSurface(surface);
     if (!texture) {
+        if (pixels) SDL_FreeSurface(pixels);
         if (error) *error = std::string("cannot make a texture of ") + file + ": " + SDL_GetError();
         return 0;
     }
-    return AddTexture(texture);
+    const TextureId id = AddTexture(texture);
+    Textures[id].Pixels = pixels;
+    if (pixels) {
+        // Opaque images (stage backgrounds) are copied, not blended: much cheaper in software.
+        bool opaque = true;
+        SDL_LockSurface(pixels);
+        for (int y = 0; y < pixels->h && opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
+            for (int x = 0; x < pixels->w; ++x)
+                if ((row[x] >> 24) != 0xff) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(pixels);
+        Textures[id].Opaque = opaque;
+    }
+    return id;
+}
+
+TextureId SdlRenderBackend::Sized(const SizedKey& key) {
+    if (key.W <= 0 || key.H <= 0 || key.W > 4096 || key.H > 4096) return 0;
+    auto& entry = SizedCopies[key];
+    entry.LastFrame = FrameCount;
+    if (entry.Copy) return entry.Copy;
+    // Only sizes asked for again are worth a copy (an image being resized every frame is not).
+    if (++entry.Requests < 2) return 0;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, key.W, key.H, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return 0;
+    bool ok = true;
+    if (key.Texture == 0) {
+        // A white rounded-rectangle mask with soft edges, tinted when drawn.
+        auto* px = static_cast<Uint32*>(out->pixels);
+        const float hw = key.W / 2.f, hh = key.H / 2.f, r = std::min({key.Radius, hw, hh});
+        for (int y = 0; y < key.H; ++y) {
+            for (int x = 0; x < key.W; ++x) {
+                const float qx = std::fabs(x + 0.5f - hw) - (hw - r), qy = std::fabs(y + 0.5f - hh) - (hh - r);
+                const float outside = std::sqrt(std::max(qx, 0.f) * std::max(qx, 0.f) + std::max(qy, 0.f) * std::max(qy, 0.f));
+                const float d = outside + std::min(std::max(qx, qy), 0.f) - r;
+                const Uint8 a = Uint8(std::lround(Clamp01(0.5f - d) * 255.f));
+                px[y * (out->pitch / 4) + x] = (Uint32(a) << 24) | 0xffffffu;
+            }
+        }
+    } else {
+        SDL_Surface* src = Textures[key.Texture].Pixels;
+        SDL_FillRect(out, nullptr, 0);
+        if (key.Border < 0) {
+            ok = SDL_SoftStretchLinear(src, nullptr, out, nullptr) == 0;
+        } else {
+            const float border = float(key.Border);
+            // Source border chosen so the drawn border is key.Border pixels at this scale.
+            const auto pieces = ImageGeometry::NineSlice({float(src->w), float(src->h)}, key.Radius,
+                                                         {0, 0, float(key.W), float(key.H)}, border / std::max(1e-3f, key.Radius));
+            for (const auto& p : pieces) {
+                SDL_Rect sr{int(std::lround(p.Source.X)), int(std::lround(p.Source.Y)), int(std::lround(p.Source.W)),
+                            int(std::lround(p.Source.H))};
+                const int x0 = int(std::lround(p.Dest.X)), y0 = int(std::lround(p.Dest.Y));
+                SDL_Rect dr{x0, y0, int(std::lround(p.Dest.X + p.Dest.W)) - x0, int(std::lround(p.Dest.Y + p.Dest.H)) - y0};
+                if (sr.w <= 0 || sr.h <= 0 || dr.w <= 0 || dr.h <= 0) continue;
+                if (sr.w == dr.w && sr.h == dr.h) {
+                    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+                    ok = SDL_BlitSurface(src, &sr, out, &dr) == 0 && ok;
+                } else {
+                    ok = SDL_SoftStretchLinear(src, &sr, out, &dr) == 0 && ok;
+                }
+            }
+        }
+    }
+    SDL_Texture* t = ok ? SDL_CreateTextureFromSurface(Sdl, out) : nullptr;
+    SDL_FreeSurface(out);
+    if (!t) return 0;
+    entry.Copy = AddTexture(t);
+    Textures[entry.Copy].Opaque = key.Texture != 0 && key.Border < 0 && Textures[key.Texture].Opaque;
+    return entry.Copy;
+}
+
+void SdlRenderBackend::SweepSized() {
+    for (auto it = SizedCopies.begin(); it != SizedCopies.end();) {
+        if (FrameCount - it->second.LastFrame > 120) {
+            if (it->second.Copy) DestroyTexture(it->second.Copy);
+            it = SizedCopies.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderBackend::DrawNineSlice(TextureId texture, float border, const Rect& dest, float scale, Color tint) {
+    if (Software && Get(texture) && Textures[texture].Pixels) {
+        const int x0 = int(std::lround(dest.X)), y0 = int(std::lround(dest.Y));
+        const int w = int(std::lround(dest.X + dest.W)) - x0, h = int(std::lround(dest.Y + dest.H)) - y0;
+        const int drawnBorder = int(std::lround(border * scale));
+        if (TextureId copy = Sized({texture, w, h, drawnBorder, border})) {
+            DrawTexture(copy, nullptr, {float(x0), float(y0), float(w), float(h)}, 0.f, {}, false, false, tint);
+            return;
+        }
+    }
+    RenderBackend::DrawNineSlice(texture, border, dest, scale, tint);
+}
+
+void SdlRenderBackend::FillRoundedRect(const Rect& dest, float radius, Color color) {
+    if (Software) {
+        const int x0 = int(std::lround(dest.X)), y0 = int(std::lround(dest.Y));
+        const int w = int(std::lround(dest.X + dest.W)) - x0, h = int(std::lround(dest.Y + dest.H)) - y0;
+        if (TextureId mask = Sized({0, w, h, -2, std::round(radius * 4.f) / 4.f})) {
+            DrawTexture(mask, nullptr, {float(x0), float(y0), float(w), float(h)}, 0.f, {}, false, false, color);
+            return;
+        }
+    }
+    RenderBackend::FillRoundedRect(dest, radius, color);
 }
 
 TTF_Font* SdlRenderBackend::Font(bool bold, int pixelSize, std::string* error) {
@@ -310,6 +426,18 @@ bool SdlRenderBackend::UpdatePixels(TextureId texture, const std::uint8_t* rgba,
 void SdlRenderBackend::DestroyTexture(TextureId texture) {
     if (SDL_Texture* t = Get(texture)) {
         SDL_DestroyTexture(t);
+        if (Textures[texture].Pixels) {
+            SDL_FreeSurface(Textures[texture].Pixels);
+            // Its resized copies go with it.
+            for (auto it = SizedCopies.begin(); it != SizedCopies.end();) {
+                if (it->first.Texture == texture) {
+                    if (it->second.Copy) DestroyTexture(it->second.Copy);
+                    it = SizedCopies.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
         Textures[texture] = {};
         FreeSlots.push_back(texture);
         if (texture == Dot) Dot = 0;
@@ -346,15 +474,29 @@ void SdlRenderBackend::DrawTexture(TextureId texture, const Rect* source, const 
                                    bool flipX, bool flipY, Color tint) {
     SDL_Texture* t = Get(texture);
     if (!t) return;
+    Rect d = dest;
+    if (Software && !source && Textures[texture].Pixels) {
+        const int x0 = int(std::lround(dest.X)), y0 = int(std::lround(dest.Y));
+        const int w = int(std::lround(dest.X + dest.W)) - x0, h = int(std::lround(dest.Y + dest.H)) - y0;
+        if ((w != Textures[texture].W || h != Textures[texture].H)) {
+            if (TextureId copy = Sized({texture, w, h, -1, 0.f})) {
+                t = Textures[copy].Texture;
+                d = {float(x0), float(y0), float(w), float(h)};
+                centre = {centre.X * float(w) / std::max(1e-3f, dest.W), centre.Y * float(h) / std::max(1e-3f, dest.H)};
+            }
+        }
+    }
     SdlDrawCall c;
     c.Type = SdlDrawCall::Kind::Copy;
     c.Texture = t;
+    const bool rotated = std::fmod(std::fabs(angle), 360.f) > 1e-3f;
+    if (Textures[texture].Opaque && tint.A == 255 && !rotated) c.Blend = SDL_BLENDMODE_NONE;
     if (source) {
         c.HasSource = true;
         c.Source = {int(std::lround(source->X)), int(std::lround(source->Y)), int(std::lround(source->W)),
                     int(std::lround(source->H))};
     }
-    c.Dest = {dest.X, dest.Y, dest.W, dest.H};
+    c.Dest = {d.X, d.Y, d.W, d.H};
     c.Angle = angle;
     c.Centre = {centre.X, centre.Y};
     c.Flip = SDL_RendererFlip((flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0));

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,6 +32,7 @@ struct SdlDrawCall {
     SDL_FPoint Centre{};
     SDL_RendererFlip Flip = SDL_FLIP_NONE;
     SDL_Color Tint{255, 255, 255, 255};
+    SDL_BlendMode Blend = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> Vertices;
     std::vector<int> Indices;
     bool HasClip = false;
@@ -64,6 +66,8 @@ public:
     void FillRect(const Rect& dest, Color color) override;
     void DrawGeometry(TextureId texture, const std::vector<Vertex>& vertices, const std::vector<int>& indices) override;
     void SetClip(const Rect* clip) override;
+    void DrawNineSlice(TextureId texture, float border, const Rect& dest, float scale, Color tint) override;
+    void FillRoundedRect(const Rect& dest, float radius, Color color) override;
 
     std::string SavePng(const std::string& file) override;
     void ToggleFullscreen() override;
@@ -82,7 +86,26 @@ private:
     struct TextureSlot {
         SDL_Texture* Texture = nullptr;
         int W = 0, H = 0;
+        SDL_Surface* Pixels = nullptr; // images kept for resized copies (software rendering only)
+        bool Opaque = false;           // no transparent pixel: copied without blending
     };
+    // SDL's software renderer blends unscaled images much faster than it scales them while
+    // blending, so images drawn at the same size frame after frame get a copy at that size.
+    struct SizedKey {
+        TextureId Texture;
+        int W, H, Border; // Border: nine-slice border in frame pixels, -1 for a plain resize
+        float Radius;     // rounded-rectangle masks (Texture 0)
+        bool operator<(const SizedKey& o) const {
+            return std::tie(Texture, W, H, Border, Radius) < std::tie(o.Texture, o.W, o.H, o.Border, o.Radius);
+        }
+    };
+    struct SizedCopy {
+        TextureId Copy = 0;
+        long long LastFrame = 0;
+        int Requests = 0;
+    };
+    TextureId Sized(const SizedKey& key);
+    void SweepSized();
     TTF_Font* Font(bool bold, int pixelSize, std::string* error);
     TextureId AddTexture(SDL_Texture* texture);
     SDL_Texture* Get(TextureId id) const;
@@ -101,6 +124,8 @@ private:
     std::map<std::pair<bool, int>, TTF_Font*> Fonts;
     std::string FontError;
     TextureId Dot = 0;
+    std::map<SizedKey, SizedCopy> SizedCopies;
+    long long FrameCount = 0;
     bool Recording = false;
     std::vector<SdlDrawCall> Recorded;
 };
