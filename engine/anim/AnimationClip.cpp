@@ -23,7 +23,8 @@ float AnimationCurve::Sample(float time) const {
     if (Keys.empty()) return 0.f;
     if (time <= Keys.front().Time) return Keys.front().Value;
     if (time >= Keys.back().Time) return Keys.back().Value;
-    auto it = std::upper_bound(Keys.begin(), Keys.end(), time, [](float t, const Keyframe& k) { return t < k.Time; });
+    auto it = std::upper_bound(Keys.begin(), Keys.end(), time,
+                               [](float t, const Keyframe& k) { return t < k.Time; });
     std::size_t i = static_cast<std::size_t>(it - Keys.begin()) - 1;
     const Keyframe &a = Keys[i], &b = Keys[i + 1];
     float h = b.Time - a.Time;

@@ -18,30 +18,30 @@ struct Keyframe {
 };
 
 struct AnimationCurve {
-    std::string Target; // path below the animator's object; "" is the object itself
+    std::string Target{}; // path below the animator's object; "" is the object itself
     CurveProperty Property = CurveProperty::Rotation;
-    std::vector<Keyframe> Keys; // sorted by time
-    bool Smooth = true;         // ease between keys; false is linear
+    std::vector<Keyframe> Keys{}; // sorted by time
+    bool Smooth = true;           // ease between keys; false is linear
     float Sample(float time) const;
 };
 
 struct AnimationEvent {
-    float Time = 0.f;   // seconds into the clip
-    std::string Method; // called on the animator's object (its components, then its parents')
+    float Time = 0.f;     // seconds into the clip
+    std::string Method{}; // called on the animator's object (its components, then its parents')
 };
 
 struct AnimationClip {
-    std::string Name;
+    std::string Name{};
     float Length = 1.f;
     bool Loop = false;
-    std::vector<AnimationCurve> Curves;
-    std::vector<AnimationEvent> Events;
+    std::vector<AnimationCurve> Curves{};
+    std::vector<AnimationEvent> Events{};
 };
 
 enum class AnimatorParameterType { Bool, Float, Int, Trigger };
 
 struct AnimatorParameter {
-    std::string Name;
+    std::string Name{};
     AnimatorParameterType Type = AnimatorParameterType::Bool;
     float Default = 0.f;
 };
@@ -49,15 +49,15 @@ struct AnimatorParameter {
 enum class ConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
 
 struct TransitionCondition {
-    std::string Parameter;
+    std::string Parameter{};
     ConditionMode Mode = ConditionMode::If;
     float Threshold = 0.f;
 };
 
 struct AnimatorTransition {
-    std::string From; // "" = from any state
-    std::string To;
-    std::vector<TransitionCondition> Conditions; // all must hold; triggers used are consumed
+    std::string From{}; // "" = from any state
+    std::string To{};
+    std::vector<TransitionCondition> Conditions{}; // all must hold; triggers used are consumed
     bool HasExitTime = false;
     float ExitTime = 1.f;  // normalized time of From at which it may leave
     float Duration = 0.1f; // cross-fade, seconds
@@ -65,16 +65,16 @@ struct AnimatorTransition {
 };
 
 struct AnimatorState {
-    std::string Name;
-    std::shared_ptr<const AnimationClip> Clip; // null: holds the current pose
+    std::string Name{};
+    std::shared_ptr<const AnimationClip> Clip{}; // null: holds the current pose
     float Speed = 1.f;
 };
 
 struct AnimatorController {
-    std::vector<AnimatorParameter> Parameters;
-    std::vector<AnimatorState> States;
-    std::vector<AnimatorTransition> Transitions; // checked in order; the first that holds wins
-    std::string DefaultState;
+    std::vector<AnimatorParameter> Parameters{};
+    std::vector<AnimatorState> States{};
+    std::vector<AnimatorTransition> Transitions{}; // checked in order; the first that holds wins
+    std::string DefaultState{};
 };
 
 } // namespace engine

@@ -8,11 +8,10 @@ namespace engine {
 
 void AnimationSystem::Animate(float dt) {
     // Event handlers may create or destroy animators; walk a snapshot by handle.
-    std::vector<Handle<Animator>> pass;
-    pass.reserve(Animator::All().size());
+    Pass.clear();
     for (Animator* a : Animator::All())
-        if (a->gameObject()) pass.emplace_back(a);
-    for (auto& h : pass)
+        if (a->gameObject()) Pass.emplace_back(a);
+    for (auto& h : Pass)
         if (Animator* a = h.Get(); a && !a->IsDestroyed() && a->IsActiveAndEnabled()) a->Evaluate(dt);
 }
 

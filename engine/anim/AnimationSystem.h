@@ -2,12 +2,20 @@
 // The animation pass: every active, enabled Animator is evaluated once a frame, after the
 // updates, delayed calls and timed sequences, and before the late updates.
 #include "engine/app/Engine.h"
+#include "engine/object/Object.h"
+
+#include <vector>
 
 namespace engine {
+
+class Animator;
 
 class AnimationSystem : public EngineSystem {
 public:
     void Animate(float dt) override;
+
+private:
+    std::vector<Handle<Animator>> Pass; // this frame's animators, kept to save allocations
 };
 
 } // namespace engine

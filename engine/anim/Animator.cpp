@@ -19,31 +19,55 @@ std::vector<Animator*>& Registry() {
     return all;
 }
 
-float Degrees(float radians) { return radians * 180.f / Pi; }
-float AngleOf(Vec2 v) { return Degrees(std::atan2(v.Y, v.X)); }
-float Cross(Vec2 a, Vec2 b) { return a.X * b.Y - a.Y * b.X; }
+float Degrees(float radians) {
+    return radians * 180.f / Pi;
+}
+float AngleOf(Vec2 v) {
+    return Degrees(std::atan2(v.Y, v.X));
+}
+float Cross(Vec2 a, Vec2 b) {
+    return a.X * b.Y - a.Y * b.X;
+}
 
-GameObject* Resolve(GameObject& root, std::string_view path) { return path.empty() ? &root : root.FindChild(path); }
+GameObject* Resolve(GameObject& root, std::string_view path) {
+    return path.empty() ? &root : root.FindChild(path);
+}
 
 float Read(const GameObject& o, CurveProperty p) {
     switch (p) {
-    case CurveProperty::PositionX: return o.Local.LocalPosition.X;
-    case CurveProperty::PositionY: return o.Local.LocalPosition.Y;
-    case CurveProperty::Rotation: return o.Local.LocalRotation;
-    case CurveProperty::ScaleX: return o.Local.LocalScale.X;
-    case CurveProperty::ScaleY: return o.Local.LocalScale.Y;
-    case CurveProperty::Active: return o.ActiveSelf() ? 1.f : 0.f;
+    case CurveProperty::PositionX:
+        return o.Local.LocalPosition.X;
+    case CurveProperty::PositionY:
+        return o.Local.LocalPosition.Y;
+    case CurveProperty::Rotation:
+        return o.Local.LocalRotation;
+    case CurveProperty::ScaleX:
+        return o.Local.LocalScale.X;
+    case CurveProperty::ScaleY:
+        return o.Local.LocalScale.Y;
+    case CurveProperty::Active:
+        return o.ActiveSelf() ? 1.f : 0.f;
     }
     return 0.f;
 }
 
 void Write(GameObject& o, CurveProperty p, float v) {
     switch (p) {
-    case CurveProperty::PositionX: o.Local.LocalPosition.X = v; break;
-    case CurveProperty::PositionY: o.Local.LocalPosition.Y = v; break;
-    case CurveProperty::Rotation: o.Local.LocalRotation = v; break;
-    case CurveProperty::ScaleX: o.Local.LocalScale.X = v; break;
-    case CurveProperty::ScaleY: o.Local.LocalScale.Y = v; break;
+    case CurveProperty::PositionX:
+        o.Local.LocalPosition.X = v;
+        break;
+    case CurveProperty::PositionY:
+        o.Local.LocalPosition.Y = v;
+        break;
+    case CurveProperty::Rotation:
+        o.Local.LocalRotation = v;
+        break;
+    case CurveProperty::ScaleX:
+        o.Local.LocalScale.X = v;
+        break;
+    case CurveProperty::ScaleY:
+        o.Local.LocalScale.Y = v;
+        break;
     case CurveProperty::Active:
         if ((v > 0.5f) != o.ActiveSelf()) o.SetActive(v > 0.5f);
         break;
@@ -51,14 +75,18 @@ void Write(GameObject& o, CurveProperty p, float v) {
 }
 } // namespace
 
-Animator::Animator() { Registry().push_back(this); }
+Animator::Animator() {
+    Registry().push_back(this);
+}
 
 Animator::~Animator() {
     auto& all = Registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-const std::vector<Animator*>& Animator::All() { return Registry(); }
+const std::vector<Animator*>& Animator::All() {
+    return Registry();
+}
 
 // ---- parameters ----------------------------------------------------------------------
 
@@ -102,16 +130,30 @@ bool Animator::SetParam(std::string_view name, float value, AnimatorParameterTyp
     return true;
 }
 
-void Animator::SetBool(std::string_view name, bool value) { SetParam(name, value ? 1.f : 0.f, AnimatorParameterType::Bool); }
-bool Animator::GetBool(std::string_view name) const { return Param(name) != 0.f; }
-void Animator::SetFloat(std::string_view name, float value) { SetParam(name, value, AnimatorParameterType::Float); }
-float Animator::GetFloat(std::string_view name) const { return Param(name); }
+void Animator::SetBool(std::string_view name, bool value) {
+    SetParam(name, value ? 1.f : 0.f, AnimatorParameterType::Bool);
+}
+bool Animator::GetBool(std::string_view name) const {
+    return Param(name) != 0.f;
+}
+void Animator::SetFloat(std::string_view name, float value) {
+    SetParam(name, value, AnimatorParameterType::Float);
+}
+float Animator::GetFloat(std::string_view name) const {
+    return Param(name);
+}
 void Animator::SetInteger(std::string_view name, int value) {
     SetParam(name, static_cast<float>(value), AnimatorParameterType::Int);
 }
-int Animator::GetInteger(std::string_view name) const { return static_cast<int>(std::lround(Param(name))); }
-void Animator::SetTrigger(std::string_view name) { SetParam(name, 1.f, AnimatorParameterType::Trigger); }
-void Animator::ResetTrigger(std::string_view name) { SetParam(name, 0.f, AnimatorParameterType::Trigger); }
+int Animator::GetInteger(std::string_view name) const {
+    return static_cast<int>(std::lround(Param(name)));
+}
+void Animator::SetTrigger(std::string_view name) {
+    SetParam(name, 1.f, AnimatorParameterType::Trigger);
+}
+void Animator::ResetTrigger(std::string_view name) {
+    SetParam(name, 0.f, AnimatorParameterType::Trigger);
+}
 
 bool Animator::HasParameter(std::string_view name) const {
     if (!Controller) return false;
@@ -167,12 +209,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         float v = it->second;
         bool ok = false;
         switch (c.Mode) {
-        case ConditionMode::If: ok = v != 0.f; break;
-        case ConditionMode::IfNot: ok = v == 0.f; break;
-        case ConditionMode::Greater: ok = v > c.Threshold; break;
-        case ConditionMode::Less: ok = v < c.Threshold; break;
-        case ConditionMode::Equals: ok = v == c.Threshold; break;
-        case ConditionMode::NotEqual: ok = v != c.Threshold; break;
+        case ConditionMode::If:
+            ok = v != 0.f;
+            break;
+        case ConditionMode::IfNot:
+            ok = v == 0.f;
+            break;
+        case ConditionMode::Greater:
+            ok = v > c.Threshold;
+            break;
+        case ConditionMode::Less:
+            ok = v < c.Threshold;
+            break;
+        case ConditionMode::Equals:
+            ok = v == c.Threshold;
+            break;
+        case ConditionMode::NotEqual:
+            ok = v != c.Threshold;
+            break;
         }
         if (!ok) return false;
     }
@@ -213,7 +267,9 @@ float Animator::TimeToNextExit() const {
 
 // ---- the pass -------------------------------------------------------------------------
 
-void Animator::OnEnable() { EnsureParameters(); }
+void Animator::OnEnable() {
+    EnsureParameters();
+}
 
 void Animator::Evaluate(float dt) {
     if (!Controller) return;
@@ -307,12 +363,13 @@ bool Animator::FireEvents(const AnimatorState& state, float from, float to, floa
             std::vector<Handle<Component>> targets;
             for (GameObject* o = &Owner(); o; o = o->Parent()) {
                 for (const auto& c : o->Components())
-                    if (!c->IsDestroyed() && MethodRegistry::Find(c->TypeName(), e.Method)) targets.emplace_back(c.get());
+                    if (!c->IsDestroyed() && MethodRegistry::Find(c->TypeName(), e.Method))
+                        targets.emplace_back(c.get());
                 if (!targets.empty()) break;
             }
             if (targets.empty())
-                Log::Warning("Animation event \"" + e.Method + "\" of clip \"" + clip.Name + "\" on " + Owner().Name +
-                             " has no receiver");
+                Log::Warning("Animation event \"" + e.Method + "\" of clip \"" + clip.Name + "\" on " +
+                             Owner().Name + " has no receiver");
             for (auto& h : targets) {
                 if (Component* c = h.Get(); c && !c->IsDestroyed()) c->CallMethod(e.Method);
                 if (!self) return false;
@@ -345,14 +402,16 @@ const Animator::ClipBinding& Animator::BindingsOf(const AnimationClip& clip) {
     for (const auto& curve : clip.Curves) {
         int index = -1;
         for (std::size_t i = 0; i < Bindings.size(); ++i)
-            if (Bindings[i].Target == curve.Target && Bindings[i].Property == curve.Property) index = static_cast<int>(i);
+            if (Bindings[i].Target == curve.Target && Bindings[i].Property == curve.Property)
+                index = static_cast<int>(i);
         if (index < 0) {
             if (GameObject* o = Resolve(Owner(), curve.Target)) {
-                Bindings.push_back({curve.Target, curve.Property, Handle<GameObject>(o), Read(*o, curve.Property)});
+                Bindings.push_back(
+                    {curve.Target, curve.Property, Handle<GameObject>(o), Read(*o, curve.Property)});
                 index = static_cast<int>(Bindings.size() - 1);
             } else {
-                Log::Warning("Animator on " + Owner().Name + ": clip \"" + clip.Name + "\" animates missing \"" +
-                             curve.Target + "\"");
+                Log::Warning("Animator on " + Owner().Name + ": clip \"" + clip.Name +
+                             "\" animates missing \"" + curve.Target + "\"");
             }
         }
         cb.CurveBinding.push_back(index);
@@ -367,12 +426,15 @@ const Animator::ClipBinding& Animator::BindingsOf(const AnimationClip& clip) {
 
 void Animator::Sample(const AnimatorState* state, float time, std::vector<float>& out) {
     out.resize(Bindings.size());
-    for (std::size_t i = 0; i < Bindings.size(); ++i) out[i] = Bindings[i].Rest;
+    for (std::size_t i = 0; i < Bindings.size(); ++i)
+        out[i] = Bindings[i].Rest;
     if (!state || !state->Clip) return;
     const AnimationClip& clip = *state->Clip;
     float t = time;
-    if (clip.Loop && clip.Length > 0.f) t = std::fmod(time, clip.Length);
-    else t = std::min(time, clip.Length);
+    if (clip.Loop && clip.Length > 0.f)
+        t = std::fmod(time, clip.Length);
+    else
+        t = std::min(time, clip.Length);
     const ClipBinding& cb = BindingsOf(clip);
     out.resize(Bindings.size()); // a clip first met now may have added bindings
     for (std::size_t c = 0; c < clip.Curves.size(); ++c)
@@ -410,12 +472,24 @@ void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
 void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
     Goals[static_cast<int>(goal)].RotationWeight = Clamp01(weight);
 }
-void Animator::SetIKPosition(AvatarIKGoal goal, Vec2 worldPosition) { Goals[static_cast<int>(goal)].Position = worldPosition; }
-void Animator::SetIKRotation(AvatarIKGoal goal, float worldDegrees) { Goals[static_cast<int>(goal)].Rotation = worldDegrees; }
-void Animator::SetLookAtWeight(float weight) { LookWeight = Clamp01(weight); }
-void Animator::SetLookAtPosition(Vec2 worldPosition) { LookPosition = worldPosition; }
-float Animator::GetIKPositionWeight(AvatarIKGoal goal) const { return Goals[static_cast<int>(goal)].PositionWeight; }
-float Animator::GetIKRotationWeight(AvatarIKGoal goal) const { return Goals[static_cast<int>(goal)].RotationWeight; }
+void Animator::SetIKPosition(AvatarIKGoal goal, Vec2 worldPosition) {
+    Goals[static_cast<int>(goal)].Position = worldPosition;
+}
+void Animator::SetIKRotation(AvatarIKGoal goal, float worldDegrees) {
+    Goals[static_cast<int>(goal)].Rotation = worldDegrees;
+}
+void Animator::SetLookAtWeight(float weight) {
+    LookWeight = Clamp01(weight);
+}
+void Animator::SetLookAtPosition(Vec2 worldPosition) {
+    LookPosition = worldPosition;
+}
+float Animator::GetIKPositionWeight(AvatarIKGoal goal) const {
+    return Goals[static_cast<int>(goal)].PositionWeight;
+}
+float Animator::GetIKRotationWeight(AvatarIKGoal goal) const {
+    return Goals[static_cast<int>(goal)].RotationWeight;
+}
 
 void Animator::UndoIK() {
     for (auto& t : Touched)
@@ -429,25 +503,38 @@ void Animator::Touch(GameObject& bone) {
     Touched.push_back({Handle<GameObject>(&bone), bone.Local.LocalRotation});
 }
 
+GameObject* Animator::Bone(BoneRef& ref, const std::string& path) {
+    if (path.empty()) return nullptr;
+    GameObject* o = ref.Object.Get();
+    if (!o || ref.Path != path) {
+        o = Owner().FindChild(path);
+        ref = {path, Handle<GameObject>(o)};
+    }
+    return o;
+}
+
 void Animator::SolveIK() {
     Handle<Animator> self(this);
     std::vector<Handle<Component>> receivers;
     for (const auto& c : Owner().Components())
-        if (dynamic_cast<AnimatorIKReceiver*>(c.get()) && c->IsActiveAndEnabled()) receivers.emplace_back(c.get());
+        if (dynamic_cast<AnimatorIKReceiver*>(c.get()) && c->IsActiveAndEnabled())
+            receivers.emplace_back(c.get());
     for (auto& h : receivers) {
-        if (Component* c = h.Get(); c && c->IsActiveAndEnabled()) dynamic_cast<AnimatorIKReceiver*>(c)->OnAnimatorIK(0);
+        if (Component* c = h.Get(); c && c->IsActiveAndEnabled())
+            dynamic_cast<AnimatorIKReceiver*>(c)->OnAnimatorIK(0);
         if (!self || !IsActiveAndEnabled()) return;
     }
-    SolveArm(RightArm, Goals[static_cast<int>(AvatarIKGoal::RightHand)]);
-    SolveArm(LeftArm, Goals[static_cast<int>(AvatarIKGoal::LeftHand)]);
+    SolveArm(RightArm, Goals[static_cast<int>(AvatarIKGoal::RightHand)], IKBones);
+    SolveArm(LeftArm, Goals[static_cast<int>(AvatarIKGoal::LeftHand)], IKBones + 3);
 
     if (LookWeight > 0.f && !Head.empty()) {
-        if (GameObject* head = Owner().FindChild(Head)) {
+        if (GameObject* head = Bone(IKBones[6], Head)) {
             WorldTransform t = WorldTransformOf(*head);
             Vec2 forward = Vec2{t.Scale.X < 0.f ? -1.f : 1.f, 0.f}.Rotated(t.Rotation);
             Vec2 toTarget = LookPosition - t.Position;
             if (toTarget.Length() > Epsilon) {
-                float turn = std::clamp(DeltaAngle(AngleOf(forward), AngleOf(toTarget)), -LookAtLimit, LookAtLimit);
+                float turn =
+                    std::clamp(DeltaAngle(AngleOf(forward), AngleOf(toTarget)), -LookAtLimit, LookAtLimit);
                 Touch(*head);
                 head->Local.LocalRotation += turn * LookWeight;
             }
@@ -455,12 +542,11 @@ void Animator::SolveIK() {
     }
 }
 
-void Animator::SolveArm(const IKChain& chain, const Goal& goal) {
+void Animator::SolveArm(const IKChain& chain, const Goal& goal, BoneRef* refs) {
     if (goal.PositionWeight <= 0.f && goal.RotationWeight <= 0.f) return;
-    if (chain.Upper.empty() || chain.Lower.empty() || chain.End.empty()) return;
-    GameObject* upper = Owner().FindChild(chain.Upper);
-    GameObject* lower = Owner().FindChild(chain.Lower);
-    GameObject* end = Owner().FindChild(chain.End);
+    GameObject* upper = Bone(refs[0], chain.Upper);
+    GameObject* lower = Bone(refs[1], chain.Lower);
+    GameObject* end = Bone(refs[2], chain.End);
     if (!upper || !lower || !end) return;
 
     if (goal.PositionWeight > 0.f) {

@@ -17,8 +17,8 @@
 #include "engine/object/GameObject.h"
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +29,7 @@ enum class AvatarIKGoal { RightHand, LeftHand };
 
 // The bones of one arm, as paths below the animator's object; the end bone is the hand.
 struct IKChain {
-    std::string Upper, Lower, End;
+    std::string Upper{}, Lower{}, End{};
 };
 
 class AnimatorIKReceiver {
@@ -46,11 +46,11 @@ public:
     // Every animator alive, in creation order (the animation pass walks it).
     static const std::vector<Animator*>& All();
 
-    std::shared_ptr<const AnimatorController> Controller;
+    std::shared_ptr<const AnimatorController> Controller{};
     float Speed = 1.f;
     bool UnscaledTime = false; // play on real time instead of game time
     IKChain RightArm, LeftArm;
-    std::string Head; // path of the head bone for look-at
+    std::string Head{}; // path of the head bone for look-at
 
     void SetBool(std::string_view name, bool value);
     bool GetBool(std::string_view name) const;
@@ -110,8 +110,12 @@ private:
     };
     struct ClipBinding {
         const AnimationClip* Clip = nullptr;
-        std::vector<int> CurveBinding;   // binding of each curve, -1 when its target is missing
+        std::vector<int> CurveBinding;       // binding of each curve, -1 when its target is missing
         std::vector<std::size_t> EventOrder; // events sorted by time
+    };
+    struct BoneRef {
+        std::string Path;
+        Handle<GameObject> Object;
     };
     struct IKTouch {
         Handle<GameObject> Object;
@@ -138,11 +142,12 @@ private:
     void Sample(const AnimatorState* state, float time, std::vector<float>& out);
     float StateLength(const AnimatorState& state) const;
     void UndoIK();
-    void SolveArm(const IKChain& chain, const Goal& goal);
+    void SolveArm(const IKChain& chain, const Goal& goal, BoneRef* refs);
     void Touch(GameObject& bone);
+    GameObject* Bone(BoneRef& ref, const std::string& path);
 
     std::map<std::string, float, std::less<>> Params;
-    std::string StateName;
+    std::string StateName{};
     float StateTime = 0;
     bool EventsFromStart = true; // the state was just entered: events at time 0 are still due
     std::optional<Blending> Blend;
@@ -153,10 +158,11 @@ private:
     bool Initialised = false;
     const AnimatorController* InitialisedFor = nullptr;
     const AnimatorController* BoundFor = nullptr;
-    std::vector<Binding> Bindings;
-    std::vector<ClipBinding> ClipBindings;
+    std::vector<Binding> Bindings{};
+    std::vector<ClipBinding> ClipBindings{};
     std::vector<float> PoseTo, PoseFrom;
-    std::vector<IKTouch> Touched;
+    std::vector<IKTouch> Touched{};
+    BoneRef IKBones[7];       // right arm, left arm, head: looked up once per path
     unsigned StateSerial = 0; // bumped on every state change
 };
 

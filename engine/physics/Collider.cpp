@@ -41,7 +41,9 @@ void Collider::OnDisable() {
     PhysicsSystem::MarkDirty();
 }
 
-void Collider::OnDestroy() { OnDisable(); }
+void Collider::OnDestroy() {
+    OnDisable();
+}
 
 bool Collider::ContainsPoint(Vec2 world) const {
     if (!gameObject()) return false;
@@ -49,7 +51,8 @@ bool Collider::ContainsPoint(Vec2 world) const {
     if (t.Scale.X == 0.f || t.Scale.Y == 0.f) return false;
     const Vec2 q = t.InverseTransformPoint(world) - Def.Offset;
     switch (Def.Shape) {
-    case ColliderShape::Box: return std::fabs(q.X) <= Def.Size.X * 0.5f && std::fabs(q.Y) <= Def.Size.Y * 0.5f;
+    case ColliderShape::Box:
+        return std::fabs(q.X) <= Def.Size.X * 0.5f && std::fabs(q.Y) <= Def.Size.Y * 0.5f;
     case ColliderShape::Circle: {
         float r = Def.Size.X * 0.5f;
         return r > 0.f && q.X * q.X + q.Y * q.Y <= r * r;
@@ -67,9 +70,12 @@ float Collider::Area() const {
     Vec2 s = gameObject() ? WorldTransformOf(Owner()).Scale : Vec2{1.f, 1.f};
     float scale = std::fabs(s.X * s.Y);
     switch (Def.Shape) {
-    case ColliderShape::Box: return Def.Size.X * Def.Size.Y * scale;
-    case ColliderShape::Circle: return Pi * Def.Size.X * Def.Size.X * 0.25f * scale;
-    case ColliderShape::Ellipse: return Pi * Def.Size.X * Def.Size.Y * 0.25f * scale;
+    case ColliderShape::Box:
+        return Def.Size.X * Def.Size.Y * scale;
+    case ColliderShape::Circle:
+        return Pi * Def.Size.X * Def.Size.X * 0.25f * scale;
+    case ColliderShape::Ellipse:
+        return Pi * Def.Size.X * Def.Size.Y * 0.25f * scale;
     }
     return 0.f;
 }

@@ -47,10 +47,10 @@ public:
 
 private:
     friend class PhysicsSystem;
-    void* Fixture = nullptr;   // b2Fixture*, owned by the physics world
-    void* Body = nullptr;      // the b2Body it is attached to
-    bool OwnsBody = false;     // Body is this collider's own kinematic body (no RigidBody above it)
-    ColliderDef BuiltDef;      // the shape as it was built, to notice changes
+    void* Fixture = nullptr;            // b2Fixture*, owned by the physics world
+    void* Body = nullptr;               // the b2Body it is attached to
+    bool OwnsBody = false;              // Body is this collider's own kinematic body (no RigidBody above it)
+    ColliderDef BuiltDef;               // the shape as it was built, to notice changes
     Vec2 BuiltPosition{}, BuiltScale{}; // its transform in the body's frame when built
     float BuiltRotation = 0.f;
 };

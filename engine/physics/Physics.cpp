@@ -25,7 +25,8 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec2 point) {
     });
     std::vector<RaycastHit> hits;
     hits.reserve(found.size());
-    for (auto& f : found) hits.push_back(f.Hit);
+    for (auto& f : found)
+        hits.push_back(f.Hit);
     return hits;
 }
 
@@ -36,7 +37,11 @@ bool Physics::Raycast(Vec2 point, RaycastHit& hit) {
     return true;
 }
 
-Vec2 Physics::Gravity() { return GravityValue; }
-void Physics::SetGravity(Vec2 gravity) { GravityValue = gravity; }
+Vec2 Physics::Gravity() {
+    return GravityValue;
+}
+void Physics::SetGravity(Vec2 gravity) {
+    GravityValue = gravity;
+}
 
 } // namespace engine

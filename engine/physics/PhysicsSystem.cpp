@@ -17,19 +17,32 @@ constexpr float Pi = 3.14159265358979f;
 constexpr float Tolerance = 1e-4f;
 bool TopologyDirty = true;
 
-float Radians(float degrees) { return degrees * Pi / 180.f; }
-float Degrees(float radians) { return radians * 180.f / Pi; }
-b2Vec2 ToB2(Vec2 v) { return {v.X, v.Y}; }
-Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+float Radians(float degrees) {
+    return degrees * Pi / 180.f;
+}
+float Degrees(float radians) {
+    return radians * 180.f / Pi;
+}
+b2Vec2 ToB2(Vec2 v) {
+    return {v.X, v.Y};
+}
+Vec2 FromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
-bool Wanted(const Component& c) { return !c.IsDestroyed() && c.IsActiveAndEnabled(); }
+bool Wanted(const Component& c) {
+    return !c.IsDestroyed() && c.IsActiveAndEnabled();
+}
 
 bool SameDef(const ColliderDef& a, const ColliderDef& b) {
     return a.Shape == b.Shape && a.Size == b.Size && a.Offset == b.Offset && a.IsTrigger == b.IsTrigger &&
-           a.Density == b.Density && a.Friction == b.Friction && a.Restitution == b.Restitution && a.Group == b.Group;
+           a.Density == b.Density && a.Friction == b.Friction && a.Restitution == b.Restitution &&
+           a.Group == b.Group;
 }
 
-bool Near(Vec2 a, Vec2 b) { return std::fabs(a.X - b.X) <= Tolerance && std::fabs(a.Y - b.Y) <= Tolerance; }
+bool Near(Vec2 a, Vec2 b) {
+    return std::fabs(a.X - b.X) <= Tolerance && std::fabs(a.Y - b.Y) <= Tolerance;
+}
 
 RigidBody* BodyAbove(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->Parent())
@@ -37,9 +50,16 @@ RigidBody* BodyAbove(const GameObject& object) {
     return nullptr;
 }
 
+bool JoinedToDynamic(const b2Body& body) {
+    for (const b2JointEdge* e = body.GetJointList(); e; e = e->next)
+        if (e->other->GetType() == b2_dynamicBody) return true;
+    return false;
+}
+
 int DepthOf(const GameObject& o) {
     int d = 0;
-    for (const GameObject* p = o.Parent(); p; p = p->Parent()) ++d;
+    for (const GameObject* p = o.Parent(); p; p = p->Parent())
+        ++d;
     return d;
 }
 } // namespace
@@ -83,8 +103,10 @@ PhysicsSystem::~PhysicsSystem() {
         c->Body = nullptr;
         c->OwnsBody = false;
     }
-    for (auto* rb : RigidBody::All()) rb->Body = nullptr;
-    for (auto* j : HingeJoint::All()) j->Joint = nullptr;
+    for (auto* rb : RigidBody::All())
+        rb->Body = nullptr;
+    for (auto* j : HingeJoint::All())
+        j->Joint = nullptr;
     Box2D->SetDestructionListener(nullptr);
     Box2D->SetContactListener(nullptr);
     Box2D.reset();
@@ -96,9 +118,13 @@ PhysicsSystem* PhysicsSystem::Get() {
     return e ? e->FindSystem<PhysicsSystem>() : nullptr;
 }
 
-b2World& PhysicsSystem::World2D() { return *Box2D; }
+b2World& PhysicsSystem::World2D() {
+    return *Box2D;
+}
 
-void PhysicsSystem::MarkDirty() { TopologyDirty = true; }
+void PhysicsSystem::MarkDirty() {
+    TopologyDirty = true;
+}
 
 // ---- bodies, shapes, joints -------------------------------------------------------------
 
@@ -121,8 +147,15 @@ void PhysicsSystem::EnsureBody(RigidBody& rb) {
     // Shapes first, so the impulse meets the body's real mass.
     for (auto* c : Collider::All())
         if (Wanted(*c) && BodyAbove(c->Owner()) == &rb) Attach(*c);
-    if (rb.PendingImpulse != Vec2{} && !rb.Def.IsKinematic) body->ApplyLinearImpulseToCenter(ToB2(rb.PendingImpulse), true);
+    if (rb.PendingImpulse != Vec2{} && !rb.Def.IsKinematic)
+        body->ApplyLinearImpulseToCenter(ToB2(rb.PendingImpulse), true);
     rb.PendingImpulse = {};
+}
+
+void PhysicsSystem::PlaceBody(RigidBody& rb) {
+    if (!rb.Body) return;
+    WorldTransform t = WorldTransformOf(rb.Owner());
+    static_cast<b2Body*>(rb.Body)->SetTransform(ToB2(t.Position), Radians(t.Rotation));
 }
 
 void PhysicsSystem::DestroyBody(RigidBody& rb) {
@@ -177,7 +210,9 @@ void PhysicsSystem::BuildFixture(Collider& c, b2Body& body) {
     const WorldTransform t = WorldTransformOf(c.Owner());
     const Vec2 bodyPos = FromB2(body.GetPosition());
     const float bodyRot = Degrees(body.GetAngle());
-    auto toBody = [&](Vec2 local) { return (t.TransformPoint(c.Def.Offset + local) - bodyPos).Rotated(-bodyRot); };
+    auto toBody = [&](Vec2 local) {
+        return (t.TransformPoint(c.Def.Offset + local) - bodyPos).Rotated(-bodyRot);
+    };
 
     const ColliderDef& d = c.Def;
     b2PolygonShape polygon;
@@ -191,14 +226,16 @@ void PhysicsSystem::BuildFixture(Collider& c, b2Body& body) {
         shape = &circle;
     } else if (d.Shape == ColliderShape::Box) {
         const float hx = d.Size.X * 0.5f, hy = d.Size.Y * 0.5f;
-        b2Vec2 v[4] = {ToB2(toBody({-hx, -hy})), ToB2(toBody({hx, -hy})), ToB2(toBody({hx, hy})), ToB2(toBody({-hx, hy}))};
+        b2Vec2 v[4] = {ToB2(toBody({-hx, -hy})), ToB2(toBody({hx, -hy})), ToB2(toBody({hx, hy})),
+                       ToB2(toBody({-hx, hy}))};
         if (w > 2 * b2_linearSlop && h > 2 * b2_linearSlop) {
             polygon.Set(v, 4);
             shape = &polygon;
         }
     } else {
         // Ellipses (and circles under uneven scale) as an eight-sided polygon.
-        const float rx = d.Size.X * 0.5f, ry = (d.Shape == ColliderShape::Circle ? d.Size.X : d.Size.Y) * 0.5f;
+        const float rx = d.Size.X * 0.5f,
+                    ry = (d.Shape == ColliderShape::Circle ? d.Size.X : d.Size.Y) * 0.5f;
         b2Vec2 v[8];
         for (int i = 0; i < 8; ++i) {
             float a = static_cast<float>(i) * Pi / 4.f;
@@ -217,7 +254,7 @@ void PhysicsSystem::BuildFixture(Collider& c, b2Body& body) {
 
     b2FixtureDef fd;
     fd.shape = shape;
-    fd.density = d.Density;
+    fd.density = d.IsTrigger ? 0.f : d.Density; // zones on a bone do not weigh it down
     fd.friction = d.Friction;
     fd.restitution = d.Restitution;
     fd.isSensor = d.IsTrigger;
@@ -230,12 +267,16 @@ void PhysicsSystem::BuildFixture(Collider& c, b2Body& body) {
 void PhysicsSystem::Rebuild() {
     TopologyDirty = false;
     for (auto* rb : RigidBody::All()) {
-        if (Wanted(*rb)) EnsureBody(*rb);
-        else DestroyBody(*rb);
+        if (Wanted(*rb))
+            EnsureBody(*rb);
+        else
+            DestroyBody(*rb);
     }
     for (auto* c : Collider::All()) {
-        if (Wanted(*c)) Attach(*c);
-        else DestroyFixture(*c);
+        if (Wanted(*c))
+            Attach(*c);
+        else
+            DestroyFixture(*c);
     }
     for (auto* j : HingeJoint::All()) {
         RigidBody* own = j->gameObject() ? j->Owner().GetComponent<RigidBody>() : nullptr;
@@ -259,18 +300,23 @@ void PhysicsSystem::Rebuild() {
     WriteOrder.clear();
     for (auto* rb : RigidBody::All())
         if (rb->Body) WriteOrder.emplace_back(rb);
-    std::stable_sort(WriteOrder.begin(), WriteOrder.end(),
-                     [](const Handle<RigidBody>& a, const Handle<RigidBody>& b) { return a->Depth < b->Depth; });
+    std::stable_sort(
+        WriteOrder.begin(), WriteOrder.end(),
+        [](const Handle<RigidBody>& a, const Handle<RigidBody>& b) { return a->Depth < b->Depth; });
     TopologyDirty = false;
 }
 
 void PhysicsSystem::FollowTransforms() {
+    Transforms.Clear(); // the updates and the animation have moved things since the last step
     // Kinematic bodies first, so shapes rebuilt below meet their body where it is now.
     for (auto& h : WriteOrder) {
         RigidBody* rb = h.Get();
         if (!rb || !rb->Body || !rb->Def.IsKinematic) continue;
         auto* body = static_cast<b2Body*>(rb->Body);
-        WorldTransform t = WorldTransformOf(rb->Owner());
+        // A shapeless body joined only to other kinematic ones (a standing fighter's bone with
+        // its collider off) affects nothing; it takes its place when it turns dynamic.
+        if (!body->GetFixtureList() && !JoinedToDynamic(*body)) continue;
+        const WorldTransform& t = Transforms.Of(rb->Owner());
         b2Vec2 p = ToB2(t.Position);
         float a = Radians(t.Rotation);
         if (body->GetPosition() != p || body->GetAngle() != a) body->SetTransform(p, a);
@@ -278,7 +324,7 @@ void PhysicsSystem::FollowTransforms() {
     for (auto* c : Collider::All()) {
         if (!c->Body) continue;
         auto* body = static_cast<b2Body*>(c->Body);
-        const WorldTransform t = WorldTransformOf(c->Owner());
+        const WorldTransform t = Transforms.Of(c->Owner());
         if (c->OwnsBody) {
             b2Vec2 p = ToB2(t.Position);
             float a = Radians(t.Rotation);
@@ -289,7 +335,7 @@ void PhysicsSystem::FollowTransforms() {
         float bodyRot = t.Rotation;
         auto* rb = reinterpret_cast<RigidBody*>(body->GetUserData().pointer);
         if (!c->OwnsBody && rb && rb->gameObject() != c->gameObject()) {
-            WorldTransform bt = WorldTransformOf(rb->Owner());
+            const WorldTransform bt = Transforms.Of(rb->Owner());
             bodyPos = bt.Position;
             bodyRot = bt.Rotation;
         }
@@ -312,6 +358,8 @@ void PhysicsSystem::Sync() {
 
 void PhysicsSystem::Physics(float dt) {
     Sync();
+    if (Box2D->GetContinuousPhysics() != ContinuousCollision)
+        Box2D->SetContinuousPhysics(ContinuousCollision);
     if (dt <= 0.f) return; // paused: nothing moves
     const b2Vec2 g = ToB2(Physics::Gravity());
     if (Box2D->GetGravity() != g) Box2D->SetGravity(g);
@@ -329,11 +377,24 @@ void PhysicsSystem::Physics(float dt) {
 
 void PhysicsSystem::WriteBack() {
     // Parents first: a child's local transform is worked out against its parent's new one.
+    Transforms.Clear();
     for (auto& h : WriteOrder) {
         RigidBody* rb = h.Get();
         if (!rb || !rb->Body || rb->Def.IsKinematic || rb->IsDestroyed()) continue;
         auto* body = static_cast<b2Body*>(rb->Body);
-        SetWorldTransform(rb->Owner(), FromB2(body->GetPosition()), Degrees(body->GetAngle()));
+        GameObject& o = rb->Owner();
+        WorldTransform now{FromB2(body->GetPosition()), Degrees(body->GetAngle()), o.Local.LocalScale};
+        if (const GameObject* parent = o.Parent()) {
+            const WorldTransform p = Transforms.Of(*parent);
+            if (p.Scale.X != 0.f && p.Scale.Y != 0.f)
+                o.Local.LocalPosition = p.InverseTransformPoint(now.Position);
+            o.Local.LocalRotation = now.Rotation - p.Rotation;
+            now.Scale = {p.Scale.X * o.Local.LocalScale.X, p.Scale.Y * o.Local.LocalScale.Y};
+        } else {
+            o.Local.LocalPosition = now.Position;
+            o.Local.LocalRotation = now.Rotation;
+        }
+        Transforms.Set(o, now);
     }
 }
 
@@ -345,7 +406,8 @@ void PhysicsSystem::Deliver() {
         Handle<Collider> other(&otherRef);
         std::vector<GameObject*> objects{&self.Owner()};
         if (self.Body && !self.OwnsBody)
-            if (auto* rb = reinterpret_cast<RigidBody*>(static_cast<b2Body*>(self.Body)->GetUserData().pointer);
+            if (auto* rb =
+                    reinterpret_cast<RigidBody*>(static_cast<b2Body*>(self.Body)->GetUserData().pointer);
                 rb && rb->gameObject() != self.gameObject())
                 objects.push_back(&rb->Owner());
         std::vector<Handle<Component>> receivers;
@@ -357,8 +419,10 @@ void PhysicsSystem::Deliver() {
             Collider* o = other.Get();
             if (!c || !o || !Wanted(*c) || o->IsDestroyed()) continue;
             auto* r = dynamic_cast<CollisionReceiver*>(c);
-            if (trigger) r->OnTriggerEnter(*o);
-            else r->OnCollisionEnter(*o);
+            if (trigger)
+                r->OnTriggerEnter(*o);
+            else
+                r->OnCollisionEnter(*o);
         }
     };
     for (auto& e : events) {

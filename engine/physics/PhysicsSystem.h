@@ -9,6 +9,7 @@
 #include "engine/app/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/object/Object.h"
+#include "engine/physics/WorldTransform.h"
 
 #include <memory>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     float FixedTimeStep = 1.f / 60.f;
     int MaxSubSteps = 8; // a longer frame drops the rest rather than falling behind
     int VelocityIterations = 8, PositionIterations = 3;
+    // Sweeps fast bodies against static and kinematic shapes so they cannot pass through
+    // thin ones. Off: nothing in a duel moves fast enough to need it, and it costs a third
+    // of a rag doll's step.
+    bool ContinuousCollision = false;
 
     // Brings bodies, shapes and joints in line with the components now (each step does it).
     void Sync();
@@ -41,6 +46,7 @@ public:
 
     // Used by the components.
     void EnsureBody(RigidBody& body);
+    void PlaceBody(RigidBody& body); // moves the Box2D body to its object now
     void DestroyBody(RigidBody& body);
     void DestroyFixture(Collider& collider);
     void DestroyJoint(HingeJoint& joint);
@@ -61,7 +67,8 @@ private:
     std::unique_ptr<b2World> Box2D;
     std::unique_ptr<Listener> Events;
     std::vector<ContactEvent> Contacts;
-    std::vector<Handle<RigidBody>> WriteOrder; // dynamic candidates, parents first
+    std::vector<Handle<RigidBody>> WriteOrder; // every body, parents first
+    TransformCache Transforms;
     float Accumulator = 0.f;
 };
 

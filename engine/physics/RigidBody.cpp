@@ -8,18 +8,15 @@
 
 namespace engine {
 namespace {
-template <typename T>
-std::vector<T*>& Registry() {
+template <typename T> std::vector<T*>& Registry() {
     static std::vector<T*> all;
     return all;
 }
-template <typename T>
-void Enlist(T* c) {
+template <typename T> void Enlist(T* c) {
     auto& all = Registry<T>();
     if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
 }
-template <typename T>
-void Delist(T* c) {
+template <typename T> void Delist(T* c) {
     auto& all = Registry<T>();
     all.erase(std::remove(all.begin(), all.end(), c), all.end());
 }
@@ -28,7 +25,9 @@ constexpr float RadToDeg = 180.f / 3.14159265358979f;
 
 // ---- RigidBody ----
 
-const std::vector<RigidBody*>& RigidBody::All() { return Registry<RigidBody>(); }
+const std::vector<RigidBody*>& RigidBody::All() {
+    return Registry<RigidBody>();
+}
 
 RigidBody::~RigidBody() {
     if (Body)
@@ -47,7 +46,9 @@ void RigidBody::OnDisable() {
     PhysicsSystem::MarkDirty();
 }
 
-void RigidBody::OnDestroy() { OnDisable(); }
+void RigidBody::OnDestroy() {
+    OnDisable();
+}
 
 void RigidBody::SetKinematic(bool kinematic) {
     Def.IsKinematic = kinematic;
@@ -55,6 +56,8 @@ void RigidBody::SetKinematic(bool kinematic) {
         if (auto* ps = PhysicsSystem::Get()) ps->EnsureBody(*this);
     auto* body = static_cast<b2Body*>(Body);
     if (!body) return;
+    // Start from where the animation left the bone, to the step.
+    if (auto* ps = PhysicsSystem::Get()) ps->PlaceBody(*this);
     body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     if (kinematic) {
         body->SetLinearVelocity({0.f, 0.f});
@@ -82,7 +85,8 @@ void RigidBody::AddImpulseAt(Vec2 impulse, Vec2 worldPoint) {
         return;
     }
     if (Def.IsKinematic) return;
-    static_cast<b2Body*>(Body)->ApplyLinearImpulse({impulse.X, impulse.Y}, {worldPoint.X, worldPoint.Y}, true);
+    static_cast<b2Body*>(Body)->ApplyLinearImpulse({impulse.X, impulse.Y}, {worldPoint.X, worldPoint.Y},
+                                                   true);
 }
 
 Vec2 RigidBody::Velocity() const {
@@ -97,8 +101,12 @@ void RigidBody::SetVelocity(Vec2 velocity) {
     if (Body) static_cast<b2Body*>(Body)->SetLinearVelocity({velocity.X, velocity.Y});
 }
 
-float RigidBody::AngularVelocity() const { return Body ? static_cast<b2Body*>(Body)->GetAngularVelocity() * RadToDeg : 0.f; }
-bool RigidBody::IsAwake() const { return Body && static_cast<b2Body*>(Body)->IsAwake(); }
+float RigidBody::AngularVelocity() const {
+    return Body ? static_cast<b2Body*>(Body)->GetAngularVelocity() * RadToDeg : 0.f;
+}
+bool RigidBody::IsAwake() const {
+    return Body && static_cast<b2Body*>(Body)->IsAwake();
+}
 
 float RigidBody::Mass() const {
     // Making the Box2D body early changes nothing the game can see.
@@ -119,7 +127,9 @@ float RigidBody::Mass() const {
 
 // ---- HingeJoint ----
 
-const std::vector<HingeJoint*>& HingeJoint::All() { return Registry<HingeJoint>(); }
+const std::vector<HingeJoint*>& HingeJoint::All() {
+    return Registry<HingeJoint>();
+}
 
 HingeJoint::~HingeJoint() {
     if (Joint)
@@ -137,10 +147,13 @@ void HingeJoint::OnDisable() {
     PhysicsSystem::MarkDirty();
 }
 
-void HingeJoint::OnDestroy() { OnDisable(); }
+void HingeJoint::OnDestroy() {
+    OnDisable();
+}
 
 float HingeJoint::Angle() const {
-    return Joint ? static_cast<b2RevoluteJoint*>(static_cast<b2Joint*>(Joint))->GetJointAngle() * RadToDeg : 0.f;
+    return Joint ? static_cast<b2RevoluteJoint*>(static_cast<b2Joint*>(Joint))->GetJointAngle() * RadToDeg
+                 : 0.f;
 }
 
 } // namespace engine

@@ -28,7 +28,7 @@ public:
 
     bool IsKinematic() const { return Def.IsKinematic; }
     void SetKinematic(bool kinematic);
-    void AddImpulse(Vec2 impulse);             // at the centre of mass, kg·units/s
+    void AddImpulse(Vec2 impulse); // at the centre of mass, kg·units/s
     void AddImpulseAt(Vec2 impulse, Vec2 worldPoint);
     Vec2 Velocity() const;
     void SetVelocity(Vec2 velocity);
@@ -43,7 +43,7 @@ public:
 private:
     friend class PhysicsSystem;
     friend class Collider;
-    void* Body = nullptr; // b2Body*
+    void* Body = nullptr;  // b2Body*
     Vec2 PendingImpulse{}; // impulses given before the body exists, applied when it is made
     int Depth = 0;         // of its object in the tree, so parents are written back first
 };

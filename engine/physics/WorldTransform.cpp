@@ -43,8 +43,69 @@ void SetWorldTransform(GameObject& object, Vec2 position, float rotation) {
         return;
     }
     WorldTransform parent = WorldTransformOf(*object.Parent());
-    if (parent.Scale.X != 0.f && parent.Scale.Y != 0.f) object.Local.LocalPosition = parent.InverseTransformPoint(position);
+    if (parent.Scale.X != 0.f && parent.Scale.Y != 0.f)
+        object.Local.LocalPosition = parent.InverseTransformPoint(position);
     object.Local.LocalRotation = rotation - parent.Rotation;
+}
+
+TransformCache::Slot& TransformCache::Find(const GameObject& object, bool& found) {
+    if (Slots.empty() || (Count + 1) * 2 > Slots.size()) Grow();
+    const std::size_t mask = Slots.size() - 1;
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(&object) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (Slots[i].Stamp == Generation) {
+        if (Slots[i].Key == &object) {
+            found = true;
+            return Slots[i];
+        }
+        i = (i + 1) & mask;
+    }
+    found = false;
+    return Slots[i];
+}
+
+void TransformCache::Grow() {
+    std::vector<Slot> old = std::move(Slots);
+    Slots.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    const std::uint32_t live = Generation;
+    Count = 0;
+    for (auto& s : old)
+        if (s.Stamp == live) {
+            bool found = false;
+            Slot& slot = Find(*s.Key, found);
+            slot = s;
+            ++Count;
+        }
+}
+
+const WorldTransform& TransformCache::Of(const GameObject& object) {
+    bool found = false;
+    if (Slot& known = Find(object, found); found) return known.T;
+    WorldTransform t;
+    const Transform& l = object.Local;
+    if (const GameObject* parent = object.Parent()) {
+        Of(*parent);
+        const Slot p = Find(*parent, found); // a copy: the table may grow below
+        Vec2 s{l.LocalPosition.X * p.T.Scale.X, l.LocalPosition.Y * p.T.Scale.Y};
+        t.Position = p.T.Position + Vec2{s.X * p.Cos - s.Y * p.Sin, s.X * p.Sin + s.Y * p.Cos};
+        t.Rotation = p.T.Rotation + l.LocalRotation;
+        t.Scale = {p.T.Scale.X * l.LocalScale.X, p.T.Scale.Y * l.LocalScale.Y};
+    } else {
+        t = {l.LocalPosition, l.LocalRotation, l.LocalScale};
+    }
+    Set(object, t);
+    return Find(object, found).T;
+}
+
+void TransformCache::Set(const GameObject& object, const WorldTransform& transform) {
+    bool found = false;
+    Slot& slot = Find(object, found);
+    if (!found) ++Count;
+    slot.Key = &object;
+    slot.Stamp = Generation;
+    slot.T = transform;
+    float r = transform.Rotation * 3.14159265358979f / 180.f;
+    slot.Cos = std::cos(r);
+    slot.Sin = std::sin(r);
 }
 
 float DeltaAngle(float a, float b) {

@@ -43,7 +43,8 @@ const bool ProbeMethods = RegisterMethods<EventProbe>({{"A", &EventProbe::A},
                                                        {"Freeze", &EventProbe::Freeze},
                                                        {"Vanish", &EventProbe::Vanish}});
 
-std::shared_ptr<AnimationClip> Clip(std::string name, float length, bool loop, std::vector<AnimationEvent> events = {},
+std::shared_ptr<AnimationClip> Clip(std::string name, float length, bool loop,
+                                    std::vector<AnimationEvent> events = {},
                                     std::vector<AnimationCurve> curves = {}) {
     auto c = std::make_shared<AnimationClip>();
     c->Name = std::move(name);
@@ -63,11 +64,17 @@ std::shared_ptr<AnimatorController> DuelController(std::shared_ptr<AnimationClip
                      {"PunchPower", AnimatorParameterType::Float},
                      {"Hits", AnimatorParameterType::Int, 2.f},
                      {"Unused", AnimatorParameterType::Trigger}};
-    c->States = {{"Idle", idle ? idle : Clip("Idle", 1.f, true)}, {"Slap", slap}, {"Win", Clip("Win", 1.f, true)}};
+    c->States = {
+        {"Idle", idle ? idle : Clip("Idle", 1.f, true)}, {"Slap", slap}, {"Win", Clip("Win", 1.f, true)}};
     c->Transitions = {
         {.From = "", .To = "Win", .Conditions = {{"IsWin", ConditionMode::If}}, .Duration = 0.f},
         {.From = "Idle", .To = "Slap", .Conditions = {{"Punch", ConditionMode::If}}, .Duration = 0.1f},
-        {.From = "Slap", .To = "Idle", .Conditions = {}, .HasExitTime = true, .ExitTime = 1.f, .Duration = 0.1f},
+        {.From = "Slap",
+         .To = "Idle",
+         .Conditions = {},
+         .HasExitTime = true,
+         .ExitTime = 1.f,
+         .Duration = 0.1f},
     };
     c->DefaultState = "Idle";
     return c;
@@ -141,11 +148,11 @@ TEST_F(AnimatorFixture, ConditionModesCompareWithTheThreshold) {
         ConditionMode Mode;
         float Value;
         bool Holds;
-    } cases[] = {{ConditionMode::Greater, 1.5f, true},  {ConditionMode::Greater, 1.f, false},
-                 {ConditionMode::Less, 0.5f, true},     {ConditionMode::Less, 1.f, false},
-                 {ConditionMode::Equals, 1.f, true},    {ConditionMode::Equals, 2.f, false},
-                 {ConditionMode::NotEqual, 2.f, true},  {ConditionMode::NotEqual, 1.f, false},
-                 {ConditionMode::If, 1.f, true},        {ConditionMode::IfNot, 0.f, true},
+    } cases[] = {{ConditionMode::Greater, 1.5f, true}, {ConditionMode::Greater, 1.f, false},
+                 {ConditionMode::Less, 0.5f, true},    {ConditionMode::Less, 1.f, false},
+                 {ConditionMode::Equals, 1.f, true},   {ConditionMode::Equals, 2.f, false},
+                 {ConditionMode::NotEqual, 2.f, true}, {ConditionMode::NotEqual, 1.f, false},
+                 {ConditionMode::If, 1.f, true},       {ConditionMode::IfNot, 0.f, true},
                  {ConditionMode::IfNot, 1.f, false}};
     for (const auto& c : cases) {
         auto ctl = std::make_shared<AnimatorController>();
@@ -186,7 +193,8 @@ TEST_F(AnimatorFixture, LoopingClipFiresItsEventsEveryLoopAndEventsAtTheStart) {
     Eng.Frame(1.2f); // 0, 0.25 | 0.5, 0.75 | 1.0
     EXPECT_EQ(Calls, "A B A B A ");
     Calls.clear();
-    for (int i = 0; i < 36; ++i) Eng.Frame(1.f / 60.f); // up to 1.8: 1.25, 1.5, 1.75
+    for (int i = 0; i < 36; ++i)
+        Eng.Frame(1.f / 60.f); // up to 1.8: 1.25, 1.5, 1.75
     EXPECT_EQ(Calls, "B A B ");
 }
 
@@ -239,7 +247,8 @@ TEST_F(AnimatorFixture, AHandlerThatDisablesOrDestroysTheAnimatorStopsThePass) {
 
 TEST_F(AnimatorFixture, DisabledAnimatorFreezesTimeAndPose) {
     GameObject* arm = GameObject::Create("Arm", Fighter);
-    auto swing = Clip("Idle", 2.f, true, {}, {{"Arm", CurveProperty::Rotation, {{0.f, 0.f}, {2.f, 180.f}}, false}});
+    auto swing =
+        Clip("Idle", 2.f, true, {}, {{"Arm", CurveProperty::Rotation, {{0.f, 0.f}, {2.f, 180.f}}, false}});
     Anim->Controller = DuelController(Clip("Slap", 0.5f, false), swing);
     Eng.Advance(0.5);
     const float rotation = arm->Local.LocalRotation;
@@ -284,7 +293,8 @@ TEST(AnimationCurve, SamplesLinearAndSmoothWithoutOvershoot) {
     EXPECT_FLOAT_EQ(linear.Sample(0.5f), 5.f);
     EXPECT_FLOAT_EQ(linear.Sample(1.5f), 10.f);
     EXPECT_FLOAT_EQ(linear.Sample(9.f), 10.f);
-    AnimationCurve smooth{"", CurveProperty::Rotation, {{0.f, 0.f}, {1.f, 10.f}, {2.f, 10.f}, {3.f, 0.f}}, true};
+    AnimationCurve smooth{
+        "", CurveProperty::Rotation, {{0.f, 0.f}, {1.f, 10.f}, {2.f, 10.f}, {3.f, 0.f}}, true};
     EXPECT_FLOAT_EQ(smooth.Sample(1.f), 10.f);
     EXPECT_NEAR(smooth.Sample(0.5f), 5.f, 1.f);
     for (float t = 0.f; t <= 3.f; t += 0.05f) {
@@ -337,9 +347,7 @@ struct IKFixture : AnimatorFixture {
         IK = &Fighter->AddComponent<IKProbe>();
     }
     Vec2 HandAt() const { return Anim->BonePosition("ArmUpperR/ArmLowerR/HandR"); }
-    Vec2 AnimatedHand() const {
-        return Vec2{1.f, 0.f}.Rotated(-100.f) + Vec2{1.f, 0.f}.Rotated(-80.f);
-    }
+    Vec2 AnimatedHand() const { return Vec2{1.f, 0.f}.Rotated(-100.f) + Vec2{1.f, 0.f}.Rotated(-80.f); }
 };
 
 TEST_F(IKFixture, WeightZeroLeavesTheAnimatedPose) {
@@ -356,7 +364,8 @@ TEST_F(IKFixture, WeightOnePutsTheHandOnAReachableGoalAndBlendsBackWhenReleased)
     Eng.Frame();
     EXPECT_NEAR(HandAt().X, 1.2f, 1e-3f);
     EXPECT_NEAR(HandAt().Y, 0.9f, 1e-3f);
-    EXPECT_NEAR(Vec2::Distance(Anim->BonePosition("ArmUpperR/ArmLowerR"), {}), 1.f, 1e-4f) << "bones keep their length";
+    EXPECT_NEAR(Vec2::Distance(Anim->BonePosition("ArmUpperR/ArmLowerR"), {}), 1.f, 1e-4f)
+        << "bones keep their length";
 
     IK->Weight = 0.5f;
     Eng.Frame();

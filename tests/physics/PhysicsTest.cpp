@@ -1,10 +1,10 @@
 // The physics world stepped by the real engine frame: bodies falling and following,
 // hinge limits, the view-direction query, pause, and contact events after the step.
+#include "engine/physics/Physics.h"
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WorldTransform.h"
@@ -24,8 +24,8 @@ struct PhysicsFixture : ::testing::Test {
     Engine Eng;
     PhysicsFixture() { AddSimulationSystems(Eng); }
 
-    static GameObject* Box(std::string name, Vec2 at, Vec2 size, GameObject* parent = nullptr, bool withBody = false,
-                           bool kinematic = true) {
+    static GameObject* Box(std::string name, Vec2 at, Vec2 size, GameObject* parent = nullptr,
+                           bool withBody = false, bool kinematic = true) {
         GameObject* o = GameObject::Create(std::move(name), parent);
         o->Local.LocalPosition = at;
         if (withBody) o->AddComponent<RigidBody>(RigidBodyDef{.IsKinematic = kinematic});
@@ -90,19 +90,25 @@ TEST_F(PhysicsFixture, DynamicBodyLandsOnALooseColliderAndADisabledOneLetsItThro
 
 TEST_F(PhysicsFixture, ImpulseGivenBeforeTheFirstStepIsKept) {
     GameObject* ball = GameObject::Create("Ball");
-    auto& rb = ball->AddComponent<RigidBody>(RigidBodyDef{.IsKinematic = false, .GravityScale = 0.f, .LinearDamping = 0.f});
+    auto& rb = ball->AddComponent<RigidBody>(
+        RigidBodyDef{.IsKinematic = false, .GravityScale = 0.f, .LinearDamping = 0.f});
     ball->AddComponent<Collider>(ColliderDef{.Shape = ColliderShape::Circle, .Size = {1.f, 1.f}});
     rb.AddImpulse({rb.Mass() * 2.f, 0.f});
     Eng.Advance(1.0);
     EXPECT_NEAR(ball->Local.LocalPosition.X, 2.f, 0.05f);
     EXPECT_NEAR(rb.Mass(), 3.14159f * 0.25f, 1e-3f);
+    GameObject* zone = GameObject::Create("Zone", ball);
+    zone->AddComponent<Collider>(ColliderDef{.Size = {1.f, 1.f}, .IsTrigger = true});
+    Eng.Frame();
+    EXPECT_NEAR(rb.Mass(), 3.14159f * 0.25f, 1e-3f) << "a trigger zone weighs nothing";
 }
 
 TEST_F(PhysicsFixture, HingeLimitsHoldUnderGravity) {
     GameObject* shoulder = Box("Shoulder", {0.f, 5.f}, {0.4f, 0.4f}, nullptr, true, true);
     GameObject* arm = Box("Arm", {1.f, 5.f}, {2.f, 0.2f}, nullptr, true, false);
-    auto& hinge = arm->AddComponent<HingeJoint>(Handle<RigidBody>(shoulder->GetComponent<RigidBody>()),
-                                                HingeJointDef{.Anchor = {-1.f, 0.f}, .LowerAngle = -30.f, .UpperAngle = 20.f});
+    auto& hinge = arm->AddComponent<HingeJoint>(
+        Handle<RigidBody>(shoulder->GetComponent<RigidBody>()),
+        HingeJointDef{.Anchor = {-1.f, 0.f}, .LowerAngle = -30.f, .UpperAngle = 20.f});
     float lowest = 0.f;
     for (int i = 0; i < 180; ++i) {
         Eng.Frame();
@@ -133,7 +139,8 @@ TEST_F(PhysicsFixture, RaycastAllGivesNestedZonesNearestFirstAndSkipsDisabledOne
     auto zone = [&](const char* name, ColliderShape shape, Vec2 size, float depth = 0.f) {
         GameObject* z = GameObject::Create(name, face);
         z->Tag = "Power";
-        return &z->AddComponent<Collider>(ColliderDef{.Shape = shape, .Size = size, .IsTrigger = true, .Depth = depth});
+        return &z->AddComponent<Collider>(
+            ColliderDef{.Shape = shape, .Size = size, .IsTrigger = true, .Depth = depth});
     };
     zone("Missed", ColliderShape::Box, {4.f, 4.f});
     zone("Perfect", ColliderShape::Circle, {0.5f, 0.5f});
@@ -143,7 +150,8 @@ TEST_F(PhysicsFixture, RaycastAllGivesNestedZonesNearestFirstAndSkipsDisabledOne
 
     auto names = [](Vec2 p) {
         std::string out;
-        for (const auto& h : Physics::RaycastAll(p)) out += h.HitCollider->Owner().Name + " ";
+        for (const auto& h : Physics::RaycastAll(p))
+            out += h.HitCollider->Owner().Name + " ";
         return out;
     };
     EXPECT_EQ(names({3.f, 2.f}), "Glass Perfect Medium Bad Missed ");
@@ -205,7 +213,9 @@ TEST_F(PhysicsFixture, ContactHandlersRunAfterTheStepAndMayDestroyWhatTheyTouche
     GameObject* ball = Box("Ball", {5.f, 3.f}, {0.2f, 0.2f}, nullptr, true, false);
     ball->AddComponent<Breakable>().Act = Breakable::Mode::DestroySelfLater;
     Eng.Advance(1.5);
-    auto count = [](const char* line) { return std::count(Contacts.begin(), Contacts.end(), std::string(line)); };
+    auto count = [](const char* line) {
+        return std::count(Contacts.begin(), Contacts.end(), std::string(line));
+    };
     EXPECT_EQ(count("Crate hit Floor"), 1);
     EXPECT_LE(count("Floor hit Crate"), 1) << "the floor hears of it unless it was gone first";
     EXPECT_EQ(count("Ball entered Zone"), 1);
@@ -221,7 +231,8 @@ TEST_F(PhysicsFixture, ColliderOnAChildJoinsItsParentsBodyAndAnAddedBodyTakesOve
     auto* body = BodyOf(*torso->GetComponent<RigidBody>());
     ASSERT_NE(body, nullptr);
     int shapes = 0;
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) ++shapes;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        ++shapes;
     EXPECT_EQ(shapes, 2);
     Eng.Advance(0.5);
     EXPECT_NEAR(WorldTransformOf(*head).Position.Y - WorldTransformOf(*torso).Position.Y, 1.f, 1e-4f);
