@@ -1,16 +1,21 @@
 #pragma once
 // A particle effect: bursts and/or a steady rate of sprites or dots that fly, fall, grow or
 // shrink and fade. Simulated on game time in Update; drawn by the renderer in world space.
+// Play on an emitter that is already emitting changes nothing; on a stopped one it starts
+// a new play (its burst) while the old particles finish. A hidden emitter stops and clears.
+// Each emitter draws from its own random stream, so effects never shift the game's draws.
 #include "engine/core/Math.h"
 #include "engine/object/Component.h"
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 struct ParticleDef {
-    std::string Sprite; // resource path; empty draws soft dots
+    std::string Sprite{}; // resource path; empty draws soft dots
     Color StartColor{};
     Color EndColor = Color::Rgba(255, 255, 255, 0);
     float Duration = 1.f; // emission time of one play
@@ -19,8 +24,8 @@ struct ParticleDef {
     float RatePerSecond = 0; // emitted continuously while playing
     float LifetimeMin = 0.4f, LifetimeMax = 0.8f;
     float SpeedMin = 1.f, SpeedMax = 3.f; // world units per second
-    float Direction = 90.f;  // degrees, 90 is up
-    float Spread = 360.f;    // degrees around Direction
+    float Direction = 90.f;               // degrees, 90 is up
+    float Spread = 360.f;                 // degrees around Direction
     float StartSize = 0.2f, EndSize = 0.05f;
     float Gravity = 0.f; // world units per second², downwards
     float SpinMax = 0.f; // degrees per second
@@ -46,16 +51,27 @@ public:
     // Emitting, or particles still alive.
     bool IsPlaying() const { return Emitting || !Live.empty(); }
     const std::vector<Particle>& Particles() const { return Live; }
+    bool IsEmitting() const { return Emitting; }
+    // Size and colour of a particle at its age (the renderer's view of "over life").
+    float SizeOf(const Particle& p) const;
+    Color ColorOf(const Particle& p) const;
+    // Live particles are capped; the oldest make room.
+    std::size_t MaxParticles = 500;
 
     void Awake() override;
     void Update() override;
     void OnDisable() override;
 
+    // Advances the effect by `dt` game seconds (Update calls it with the frame's time).
+    void Simulate(float dt);
+
 private:
     void Emit(int count);
-    std::vector<Particle> Live;
+    std::vector<Particle> Live{};
     bool Emitting = false;
     float Elapsed = 0, RateCarry = 0;
+    std::minstd_rand Rng;
+    bool Seeded = false;
 };
 
 } // namespace engine
