@@ -4,10 +4,12 @@
 #include "game/config/LMCSettings.h"
 #include "game/content/Arena.h"
 #include "game/content/GamePlayTuning.h"
+#include "game/content/SoundBank.h"
 #include "game/duel/DeActive.h"
 #include "game/duel/ObjectEnabler.h"
 #include "game/duel/ShopManager.h"
 #include "game/level/LMC_GamePlay.h"
+#include "game/scenes/LMC_SFXController.h"
 
 #include "engine/app/Input.h"
 #include "engine/object/GameObject.h"
@@ -450,6 +452,8 @@ GameObject* BuildShop(GameObject* canvas) {
 void BuildGamePlayScene(engine::Scene&) {
     // Starting the level panel stands in for the menu's panel switch, which resets the time scale.
     engine::Time::SetScale(Halcyra::Loomcraft::LMCSettings::GetDefaultTimeScale());
+    // A run started in this scene did not pass the splash screen, which creates the sound controller.
+    if (!Halcyra::Loomcraft::LMC_SFXController::Instance()) Halcyra::Loomcraft::Content::CreateSFXController();
 
     auto* panel = GameObject::Create(LevelPanelPath);
     panel->SetActive(false); // everything is wired before anything wakes

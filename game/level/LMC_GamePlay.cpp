@@ -6,6 +6,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
+#include "game/scenes/LMC_SFXController.h"
 #include "platform/native/NativeServices.h"
 
 #if __has_include("game/duel/AiController.h")
@@ -13,6 +14,7 @@
 #define SLAPDUEL_HAS_FIGHTERS 1
 #endif
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/object/MethodRegistry.h"
@@ -367,7 +369,8 @@ void LMC_GamePlay::PauseGame() {
     else SharedUtils::ShowWarning_LMC(PlacementWarning(PlacementNames::PauseScreen));
     ButtonPressedSFX();
     SetShown(PauseDialogue, true);
-    // The sound controller's music pauses here once the sound controller exists.
+    if (GameManager::Instance().IsSFXControllerAvailable())
+        if (auto* music = LMC_SFXController::Instance()->BGAudioSource.Get()) music->Pause();
     engine::Time::SetScale(LMCSettings::GetPauseTimeScale());
 }
 
@@ -375,10 +378,13 @@ void LMC_GamePlay::ResumeGame() {
     engine::Time::SetScale(LMCSettings::GetDefaultTimeScale());
     ButtonPressedSFX();
     SetShown(PauseDialogue, false);
+    if (GameManager::Instance().IsSFXControllerAvailable())
+        if (auto* music = LMC_SFXController::Instance()->BGAudioSource.Get()) music->UnPause();
 }
 
 void LMC_GamePlay::ButtonPressedSFX() {
-    if (!GameManager::Instance().IsSFXControllerAvailable()) return;
+    if (GameManager::Instance().IsSFXControllerAvailable())
+        LMC_SFXController::Instance()->PlaySingleSFX(SoundType::ButtonPressed);
 }
 
 // ---------------------------------------------------------------- the opponent

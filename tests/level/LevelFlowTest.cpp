@@ -8,6 +8,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/config/LMCSettings.h"
+#include "game/scenes/LMC_SFXController.h"
+#include "engine/audio/AudioSource.h"
 
 namespace leveltest {
 namespace {
@@ -140,6 +142,23 @@ TEST_F(LevelScene, TheStartCounterCountsDownOnRealTimeAndSaysGo) {
     EXPECT_FALSE(Shown("StartCounter"));
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(Level().startCounter, -1);
+}
+
+TEST_F(LevelScene, PauseHoldsTheMusicWhereItIsAndResumeGoesOn) {
+    LoadLevel();
+    auto* sound = Halcyra::Loomcraft::LMC_SFXController::Instance();
+    ASSERT_NE(sound, nullptr) << "a run started in the level panel has its sound controller";
+    auto* music = sound->BGAudioSource.Get();
+    ASSERT_NE(music, nullptr);
+    music->Clip = sound->GamePlayMusic;
+    music->Play();
+    ASSERT_TRUE(music->IsPlaying());
+    Level().PauseGame();
+    EXPECT_TRUE(music->IsPaused());
+    EXPECT_EQ(sound->SFXAudioSource->Clip, sound->ButtonPress) << "the pause control clicks";
+    Level().ResumeGame();
+    EXPECT_FALSE(music->IsPaused());
+    EXPECT_TRUE(music->IsPlaying());
 }
 
 TEST_F(LevelScene, PausingTwiceAndResumingOnceLeavesTheGameRunning) {
