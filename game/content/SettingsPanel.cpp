@@ -88,7 +88,7 @@ engine::Button& WideButton(GameObject* window, const char* name, const char* col
     Picture(object, (std::string("Art/UI/button_") + colour).c_str(), true);
     auto& button = object->AddComponent<engine::Button>();
     button.PressedSprite = std::string("Art/UI/button_") + colour + "_pressed";
-    auto& label = Label(Element("Label", object, RectLayout::Stretch(8.f)), text, 40.f, White,
+    auto& label = Label(Element("Label", object, RectLayout::Stretch(8.f)), text, 36.f, White,
                         engine::TextAlign::Center);
     label.Outline = Outline;
     label.OutlineWidth = 3.f;
@@ -131,10 +131,10 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
     auto& sfx = VolumeRow(window, "SFX", "Art/UI/icon_sound", "Effects", sfxLand, sfxPort);
 
     auto& save = WideButton(window, "SaveButton", "green", "SAVE", TopCentre({-140.f, 395.f}, {240.f, 105.f}),
-                            TopCentre({-150.f, 590.f}, {260.f, 114.f}));
+                            TopCentre({-135.f, 590.f}, {240.f, 110.f}));
     auto& discard =
         WideButton(window, "DiscardButton", "red", "DISCARD", TopCentre({140.f, 395.f}, {240.f, 105.f}),
-                   TopCentre({150.f, 590.f}, {260.f, 114.f}));
+                   TopCentre({135.f, 590.f}, {240.f, 110.f}));
 
     // The panel starts closed: its activation loads the saved values, as each opening does.
     panel->SetActive(false);
