@@ -1,0 +1,118 @@
+#include "game/content/MainMenuPanel.h"
+
+#include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/content/MainMenuPanelKit.h"
+#include "game/scenes/LMC_Demo.h"
+#include "game/scenes/LMC_InterfaceController.h"
+#include "game/scenes/LMC_MainMenu.h"
+
+#if __has_include("game/content/SettingsPanel.h")
+#include "game/content/SettingsPanel.h"
+#define SLAPDUEL_HAS_SETTINGS_PANEL 1
+#endif
+
+namespace slapduel {
+namespace {
+using namespace menukit;
+using engine::GameObject;
+using engine::Vec2;
+using Halcyra::Loomcraft::LMC_Demo;
+using Halcyra::Loomcraft::LMC_MainMenu;
+
+// ---- Authored values of the main menu ----
+constexpr const char* ShareMessage = "Can you beat me? Slap back!";
+constexpr const char* Background = "Art/UI/splash_background";
+
+GameObject* BuildExitScreen(GameObject* menu, LMC_MainMenu& controller) {
+    GameObject* screen = Node("ExitScreen", menu, Fill());
+    Dimmer(screen, "Dim");
+    GameObject* window = TitledPanel(screen, "Window", "Leaving?", {600.f, 360.f});
+    Label(window, "Message", Place({0.5f, 0.5f}, {0.f, -20.f}, {520.f, 120.f}), "Your rival will miss you.\nQuit Slap Duel?",
+          32.f, Ink, false);
+    Bind(PillButton(window, "YesButton", Place({0.5f, 1.f}, {-125.f, -80.f}, {220.f, 92.f}), "red", "Quit"), &controller,
+         &LMC_MainMenu::ExitGame);
+    Bind(PillButton(window, "NoButton", Place({0.5f, 1.f}, {125.f, -80.f}, {220.f, 92.f}), "green", "Stay"), &controller,
+         &LMC_MainMenu::CloseExitScreen);
+    return screen;
+}
+} // namespace
+
+GameObject* BuildMainMenuPanel() {
+    GameObject* menu = CanvasRoot(MainMenuPanelName, 10);
+    menu->SetActive(false);
+    auto* bg = Node("Background", menu, Fill());
+    Picture(*bg, Background);
+
+    auto* logo = Node("Logo", menu, Place({0.5f, 0.f}, {0.f, 160.f}, {600.f, 240.f}),
+                      Place({0.5f, 0.f}, {0.f, 280.f}, {640.f, 256.f}));
+    Picture(*logo, "Art/UI/logo").RaycastTarget = false;
+
+    auto& controller = menu->AddComponent<LMC_MainMenu>();
+    auto& demo = menu->AddComponent<LMC_Demo>();
+    controller.ShareMessage = ShareMessage;
+
+    Bind(PillButton(menu, "PlayButton", Place({0.5f, 0.5f}, {0.f, 100.f}, {380.f, 132.f}), "green", "PLAY",
+                    "Art/UI/icon_play", Place({0.5f, 0.5f}, {0.f, 40.f}, {420.f, 140.f}), 58.f),
+         &controller, &LMC_MainMenu::PlayGame);
+    Bind(PillButton(menu, "CharactersButton", Place({0.5f, 0.5f}, {-150.f, 236.f}, {280.f, 100.f}), "blue",
+                    "Fighters", "Art/UI/icon_characters", Place({0.5f, 0.5f}, {0.f, 196.f}, {420.f, 110.f}), 34.f),
+         &controller, &LMC_MainMenu::PlayerSelection);
+    Bind(PillButton(menu, "ShopButton", Place({0.5f, 0.5f}, {150.f, 236.f}, {280.f, 100.f}), "yellow", "Shop",
+                    "Art/UI/icon_shop", Place({0.5f, 0.5f}, {0.f, 326.f}, {420.f, 110.f}), 34.f),
+         &demo, &LMC_Demo::OpenStore);
+
+    // Round buttons: settings and friends bottom-left, social and care bottom-right.
+    auto* bottom = Node("BottomBar", menu, Place({0.f, 1.f}, {30.f, -30.f}, {470.f, 104.f}, {0.f, 1.f}),
+                        Place({0.5f, 1.f}, {0.f, -160.f}, {470.f, 104.f}, {0.5f, 1.f}));
+    auto* social = Node("SocialBar", menu, Place({1.f, 1.f}, {-30.f, -30.f}, {470.f, 104.f}, {1.f, 1.f}),
+                        Place({0.5f, 1.f}, {0.f, -40.f}, {470.f, 104.f}, {0.5f, 1.f}));
+    struct Round {
+        GameObject* Bar;
+        const char* Name;
+        const char* Icon;
+        void (LMC_MainMenu::*Handler)();
+    };
+    const Round rounds[] = {
+        {bottom, "SettingsButton", "Art/UI/icon_settings", &LMC_MainMenu::OpenSettingsScreen},
+        {bottom, "ShareButton", "Art/UI/icon_share", &LMC_MainMenu::ShareGame},
+        {bottom, "RateButton", "Art/UI/icon_star", &LMC_MainMenu::RateGame},
+        {bottom, "MoreGamesButton", "Art/UI/icon_more_games", &LMC_MainMenu::OpenMoreGames},
+        {social, "FacebookButton", "Art/UI/icon_facebook", &LMC_MainMenu::Facebook},
+        {social, "YoutubeButton", "Art/UI/icon_youtube", &LMC_MainMenu::Youtube},
+        {social, "PrivacyButton", "Art/UI/icon_lock", &LMC_MainMenu::PrivacyDialogue},
+        {social, "ResetButton", "Art/UI/icon_reset", &LMC_MainMenu::ResetGame},
+    };
+    int index[2] = {0, 0};
+    for (const Round& r : rounds) {
+        int& i = index[r.Bar == social ? 1 : 0];
+        Bind(RoundButton(r.Bar, r.Name, Place({0.f, 0.5f}, {52.f + 118.f * static_cast<float>(i), 0.f}, {104.f, 104.f}), r.Icon),
+             &controller, r.Handler);
+        ++i;
+    }
+    Bind(RoundButton(menu, "ExitButton", Place({1.f, 0.f}, {-70.f, 70.f}, {96.f, 96.f}), "Art/UI/icon_close"), &controller,
+         &LMC_MainMenu::OpenExitScreen);
+
+#ifdef SLAPDUEL_HAS_SETTINGS_PANEL
+    controller.SettingsScreen = BuildSettingsPanel(menu);
+#endif
+    controller.ExitScreen = BuildExitScreen(menu, controller);
+    return menu;
+}
+
+Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(GameObject* levelPanel) {
+    GameObject* menu = BuildMainMenuPanel();
+    GameObject* selection = BuildPlayerSelectionPanel();
+    GameObject* switcher = GameObject::Create("InterfaceController");
+    switcher->SetActive(false);
+    auto& controller = switcher->AddComponent<Halcyra::Loomcraft::LMC_InterfaceController>();
+    controller.MainMenu = menu;
+    controller.PlayerSelection = selection;
+    controller.GamePlay = levelPanel;
+    switcher->SetActive(true); // shows the main menu
+    return &controller;
+}
+
+} // namespace slapduel

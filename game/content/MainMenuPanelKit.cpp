@@ -1,0 +1,144 @@
+#include "game/content/MainMenuPanelKit.h"
+
+#include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace slapduel::menukit {
+using engine::GameObject;
+using engine::RectLayout;
+using engine::Vec2;
+
+RectLayout Place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
+    RectLayout l;
+    l.AnchorMin = l.AnchorMax = anchor;
+    l.Pivot = pivot;
+    l.Position = position;
+    l.Size = size;
+    return l;
+}
+
+RectLayout Fill(float inset) {
+    RectLayout l;
+    l.AnchorMin = {0.f, 0.f};
+    l.AnchorMax = {1.f, 1.f};
+    l.Size = {-2.f * inset, -2.f * inset};
+    return l;
+}
+
+GameObject* Node(const std::string& name, GameObject* parent, const RectLayout& layout,
+                 std::optional<RectLayout> portrait) {
+    GameObject* go = GameObject::Create(name, parent);
+    auto& rect = go->AddComponent<engine::RectTransform>();
+    rect.Layout = layout;
+    rect.PortraitLayout = portrait;
+    return go;
+}
+
+GameObject* CanvasRoot(const std::string& name, int sortOrder) {
+    GameObject* root = Node(name, nullptr, Fill());
+    root->AddComponent<engine::Canvas>().SortOrder = sortOrder;
+    return root;
+}
+
+engine::Image& Picture(GameObject& go, const std::string& sprite, float slice) {
+    auto& image = go.AddComponent<engine::Image>();
+    image.Sprite = sprite;
+    image.SliceBorder = slice;
+    return image;
+}
+
+engine::Text& Label(GameObject* parent, const std::string& name, const RectLayout& layout, const std::string& text,
+                    float size, engine::Color tint, bool outlined, std::optional<RectLayout> portrait) {
+    GameObject* go = Node(name, parent, layout, portrait);
+    auto& t = go->AddComponent<engine::Text>();
+    t.Content = text;
+    t.FontSize = size;
+    t.Tint = tint;
+    t.Wrap = true;
+    if (outlined) {
+        t.Outline = Outline;
+        t.OutlineWidth = size >= 48.f ? 4.f : 2.5f;
+    }
+    return t;
+}
+
+engine::Button& PillButton(GameObject* parent, const std::string& name, const RectLayout& layout,
+                           const std::string& color, const std::string& caption, const std::string& icon,
+                           std::optional<RectLayout> portrait, float fontSize) {
+    GameObject* go = Node(name, parent, layout, portrait);
+    const std::string sprite = "Art/UI/button_" + color;
+    Picture(*go, sprite, 44.f);
+    auto& button = go->AddComponent<engine::Button>();
+    button.PressedSprite = sprite + "_pressed";
+    if (icon.empty()) {
+        Label(go, "Label", Place({0.5f, 0.5f}, {0.f, -4.f}, {layout.Size.X - 24.f, layout.Size.Y - 16.f}), caption,
+              fontSize);
+    } else {
+        const float iconSize = std::min(layout.Size.Y * 0.62f, 76.f);
+        GameObject* ic = Node("Icon", go, Place({0.f, 0.5f}, {22.f + iconSize / 2.f, -4.f}, {iconSize, iconSize}));
+        Picture(*ic, icon).RaycastTarget = false;
+        auto& label = Label(go, "Label",
+                            Place({0.f, 0.5f}, {30.f + iconSize, -4.f}, {layout.Size.X - iconSize - 48.f, layout.Size.Y - 16.f},
+                                  {0.f, 0.5f}),
+                            caption, fontSize);
+        label.Align = engine::TextAlign::Center;
+    }
+    return button;
+}
+
+engine::Button& RoundButton(GameObject* parent, const std::string& name, const RectLayout& layout,
+                            const std::string& icon, std::optional<RectLayout> portrait, const std::string& glyph) {
+    GameObject* go = Node(name, parent, layout, portrait);
+    Picture(*go, "Art/UI/button_round");
+    auto& button = go->AddComponent<engine::Button>();
+    button.PressedSprite = "Art/UI/button_round_pressed";
+    if (!icon.empty()) {
+        GameObject* ic = Node("Icon", go, Place({0.5f, 0.5f}, {0.f, -3.f}, {layout.Size.X * 0.62f, layout.Size.Y * 0.62f}));
+        Picture(*ic, icon).RaycastTarget = false;
+    } else {
+        Label(go, "Glyph", Fill(), glyph, layout.Size.Y * 0.5f);
+    }
+    return button;
+}
+
+GameObject* TitledPanel(GameObject* parent, const std::string& name, const std::string& title, Vec2 size,
+                        std::optional<Vec2> portraitSize) {
+    std::optional<RectLayout> portrait;
+    if (portraitSize) portrait = Place({0.5f, 0.5f}, {0.f, 20.f}, *portraitSize);
+    GameObject* panel = Node(name, parent, Place({0.5f, 0.5f}, {0.f, 20.f}, size), portrait);
+    Picture(*panel, "Art/UI/panel", 56.f);
+    const float w = size.X + 40.f;
+    std::optional<RectLayout> ribbonPortrait;
+    if (portraitSize) ribbonPortrait = Place({0.5f, 0.f}, {0.f, -6.f}, {portraitSize->X + 40.f, 120.f});
+    GameObject* ribbon = Node("Header", panel, Place({0.5f, 0.f}, {0.f, -6.f}, {std::min(w, 720.f), 120.f}), ribbonPortrait);
+    Picture(*ribbon, "Art/UI/panel_header");
+    Label(ribbon, "Title", Place({0.5f, 0.5f}, {0.f, -8.f}, {440.f, 70.f}), title, 40.f);
+    return panel;
+}
+
+engine::Text& CoinBadge(GameObject* parent, const std::string& name, const RectLayout& layout,
+                        std::optional<RectLayout> portrait) {
+    GameObject* badge = Node(name, parent, layout, portrait);
+    auto& bg = badge->AddComponent<engine::Image>();
+    bg.Tint = engine::Color::Rgba(30, 20, 40, 170);
+    bg.CornerRadius = layout.Size.Y / 2.f;
+    bg.RaycastTarget = false;
+    GameObject* coin = Node("Coin", badge, Place({0.f, 0.5f}, {layout.Size.Y / 2.f, 0.f}, {layout.Size.Y + 8.f, layout.Size.Y + 8.f}));
+    Picture(*coin, "Art/UI/icon_coin").RaycastTarget = false;
+    auto& amount = Label(badge, "Amount", Place({0.f, 0.5f}, {layout.Size.Y + 14.f, -2.f}, {layout.Size.X - layout.Size.Y - 28.f, layout.Size.Y}, {0.f, 0.5f}),
+                         "0", layout.Size.Y * 0.56f, Gold);
+    amount.Align = engine::TextAlign::Left;
+    return amount;
+}
+
+GameObject* Dimmer(GameObject* parent, const std::string& name, int alpha) {
+    GameObject* dim = Node(name, parent, Fill());
+    auto& image = dim->AddComponent<engine::Image>();
+    image.Tint = engine::Color::Rgba(10, 14, 30, static_cast<std::uint8_t>(alpha));
+    return dim;
+}
+
+} // namespace slapduel::menukit

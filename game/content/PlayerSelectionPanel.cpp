@@ -1,0 +1,127 @@
+// The character-selection panel of the gameplay scene, with its authored characters.
+#include "game/content/MainMenuPanel.h"
+
+#include "engine/object/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/characters/LMC_PlayerSelection.h"
+#include "game/content/MainMenuPanelKit.h"
+
+namespace slapduel {
+namespace {
+using namespace menukit;
+using engine::GameObject;
+using Halcyra::Loomcraft::ItemPurchaseTypes;
+using Halcyra::Loomcraft::LMC_PlayerSelection;
+
+// ---- Authored characters, in the level panel's fighter order ----
+struct CharacterEntry {
+    const char* Name;
+    const char* ArtFolder; // resources/Art/Characters/<folder>
+    const char* Info;      // why it is locked
+    ItemPurchaseTypes PurchaseType;
+    int Price;
+    int LevelRequired;
+};
+constexpr CharacterEntry Characters[] = {
+    {"Brawler", "Brawler", "", ItemPurchaseTypes::None, 0, 0},
+    {"Granny", "Granny", "Granny slaps with sixty years of practice. Unlock her for 300 coins.",
+     ItemPurchaseTypes::VirtualItem, 300, 0},
+    {"Cowboy", "Cowboy", "The Cowboy rides in once you reach level 3.", ItemPurchaseTypes::LevelBased, 0, 3},
+    {"Ninja", "Ninja", "Silent, swift and pricey: 1000 coins.", ItemPurchaseTypes::VirtualItem, 1000, 0},
+};
+constexpr int AdCounter = 3;
+
+// The character's torso with its head on top, as the fighter stands in the ring.
+GameObject* BuildModel(GameObject* parent, const CharacterEntry& c) {
+    GameObject* model = Node(c.Name, parent, Place({0.5f, 0.5f}, {0.f, 0.f}, {300.f, 480.f}));
+    const std::string art = std::string("Art/Characters/") + c.ArtFolder + "/";
+    auto* shadow = Node("Shadow", model, Place({0.5f, 1.f}, {0.f, -6.f}, {260.f, 40.f}));
+    auto& s = shadow->AddComponent<engine::Image>();
+    s.Tint = engine::Color::Rgba(20, 10, 30, 90);
+    s.CornerRadius = 20.f;
+    s.RaycastTarget = false;
+    auto* torso = Node("Torso", model, Place({0.f, 0.f}, {50.f, 220.f}, {200.f, 260.f}, {0.f, 0.f}));
+    Picture(*torso, art + "torso").RaycastTarget = false;
+    auto* head = Node("Head", model, Place({0.f, 0.f}, {25.f, 12.f}, {256.f, 256.f}, {0.f, 0.f}));
+    Picture(*head, art + "head_idle").RaycastTarget = false;
+    return model;
+}
+} // namespace
+
+GameObject* BuildPlayerSelectionPanel() {
+    GameObject* panel = CanvasRoot(PlayerSelectionPanelName, 10);
+    panel->SetActive(false);
+    Picture(*Node("Background", panel, Fill()), "Art/UI/splash_background");
+    auto* ribbon = Node("Header", panel, Place({0.5f, 0.f}, {0.f, 80.f}, {640.f, 140.f}),
+                        Place({0.5f, 0.f}, {0.f, 150.f}, {640.f, 140.f}));
+    Picture(*ribbon, "Art/UI/panel_header");
+    Label(ribbon, "Title", Place({0.5f, 0.5f}, {0.f, -10.f}, {520.f, 80.f}), "CHOOSE YOUR FIGHTER", 40.f);
+
+    auto& selection = panel->AddComponent<LMC_PlayerSelection>();
+    selection.EnablePlayerInfo = true;
+    selection.AdCounter = AdCounter;
+
+    auto* stage = Node("Characters", panel, Place({0.5f, 0.5f}, {-180.f, 40.f}, {300.f, 480.f}),
+                       Place({0.5f, 0.5f}, {0.f, -40.f}, {300.f, 480.f}));
+    for (const CharacterEntry& c : Characters) {
+        LMC_PlayerSelection::PlayerAttributes p;
+        p.PlayerName = c.Name;
+        p.PlayerObject = BuildModel(stage, c);
+        p.PlayerInfo = c.Info;
+        p.PurchaseType = c.PurchaseType;
+        p.VirtualItemPrice = c.Price;
+        p.LevelRequired = c.LevelRequired;
+        selection.Players.push_back(std::move(p));
+    }
+
+    selection.CoinsAmount = &CoinBadge(panel, "Coins", Place({1.f, 0.f}, {-150.f, 60.f}, {220.f, 64.f}),
+                                       Place({1.f, 0.f}, {-140.f, 60.f}, {220.f, 64.f}));
+    Bind(RoundButton(panel, "BackButton", Place({0.f, 0.f}, {70.f, 64.f}, {96.f, 96.f}), "Art/UI/icon_home"), &selection,
+         &LMC_PlayerSelection::BackButton);
+
+    auto& previous = RoundButton(panel, "PreviousButton", Place({0.5f, 0.5f}, {-420.f, 40.f}, {110.f, 110.f}), "",
+                                 Place({0.f, 0.5f}, {80.f, -40.f}, {110.f, 110.f}), "\u25C0");
+    auto& next = RoundButton(panel, "NextButton", Place({0.5f, 0.5f}, {60.f, 40.f}, {110.f, 110.f}), "",
+                             Place({1.f, 0.5f}, {-80.f, -40.f}, {110.f, 110.f}), "\u25B6");
+    Bind(previous, &selection, &LMC_PlayerSelection::SelectPrevious);
+    Bind(next, &selection, &LMC_PlayerSelection::SelectNext);
+    selection.PreviousPlayer = &previous;
+    selection.NextPlayer = &next;
+
+    // Right of the character (below it when upright): name, lock reason, buy or choose.
+    auto* side = Node("Details", panel, Place({0.5f, 0.5f}, {300.f, 40.f}, {460.f, 460.f}),
+                      Place({0.5f, 1.f}, {0.f, -250.f}, {640.f, 400.f}));
+    selection.PlayerName = &Label(side, "Name", Place({0.5f, 0.f}, {0.f, 50.f}, {440.f, 80.f}), "", 62.f, White);
+    auto* info = Node("Info", side, Place({0.5f, 0.5f}, {0.f, -10.f}, {440.f, 170.f}),
+                      Place({0.5f, 0.5f}, {0.f, -30.f}, {600.f, 140.f}));
+    Picture(*info, "Art/UI/panel", 40.f).RaycastTarget = false;
+    auto* lock = Node("Lock", info, Place({0.f, 0.5f}, {56.f, 0.f}, {72.f, 72.f}));
+    Picture(*lock, "Art/UI/icon_lock").RaycastTarget = false;
+    auto& infoText = Label(info, "Text", Place({0.f, 0.5f}, {104.f, 0.f}, {310.f, 140.f}, {0.f, 0.5f}), "", 26.f, Ink, false,
+                           Place({0.f, 0.5f}, {104.f, 0.f}, {470.f, 120.f}, {0.f, 0.5f}));
+    infoText.Align = engine::TextAlign::Left;
+    selection.PlayerInfoObject = info;
+    selection.PlayerInfoText = &infoText;
+
+    auto& buy = PillButton(side, "PurchaseButton", Place({0.5f, 1.f}, {0.f, -70.f}, {300.f, 110.f}), "yellow", "0",
+                           "Art/UI/icon_coin", std::nullopt, 44.f);
+    selection.PurchaseButton_Virtual = &buy;
+    selection.PurchaseAmount_Virtual = buy.Owner().FindChild("Label")->GetComponent<engine::Text>();
+    auto& choose = PillButton(side, "ChooseButton", Place({0.5f, 1.f}, {0.f, -70.f}, {300.f, 110.f}), "green", "SELECT");
+    Bind(choose, &selection, &LMC_PlayerSelection::SelectPlayer);
+    selection.ChoosePlayer = &choose.Owner();
+    // Paths stay short for scripts: the two action buttons are also reachable at the panel's top level.
+    buy.Owner().SetParent(panel);
+    choose.Owner().SetParent(panel);
+    auto* buyRect = buy.Owner().GetComponent<engine::RectTransform>();
+    buyRect->Layout = Place({0.5f, 0.5f}, {300.f, 230.f}, {300.f, 110.f});
+    buyRect->PortraitLayout = Place({0.5f, 1.f}, {0.f, -110.f}, {340.f, 120.f});
+    auto* chooseRect = choose.Owner().GetComponent<engine::RectTransform>();
+    chooseRect->Layout = buyRect->Layout;
+    chooseRect->PortraitLayout = buyRect->PortraitLayout;
+    return panel;
+}
+
+} // namespace slapduel

@@ -1,0 +1,53 @@
+#include "game/content/SplashScene.h"
+
+#include "engine/object/GameObject.h"
+#include "engine/ui/Image.h"
+#include "game/characters/LMC_LeaderboardManager.h"
+#include "game/characters/LMC_NotificationManager.h"
+#include "game/content/MainMenuPanelKit.h"
+#include "game/content/StoreContent.h"
+#include "game/scenes/LMC_SplashScreen.h"
+
+namespace slapduel {
+namespace {
+using namespace menukit;
+using engine::GameObject;
+
+// ---- Authored reminder values ----
+constexpr int ReminderHours = 24;
+const char* const ReminderMessages[] = {
+    "Your rival is rubbing their cheek... time for a rematch!",
+    "Those cheeks won't slap themselves. Come back and duel!",
+    "A new challenger is waiting in the ring!",
+    "Your coins miss you. Win a duel and grab some more!",
+};
+
+void BuildRunServices() {
+    BuildStore();
+    GameObject* reminders = GameObject::Create("Reminders");
+    reminders->SetActive(false);
+    auto& notifications = reminders->AddComponent<Halcyra::Loomcraft::LMC_NotificationManager>();
+    notifications.TimeValue = ReminderHours;
+    notifications.Title = "Slap Duel";
+    notifications.Messages.assign(std::begin(ReminderMessages), std::end(ReminderMessages));
+    reminders->SetActive(true);
+    GameObject::Create("Leaderboards")->AddComponent<Halcyra::Loomcraft::LMC_LeaderboardManager>();
+}
+} // namespace
+
+void BuildSplashScene(engine::Scene&) {
+    GameObject* canvas = CanvasRoot("SplashCanvas");
+    Picture(*Node("Background", canvas, Fill()), "Art/UI/splash_background").RaycastTarget = false;
+    auto* logo = Node("StudioLogo", canvas, Place({0.5f, 0.5f}, {0.f, -20.f}, {700.f, 300.f}),
+                      Place({0.5f, 0.5f}, {0.f, -40.f}, {620.f, 266.f}));
+    auto& image = Picture(*logo, "Art/UI/studio_logo");
+    image.PreserveAspect = true;
+    image.RaycastTarget = false;
+    Label(canvas, "Presents", Place({0.5f, 1.f}, {0.f, -70.f}, {600.f, 50.f}), "presents  SLAP DUEL", 30.f, White);
+
+    GameObject* splash = GameObject::Create("Splash");
+    splash->AddComponent<Halcyra::Loomcraft::LMC_SplashScreen>().WaitTime = SplashWaitTime;
+    BuildRunServices();
+}
+
+} // namespace slapduel

@@ -1,0 +1,95 @@
+#include "game/content/StoreContent.h"
+
+#include "engine/core/Log.h"
+#include "engine/json/JsonRecord.h"
+#include "engine/object/GameObject.h"
+#include "engine/scene/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/characters/LMC_StoreManager.h"
+#include "game/content/MainMenuPanelKit.h"
+
+namespace slapduel {
+namespace {
+using namespace menukit;
+using engine::GameObject;
+using Halcyra::Loomcraft::LMC_StoreManager;
+
+struct StoreItems {
+    std::vector<LMC_StoreManager::VirtualItem> VirtualItems;
+    template <typename V>
+    void Reflect(V& v) {
+        v("VirtualItems", VirtualItems);
+    }
+};
+
+std::vector<LMC_StoreManager::VirtualItem> LoadItems() {
+    auto asset = engine::Resources::LoadText(StoreItemsResource);
+    StoreItems items;
+    if (asset.Status == engine::AssetStatus::Missing) return {};
+    if (asset.Status == engine::AssetStatus::Unreadable) {
+        engine::Log::Error("Store items unreadable: " + asset.Error);
+        return {};
+    }
+    if (auto r = engine::json::FromJsonOverwrite(asset.Text, items); !r) {
+        engine::Log::Error("Store items unreadable: " + r.Error);
+        return {};
+    }
+    return items.VirtualItems;
+}
+
+engine::Button& ItemCard(GameObject* parent, const LMC_StoreManager::VirtualItem& item, int index, int count) {
+    const float spacing = 250.f;
+    const float x = (static_cast<float>(index) - static_cast<float>(count - 1) / 2.f) * spacing;
+    const float py = (static_cast<float>(index) - static_cast<float>(count - 1) / 2.f) * 196.f;
+    GameObject* card = Node(item.Identifier, parent, Place({0.5f, 0.5f}, {x, 0.f}, {230.f, 300.f}),
+                            Place({0.5f, 0.5f}, {0.f, py}, {560.f, 180.f}));
+    auto& bg = card->AddComponent<engine::Image>();
+    bg.Tint = engine::Color::Rgba(255, 255, 255, 215);
+    bg.CornerRadius = 24.f;
+    auto& button = card->AddComponent<engine::Button>();
+    auto* icon = Node("Icon", card, Place({0.5f, 0.f}, {0.f, 92.f}, {150.f, 150.f}),
+                      Place({0.f, 0.5f}, {96.f, 0.f}, {150.f, 150.f}));
+    Picture(*icon, item.Icon).RaycastTarget = false;
+    Label(card, "Name", Place({0.5f, 1.f}, {0.f, -90.f}, {220.f, 44.f}), item.Name, 28.f, Ink, false,
+          Place({0.f, 0.5f}, {360.f, -36.f}, {360.f, 50.f})).Bold = true;
+    auto* price = Node("PriceTag", card, Place({0.5f, 1.f}, {0.f, -38.f}, {170.f, 56.f}),
+                       Place({0.f, 0.5f}, {380.f, 36.f}, {170.f, 56.f}));
+    Picture(*price, "Art/UI/button_green", 24.f).RaycastTarget = false;
+    auto* coin = Node("Coin", price, Place({0.f, 0.5f}, {30.f, -2.f}, {44.f, 44.f}));
+    Picture(*coin, "Art/UI/icon_coin").RaycastTarget = false;
+    // The store fills "Name" and "Price" from the item; "Price" sits on the tag.
+    auto& priceText = Label(card, "Price", Place({0.5f, 1.f}, {18.f, -42.f}, {100.f, 44.f}), "", 30.f, White, true,
+                            Place({0.f, 0.5f}, {398.f, 32.f}, {100.f, 44.f}));
+    (void)priceText;
+    return button;
+}
+} // namespace
+
+LMC_StoreManager* BuildStore() {
+    GameObject* root = CanvasRoot("CoinStore", 500);
+    root->SetActive(false);
+    auto& store = root->AddComponent<LMC_StoreManager>();
+    GameObject* panel = Node("StorePanel", root, Fill());
+    Dimmer(panel, "Dim");
+    GameObject* window = TitledPanel(panel, "Window", "COIN STORE", {860.f, 520.f}, engine::Vec2{660.f, 860.f});
+    store.Coins = &CoinBadge(window, "Coins", Place({0.f, 0.f}, {50.f, 96.f}, {220.f, 60.f}, {0.f, 0.5f}),
+                             Place({0.5f, 0.f}, {0.f, 110.f}, {220.f, 60.f}));
+    Label(window, "Hint", Place({1.f, 0.f}, {-40.f, 96.f}, {420.f, 44.f}, {1.f, 0.5f}), "Boosts last forever!", 26.f, Ink, false,
+          Place({0.5f, 1.f}, {0.f, -40.f}, {560.f, 44.f})).Align = engine::TextAlign::Right;
+    GameObject* items = Node("Items", window, Place({0.5f, 0.5f}, {0.f, 50.f}, {800.f, 320.f}),
+                             Place({0.5f, 0.5f}, {0.f, 40.f}, {600.f, 600.f}));
+    store.VirtualItems = LoadItems();
+    const int count = static_cast<int>(store.VirtualItems.size());
+    for (int i = 0; i < count; ++i)
+        store.VirtualItems[static_cast<std::size_t>(i)].ItemButton =
+            &ItemCard(items, store.VirtualItems[static_cast<std::size_t>(i)], i, count);
+    Bind(RoundButton(window, "CloseButton", Place({1.f, 0.f}, {-10.f, 10.f}, {92.f, 92.f}), "Art/UI/icon_close"), &store,
+         &LMC_StoreManager::CloseStore);
+    store.StorePanel = panel;
+    root->SetActive(true); // creation: registers, keeps itself across loads, hides the panel
+    return LMC_StoreManager::Instance();
+}
+
+} // namespace slapduel
