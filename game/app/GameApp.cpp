@@ -11,6 +11,7 @@
 #include "game/content/EngineDemoScene.h"
 #include "game/content/FaderTemplates.h"
 #include "game/content/GamePlayScene.h"
+#include "game/content/SplashScene.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/scenes/BootScene.h"
@@ -65,11 +66,12 @@ void ShutDownGame() {
 }
 
 int RunGame(int argc, const char* const* argv) {
-    std::string firstScene(Halcyra::Loomcraft::BootSceneName);
+    std::string firstScene(SplashSceneName), nativeLog;
     bool noRender = false;
     auto parsed = engine::CommandLine::Parse(argc, argv, [&](CLI::App& app) {
         app.add_option("--scene", firstScene, "Start in this scene");
         app.add_flag("--no-render", noRender, "Pure logic: no drawing, no window, no sound device (bots, tests)");
+        app.add_option("--native-log", nativeLog, "Record every native-services call (alerts, share, reminders) to FILE");
     });
     if (parsed.Exit) return *parsed.Exit;
     if (noRender) parsed.Config.Headless = true;
@@ -80,6 +82,10 @@ int RunGame(int argc, const char* const* argv) {
         if (!AddFrontEndSystems(eng, noRender)) return 1;
         engine::AddSimulationSystems(eng);
         SetUpGame(eng);
+        SetUpRoad(eng, nativeLog);
+        // Sent straight to the loading screen, it loads the gameplay scene.
+        if (firstScene == "LoadingScreen")
+            Halcyra::Loomcraft::GameManager::Instance().NextSceneToLoad = Halcyra::Loomcraft::Scenes::GamePlay;
         if (eng.Scenes.LoadSceneNow(firstScene)) code = eng.Run();
     }
     ShutDownGame();

@@ -1,4 +1,5 @@
 #include "game/content/GamePlayScene.h"
+#include "game/content/MainMenuPanel.h"
 
 #include "game/ads/AdsManager.h"
 #include "game/config/LMCSettings.h"
@@ -507,11 +508,8 @@ void BuildGamePlayScene(engine::Scene&) {
     for (auto* crowd : arena.Crowds) level.Crowds.push_back(crowd);
     level.EnvObj = arena.EnvObj;
 
-    panel->SetActive(true);
-
-    // Until the main menu exists, play begins as the menu's play control would begin it.
-    if (auto* fighter = engine::World::Current().FindComponentByTypeName("PlayerControllers"))
-        fighter->CallMethod("PlayCliked");
+    // The main menu shows first; its play control starts the level panel.
+    BuildMenuPanels(panel);
 }
 
 } // namespace slapduel

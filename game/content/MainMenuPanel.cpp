@@ -1,6 +1,7 @@
 #include "game/content/MainMenuPanel.h"
 
 #include "engine/object/GameObject.h"
+#include "engine/object/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -54,9 +55,14 @@ GameObject* BuildMainMenuPanel() {
     auto& demo = menu->AddComponent<LMC_Demo>();
     controller.ShareMessage = ShareMessage;
 
-    Bind(PillButton(menu, "PlayButton", Place({0.5f, 0.5f}, {0.f, 100.f}, {380.f, 132.f}), "green", "PLAY",
-                    "Art/UI/icon_play", Place({0.5f, 0.5f}, {0.f, 40.f}, {420.f, 140.f}), 58.f),
-         &controller, &LMC_MainMenu::PlayGame);
+    auto& play = PillButton(menu, "PlayButton", Place({0.5f, 0.5f}, {0.f, 100.f}, {380.f, 132.f}), "green", "PLAY",
+                            "Art/UI/icon_play", Place({0.5f, 0.5f}, {0.f, 40.f}, {420.f, 140.f}), 58.f);
+    Bind(play, &controller, &LMC_MainMenu::PlayGame);
+    // The same control tells the player's fighter that play has begun (its aim marker shows).
+    play.OnClick.Subscribe([] {
+        if (auto* fighter = engine::World::Current().FindComponentByTypeName("PlayerControllers"))
+            fighter->CallMethod("PlayCliked");
+    });
     Bind(PillButton(menu, "CharactersButton", Place({0.5f, 0.5f}, {-150.f, 236.f}, {280.f, 100.f}), "blue",
                     "Fighters", "Art/UI/icon_characters", Place({0.5f, 0.5f}, {0.f, 196.f}, {420.f, 110.f}), 34.f),
          &controller, &LMC_MainMenu::PlayerSelection);
@@ -100,6 +106,15 @@ GameObject* BuildMainMenuPanel() {
 #endif
     controller.ExitScreen = BuildExitScreen(menu, controller);
     return menu;
+}
+
+void StartLevelPanelNow() {
+    auto* ui = Halcyra::Loomcraft::LMC_InterfaceController::Instance();
+    if (!ui) return;
+    if (auto* menu = ui->MainMenu.Get()) menu->SetActive(false);
+    if (auto* level = ui->GamePlay.Get()) level->SetActive(true);
+    if (auto* fighter = engine::World::Current().FindComponentByTypeName("PlayerControllers"))
+        fighter->CallMethod("PlayCliked");
 }
 
 Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(GameObject* levelPanel) {

@@ -30,4 +30,8 @@ engine::GameObject* BuildPlayerSelectionPanel();
 // Both panels and the interface controller over them and `levelPanel` (may be null).
 Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(engine::GameObject* levelPanel);
 
+// Switches from the main menu to the level panel at once, without a fade, as if play had been
+// pressed (tests and tools that start in the duel).
+void StartLevelPanelNow();
+
 } // namespace slapduel

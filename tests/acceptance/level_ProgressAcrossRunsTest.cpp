@@ -15,7 +15,8 @@ namespace {
 // One run of the level panel in which the script reports `verb` ("GameWin" or "GameLoose")
 // after the start counter, and quits once the end dialog has had its time.
 GameRun PlayOneDuel(const TempDir& data, const std::string& verb, const std::string& script = "duel.txt") {
-    const std::string path = data.Write(script, "# decide the duel as a fighter would report it\n"
+    const std::string path = data.Write(script, "# the menu's play control, then decide the duel as a fighter would report it\n"
+                                                "0.2  send  LMC_MainMenu.PlayGame\n"
                                                 "5.0  send  LMC_GamePlay." + verb + "\n"
                                                 "5.0  send  LMC_GamePlay." + verb + "\n"
                                                 "9.0  quit\n");

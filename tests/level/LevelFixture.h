@@ -7,6 +7,7 @@
 #include "engine/object/World.h"
 #include "engine/ui/Button.h"
 #include "game/content/GamePlayScene.h"
+#include "game/content/MainMenuPanel.h"
 #include "game/core/GameManager.h"
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
@@ -39,6 +40,7 @@ protected:
             LMC_SaveSystem::SaveProgress();
         }
         ASSERT_TRUE(Eng().Scenes.LoadSceneNow("GamePlay"));
+        slapduel::StartLevelPanelNow(); // as the menu's play control
         Eng().Frame();
     }
 
@@ -73,6 +75,7 @@ protected:
         Press("GameWinDialogue/Window/NextButton");
         Eng().Frame(); // the scene is loaded afresh at the end of the frame
         Eng().Frame();
+        slapduel::StartLevelPanelNow(); // the fresh scene opens on the main menu
     }
 };
 

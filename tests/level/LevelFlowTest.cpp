@@ -40,6 +40,7 @@ TEST_F(LevelScene, ThreeWinsOfAFreshSaveCompleteTheFirstLevel) {
         Press("GameWinDialogue/Window/NextButton");
         Eng().Frame();
         Eng().Frame();
+        slapduel::StartLevelPanelNow(); // the fresh scene opens on the main menu
     }
     EXPECT_EQ(rewards, 3 * Level().GameReward.BaseAmount) << "all three duels were level 1";
     EXPECT_EQ(Save().Coins, coinsBefore + 300 + rewards) << "100 coins per win on top of the reward";
@@ -75,6 +76,7 @@ TEST_F(LevelScene, ALossChangesNeitherLevelNorSubLevel) {
     Press("GameLooseDialogue/Window/RetryButton");
     Eng().Frame();
     Eng().Frame();
+    slapduel::StartLevelPanelNow(); // the fresh scene opens on the main menu
     EXPECT_EQ(Level().currentSublevel, 2);
     EXPECT_EQ(Level().currentLevel, 4);
 }
@@ -229,6 +231,7 @@ TEST_F(LevelScene, TheRatingPromptComesOnTheFirstAndEveryRateCounterthDuel) {
         Press(duel % 2 == 0 ? "GameWinDialogue/Window/NextButton" : "GameLooseDialogue/Window/RetryButton");
         Eng().Frame();
         Eng().Frame();
+        slapduel::StartLevelPanelNow(); // the fresh scene opens on the main menu
     }
     EXPECT_EQ(promptedAt, (std::vector<int>{0, every, 2 * every}));
     EXPECT_EQ(gm.PlayCount, 2 * every + 1);
@@ -256,6 +259,7 @@ TEST_F(LevelScene, TheEndDialogsLoadTheGamePlaySceneAfresh) {
         engine::Handle<LMC_GamePlay> before(&Level());
         Press(control);
         Eng().Frame();
+        slapduel::StartLevelPanelNow(); // the fresh scene opens on the main menu
         EXPECT_EQ(Eng().Scenes.ActiveSceneName(), "GamePlay");
         EXPECT_FALSE(before.IsLive()) << "a new scene, a new controller";
         EXPECT_NE(engine::World::Current().FindObjectOfType<LMC_GamePlay>(), nullptr);

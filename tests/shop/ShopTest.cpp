@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/content/GamePlayScene.h"
+#include "game/content/MainMenuPanel.h"
 #include "game/core/GameManager.h"
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
@@ -53,6 +54,7 @@ protected:
         prepare(*SaveData::Instance);
         LMC_SaveSystem::SaveProgress();
         ASSERT_TRUE(Run.Engine->Scenes.LoadSceneNow("GamePlay"));
+        slapduel::StartLevelPanelNow(); // as the menu's play control
         Run.Engine->Frame();
         Press("GameWinDialogue/Window/ShopButton");
         Run.Engine->Frame(); // the shop starts before its first frame
