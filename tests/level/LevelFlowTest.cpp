@@ -310,6 +310,7 @@ TEST(LevelKeys, EscapePausesAndResumesARunningDuelAndClosesTheShopFirst) {
     run.Engine = std::make_unique<engine::Engine>(config);
     slapduel::SetUpGame(*run.Engine);
     ASSERT_TRUE(run.Engine->Scenes.LoadSceneNow("GamePlay"));
+    slapduel::StartLevelPanelNow(); // as the menu's play control
     auto find = [](const std::string& relative) {
         return engine::GameObject::FindByPath(std::string(slapduel::LevelCanvasPath) + "/" + relative);
     };
