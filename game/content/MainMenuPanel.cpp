@@ -47,7 +47,7 @@ GameObject* BuildMainMenuPanel() {
     auto* bg = Node("Background", menu, Fill());
     Picture(*bg, Background);
 
-    auto* logo = Node("Logo", menu, Place({0.5f, 0.f}, {0.f, 160.f}, {600.f, 240.f}),
+    auto* logo = Node("Logo", menu, Place({0.5f, 0.f}, {0.f, 130.f}, {500.f, 200.f}),
                       Place({0.5f, 0.f}, {0.f, 280.f}, {640.f, 256.f}));
     Picture(*logo, "Art/UI/logo").RaycastTarget = false;
 
@@ -55,7 +55,7 @@ GameObject* BuildMainMenuPanel() {
     auto& demo = menu->AddComponent<LMC_Demo>();
     controller.ShareMessage = ShareMessage;
 
-    auto& play = PillButton(menu, "PlayButton", Place({0.5f, 0.5f}, {0.f, 100.f}, {380.f, 132.f}), "green", "PLAY",
+    auto& play = PillButton(menu, "PlayButton", Place({0.5f, 0.5f}, {0.f, 40.f}, {380.f, 124.f}), "green", "PLAY",
                             "Art/UI/icon_play", Place({0.5f, 0.5f}, {0.f, 40.f}, {420.f, 140.f}), 58.f);
     Bind(play, &controller, &LMC_MainMenu::PlayGame);
     // The same control tells the player's fighter that play has begun (its aim marker shows).
@@ -63,18 +63,18 @@ GameObject* BuildMainMenuPanel() {
         if (auto* fighter = engine::World::Current().FindComponentByTypeName("PlayerControllers"))
             fighter->CallMethod("PlayCliked");
     });
-    Bind(PillButton(menu, "CharactersButton", Place({0.5f, 0.5f}, {-150.f, 236.f}, {280.f, 100.f}), "blue",
+    Bind(PillButton(menu, "CharactersButton", Place({0.5f, 0.5f}, {-150.f, 165.f}, {280.f, 96.f}), "blue",
                     "Fighters", "Art/UI/icon_characters", Place({0.5f, 0.5f}, {0.f, 196.f}, {420.f, 110.f}), 34.f),
          &controller, &LMC_MainMenu::PlayerSelection);
-    Bind(PillButton(menu, "ShopButton", Place({0.5f, 0.5f}, {150.f, 236.f}, {280.f, 100.f}), "yellow", "Shop",
+    Bind(PillButton(menu, "ShopButton", Place({0.5f, 0.5f}, {150.f, 165.f}, {280.f, 96.f}), "yellow", "Shop",
                     "Art/UI/icon_shop", Place({0.5f, 0.5f}, {0.f, 326.f}, {420.f, 110.f}), 34.f),
          &demo, &LMC_Demo::OpenStore);
 
     // Round buttons: settings and friends bottom-left, social and care bottom-right.
-    auto* bottom = Node("BottomBar", menu, Place({0.f, 1.f}, {30.f, -30.f}, {470.f, 104.f}, {0.f, 1.f}),
-                        Place({0.5f, 1.f}, {0.f, -160.f}, {470.f, 104.f}, {0.5f, 1.f}));
-    auto* social = Node("SocialBar", menu, Place({1.f, 1.f}, {-30.f, -30.f}, {470.f, 104.f}, {1.f, 1.f}),
-                        Place({0.5f, 1.f}, {0.f, -40.f}, {470.f, 104.f}, {0.5f, 1.f}));
+    auto* bottom = Node("BottomBar", menu, Place({0.f, 1.f}, {24.f, -20.f}, {410.f, 90.f}, {0.f, 1.f}),
+                        Place({0.5f, 1.f}, {0.f, -150.f}, {410.f, 90.f}, {0.5f, 1.f}));
+    auto* social = Node("SocialBar", menu, Place({1.f, 1.f}, {-24.f, -20.f}, {410.f, 90.f}, {1.f, 1.f}),
+                        Place({0.5f, 1.f}, {0.f, -40.f}, {410.f, 90.f}, {0.5f, 1.f}));
     struct Round {
         GameObject* Bar;
         const char* Name;
@@ -94,7 +94,7 @@ GameObject* BuildMainMenuPanel() {
     int index[2] = {0, 0};
     for (const Round& r : rounds) {
         int& i = index[r.Bar == social ? 1 : 0];
-        Bind(RoundButton(r.Bar, r.Name, Place({0.f, 0.5f}, {52.f + 118.f * static_cast<float>(i), 0.f}, {104.f, 104.f}), r.Icon),
+        Bind(RoundButton(r.Bar, r.Name, Place({0.f, 0.5f}, {45.f + 106.f * static_cast<float>(i), 0.f}, {90.f, 90.f}), r.Icon),
              &controller, r.Handler);
         ++i;
     }

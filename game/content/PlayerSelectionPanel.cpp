@@ -57,13 +57,13 @@ GameObject* BuildPlayerSelectionPanel() {
     auto* ribbon = Node("Header", panel, Place({0.5f, 0.f}, {0.f, 80.f}, {640.f, 140.f}),
                         Place({0.5f, 0.f}, {0.f, 150.f}, {640.f, 140.f}));
     Picture(*ribbon, "Art/UI/panel_header");
-    Label(ribbon, "Title", Place({0.5f, 0.5f}, {0.f, -10.f}, {520.f, 80.f}), "CHOOSE YOUR FIGHTER", 40.f);
+    Label(ribbon, "Title", Place({0.5f, 0.5f}, {0.f, -10.f}, {600.f, 80.f}), "CHOOSE YOUR FIGHTER", 36.f);
 
     auto& selection = panel->AddComponent<LMC_PlayerSelection>();
     selection.EnablePlayerInfo = true;
     selection.AdCounter = AdCounter;
 
-    auto* stage = Node("Characters", panel, Place({0.5f, 0.5f}, {-180.f, 40.f}, {300.f, 480.f}),
+    auto* stage = Node("Characters", panel, Place({0.5f, 0.5f}, {-260.f, 40.f}, {300.f, 480.f}),
                        Place({0.5f, 0.5f}, {0.f, -40.f}, {300.f, 480.f}));
     for (const CharacterEntry& c : Characters) {
         LMC_PlayerSelection::PlayerAttributes p;
@@ -81,9 +81,9 @@ GameObject* BuildPlayerSelectionPanel() {
     Bind(RoundButton(panel, "BackButton", Place({0.f, 0.f}, {70.f, 64.f}, {96.f, 96.f}), "Art/UI/icon_home"), &selection,
          &LMC_PlayerSelection::BackButton);
 
-    auto& previous = RoundButton(panel, "PreviousButton", Place({0.5f, 0.5f}, {-420.f, 40.f}, {110.f, 110.f}), "",
+    auto& previous = RoundButton(panel, "PreviousButton", Place({0.5f, 0.5f}, {-500.f, 40.f}, {110.f, 110.f}), "",
                                  Place({0.f, 0.5f}, {80.f, -40.f}, {110.f, 110.f}), "\u25C0");
-    auto& next = RoundButton(panel, "NextButton", Place({0.5f, 0.5f}, {60.f, 40.f}, {110.f, 110.f}), "",
+    auto& next = RoundButton(panel, "NextButton", Place({0.5f, 0.5f}, {-20.f, 40.f}, {110.f, 110.f}), "",
                              Place({1.f, 0.5f}, {-80.f, -40.f}, {110.f, 110.f}), "\u25B6");
     Bind(previous, &selection, &LMC_PlayerSelection::SelectPrevious);
     Bind(next, &selection, &LMC_PlayerSelection::SelectNext);
@@ -91,7 +91,7 @@ GameObject* BuildPlayerSelectionPanel() {
     selection.NextPlayer = &next;
 
     // Right of the character (below it when upright): name, lock reason, buy or choose.
-    auto* side = Node("Details", panel, Place({0.5f, 0.5f}, {300.f, 40.f}, {460.f, 460.f}),
+    auto* side = Node("Details", panel, Place({0.5f, 0.5f}, {330.f, 40.f}, {480.f, 460.f}),
                       Place({0.5f, 1.f}, {0.f, -250.f}, {640.f, 400.f}));
     selection.PlayerName = &Label(side, "Name", Place({0.5f, 0.f}, {0.f, 50.f}, {440.f, 80.f}), "", 62.f, White);
     auto* info = Node("Info", side, Place({0.5f, 0.5f}, {0.f, -10.f}, {440.f, 170.f}),
@@ -99,7 +99,7 @@ GameObject* BuildPlayerSelectionPanel() {
     Picture(*info, "Art/UI/panel", 40.f).RaycastTarget = false;
     auto* lock = Node("Lock", info, Place({0.f, 0.5f}, {56.f, 0.f}, {72.f, 72.f}));
     Picture(*lock, "Art/UI/icon_lock").RaycastTarget = false;
-    auto& infoText = Label(info, "Text", Place({0.f, 0.5f}, {104.f, 0.f}, {310.f, 140.f}, {0.f, 0.5f}), "", 26.f, Ink, false,
+    auto& infoText = Label(info, "Text", Place({0.f, 0.5f}, {104.f, 0.f}, {310.f, 140.f}, {0.f, 0.5f}), "", 23.f, Ink, false,
                            Place({0.f, 0.5f}, {104.f, 0.f}, {470.f, 120.f}, {0.f, 0.5f}));
     infoText.Align = engine::TextAlign::Left;
     selection.PlayerInfoObject = info;
@@ -116,7 +116,7 @@ GameObject* BuildPlayerSelectionPanel() {
     buy.Owner().SetParent(panel);
     choose.Owner().SetParent(panel);
     auto* buyRect = buy.Owner().GetComponent<engine::RectTransform>();
-    buyRect->Layout = Place({0.5f, 0.5f}, {300.f, 230.f}, {300.f, 110.f});
+    buyRect->Layout = Place({0.5f, 0.5f}, {330.f, 230.f}, {300.f, 110.f});
     buyRect->PortraitLayout = Place({0.5f, 1.f}, {0.f, -110.f}, {340.f, 120.f});
     auto* chooseRect = choose.Owner().GetComponent<engine::RectTransform>();
     chooseRect->Layout = buyRect->Layout;

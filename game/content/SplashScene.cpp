@@ -1,5 +1,6 @@
 #include "game/content/SplashScene.h"
 
+#include "engine/app/Application.h"
 #include "engine/app/Engine.h"
 #include "engine/object/GameObject.h"
 #include "game/config/LMCSettings.h"
@@ -66,6 +67,8 @@ void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile) {
     if (nativeLogFile.empty()) platform::NativeServices::Install(std::move(desktop));
     else platform::NativeServices::Install(
         std::make_unique<platform::RecordingNativeServices>(std::move(desktop), nativeLogFile));
+    // Headless runs record the links they would open instead of starting a browser.
+    if (eng.IsHeadless()) engine::Application::SetURLOpener([](const std::string&) { return true; });
     if (!eng.FindSystem<platform::NativeServicesFrame>()) eng.AddSystem<platform::NativeServicesFrame>();
 }
 

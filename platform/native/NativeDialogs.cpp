@@ -64,7 +64,11 @@ engine::Text& Label(GameObject* parent, const std::string& name, const RectLayou
 GameObject* PillButton(GameObject* parent, const std::string& caption, Vec2 position, bool backOut,
                        std::function<void()> onClick) {
     const std::string sprite = backOut ? "Art/UI/button_red" : "Art/UI/button_green";
-    GameObject* go = Node(caption, parent, Place({0.5f, 0.5f}, position, {220.f, 92.f}));
+    // Object names carry no spaces, so input scripts can tap them ("Not Now" -> "NotNow").
+    std::string name;
+    for (char ch : caption)
+        if (ch != ' ') name += ch;
+    GameObject* go = Node(name, parent, Place({0.5f, 0.5f}, position, {220.f, 92.f}));
     Picture(*go, sprite, 40.f);
     auto& button = go->AddComponent<engine::Button>();
     button.PressedSprite = sprite + "_pressed";

@@ -4,9 +4,9 @@
 // ones queued), the share panel, the store-rating dialog and the reminder banner.
 //
 // Object names are stable so input scripts can tap them:
-//   NativeDialogs/Alert/Panel/Buttons/<caption>     an alert's buttons
+//   NativeDialogs/Alert/Panel/Buttons/<caption>     an alert's buttons (caption without spaces)
 //   NativeDialogs/Share/Panel/Buttons/Copy | Close  the share panel
-//   NativeDialogs/Rating/Panel/Stars/Star1..Star5, NativeDialogs/Rating/Panel/Buttons/Rate | Not Now
+//   NativeDialogs/Rating/Panel/Stars/Star1..Star5, NativeDialogs/Rating/Panel/Buttons/Rate | NotNow
 //   NativeDialogs/Reminder                          the reminder banner (tap to dismiss)
 #include "engine/core/Math.h"
 #include "engine/object/Object.h"
