@@ -102,7 +102,7 @@ GameObject* BuildMainMenuPanel() {
          &LMC_MainMenu::OpenExitScreen);
 
 #ifdef SLAPDUEL_HAS_SETTINGS_PANEL
-    controller.SettingsScreen = BuildSettingsPanel(menu);
+    controller.SettingsScreen = Halcyra::Loomcraft::Content::BuildSettingsPanel(menu);
 #endif
     controller.ExitScreen = BuildExitScreen(menu, controller);
     return menu;

@@ -9,6 +9,8 @@ const bool registered =
     engine::RegisterMethods<FadeEvents>({{"OnFadeCompleted", &FadeEvents::OnFadeCompleted}});
 }
 
+void FadeEvents::Awake() {}
+
 void FadeEvents::OnFadeCompleted() {
     if (auto* fader = FadeSystem::Instance()) fader->FadeOutCompleted();
 }

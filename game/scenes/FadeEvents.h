@@ -10,6 +10,9 @@ class FadeEvents : public engine::Component {
 public:
     // Raises FadeSystem::Instance()->OnSceneLoaded when it has subscribers; otherwise nothing.
     void OnFadeCompleted();
+    // Defined beside the method registration, so a program that adds this component also
+    // links that registration (a static library drops object files nothing refers to).
+    void Awake() override;
 };
 
 } // namespace Halcyra::Loomcraft
