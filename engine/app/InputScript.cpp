@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -17,6 +18,25 @@ struct VerbRule {
 };
 constexpr VerbRule kVerbs[] = {{"tap", 1, 1}, {"key", 1, 1}, {"click", 2, 2},
                                {"send", 1, 1}, {"shot", 1, 1}, {"quit", 0, 0}};
+// Splits on white space; "double quotes" keep an argument with spaces in one piece
+// (object names such as "Not Now").
+bool SplitWords(const std::string& line, std::vector<std::string>& words) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        std::string word;
+        bool quoted = false;
+        while (i < line.size() && (quoted || !std::isspace(static_cast<unsigned char>(line[i])))) {
+            if (line[i] == '"') quoted = !quoted;
+            else word += line[i];
+            ++i;
+        }
+        if (quoted) return false;
+        words.push_back(std::move(word));
+    }
+    return true;
+}
 } // namespace
 
 ScriptParseResult InputScript::Parse(const std::string& text, const std::string& fileName) {
@@ -32,9 +52,8 @@ ScriptParseResult InputScript::Parse(const std::string& text, const std::string&
     while (std::getline(in, line)) {
         ++number;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
         std::vector<std::string> tokens;
-        for (std::string w; words >> w;) tokens.push_back(w);
+        if (!SplitWords(line, tokens)) return fail("a quoted argument is not closed");
         if (tokens.empty()) continue;
         ScriptCommand cmd;
         cmd.Line = number;

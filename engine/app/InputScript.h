@@ -6,6 +6,7 @@
 //   5.0 send PlayerControllers.Punch   calls a component's method by name
 //   6.0 shot after-slap.png        a screenshot
 //   9.0 quit
+// An argument with spaces goes in double quotes: tap "Dialog/Buttons/Not Now".
 // Seconds count real (unscaled) time since start: the simulated clock in headless runs.
 #include <optional>
 #include <string>

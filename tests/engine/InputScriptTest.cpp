@@ -43,6 +43,7 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
         {"1 send .Punch\n", "run.txt:1: send needs Component.Method"},
         {"1 send Player.\n", "run.txt:1: send needs Component.Method"},
         {"1 key warp\n", "run.txt:1: unknown key \"warp\""},
+        {"1 tap \"Dialog/Not Now\n", "run.txt:1: a quoted argument is not closed"},
     };
     for (const auto& c : cases) {
         auto script = engine::InputScript::Parse(c.Text, "run.txt");
@@ -52,6 +53,12 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
     }
     auto missing = engine::InputScript::Load("/nonexistent/run.txt");
     EXPECT_EQ(missing.Error.rfind("/nonexistent/run.txt:0: ", 0), 0u) << missing.Error;
+}
+
+TEST(InputScript, QuotesKeepAnArgumentWithSpacesTogether) {
+    auto script = engine::InputScript::Parse("1 tap \"ModalDialog/Panel/Buttons/Not Now\"  # the rating dialog\n", "run.txt");
+    ASSERT_TRUE(script.Ok()) << script.Error;
+    EXPECT_EQ(script.Commands[0].Args, std::vector<std::string>{"ModalDialog/Panel/Buttons/Not Now"});
 }
 
 } // namespace
