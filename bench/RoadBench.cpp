@@ -4,6 +4,7 @@
 // (menus, level panel, arena) and frames until the menu's play control can take a tap.
 // Target: under 200 ms.
 #include "engine/app/Engine.h"
+#include "engine/app/SimulationSystems.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
@@ -36,6 +37,7 @@ void RoadToMenu(benchmark::State& state) {
             video.VSync = false;
             (void)eng.AddSystem<engine::RenderSystem>(video).Init();
             eng.AddSystem<engine::UISystem>();
+            engine::AddSimulationSystems(eng);
             slapduel::SetUpGame(eng);
             slapduel::SetUpRoad(eng);
             eng.Scenes.LoadSceneNow(slapduel::SplashSceneName);
