@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
+#include "game/autoplay/Autoplay.h"
 #include "game/config/LMCSettings.h"
 #include "game/content/EngineDemoScene.h"
 #include "game/content/FaderTemplates.h"
@@ -17,6 +18,7 @@
 #include "game/scenes/BootScene.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
 namespace slapduel {
 namespace {
@@ -68,13 +70,27 @@ void ShutDownGame() {
 int RunGame(int argc, const char* const* argv) {
     std::string firstScene(SplashSceneName), nativeLog;
     bool noRender = false;
+    AutoplayOptions autoplay;
     auto parsed = engine::CommandLine::Parse(argc, argv, [&](CLI::App& app) {
         app.add_option("--scene", firstScene, "Start in this scene");
         app.add_flag("--no-render", noRender, "Pure logic: no drawing, no window, no sound device (bots, tests)");
         app.add_option("--native-log", nativeLog, "Record every native-services call (alerts, share, reminders) to FILE");
+        AddAutoplayOptions(app, autoplay);
     });
     if (parsed.Exit) return *parsed.Exit;
     if (noRender) parsed.Config.Headless = true;
+    // Bot runs draw nothing (they are about the duel's numbers) unless a script takes screenshots.
+    const bool botDraws = !noRender && std::any_of(parsed.Config.Script.begin(), parsed.Config.Script.end(),
+                                                   [](const engine::ScriptCommand& c) { return c.Verb == "shot"; });
+    if (auto code = RunAutoplayModes(parsed, autoplay, [botDraws, nativeLog](engine::Engine& eng) {
+            AddFrontEndSystems(eng, !botDraws);
+            engine::AddSimulationSystems(eng);
+            SetUpGame(eng);
+            SetUpRoad(eng, nativeLog);
+        })) {
+        ShutDownGame();
+        return *code;
+    }
 
     int code = 2;
     {

@@ -1,0 +1,38 @@
+#pragma once
+// The designer's and tester's runs of the duel without a person at the controls:
+//   slapduel --headless --autoplay [--skill perfect|human|random] [--levels N]
+//     a bot plays the player's side of the real game through whole levels, one line per
+//     slap and per duel on standard output;
+//   slapduel --headless --balance N [--skill ...]
+//     N duels per skill (or of the one skill given) from the current save, which is read
+//     but never written; prints win rate, slaps per duel and duel length. Nothing is drawn.
+// Both follow --seed, so a run can be repeated exactly.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+namespace engine {
+class Engine;
+struct CommandLineResult;
+} // namespace engine
+
+namespace slapduel {
+
+struct AutoplayOptions {
+    bool Autoplay = false;
+    std::string Skill; // empty: human for autoplay, every skill for balance
+    int Balance = 0;
+    int Levels = 1;
+};
+
+void AddAutoplayOptions(CLI::App& app, AutoplayOptions& options);
+
+// Runs the mode asked for and gives its exit code, or nothing when no mode was asked for.
+// `setUp` registers the game's scenes and services on a new engine.
+std::optional<int> RunAutoplayModes(const engine::CommandLineResult& parsed, const AutoplayOptions& options,
+                                    const std::function<void(engine::Engine&)>& setUp);
+
+} // namespace slapduel

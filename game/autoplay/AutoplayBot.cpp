@@ -1,0 +1,130 @@
+#include "game/autoplay/AutoplayBot.h"
+
+#include "engine/object/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "game/duel/AiController.h"
+#include "game/duel/AimMovement.h"
+#include "game/duel/PlayerControllers.h"
+
+#include <algorithm>
+
+namespace slapduel {
+
+std::optional<BotSkill> ParseBotSkill(std::string_view text) {
+    if (text == "perfect") return BotSkill::Perfect;
+    if (text == "human") return BotSkill::Human;
+    if (text == "random") return BotSkill::Random;
+    return std::nullopt;
+}
+
+std::string_view ToString(BotSkill skill) {
+    switch (skill) {
+    case BotSkill::Perfect: return "perfect";
+    case BotSkill::Human: return "human";
+    default: return "random";
+    }
+}
+
+std::string AutoplayBot::ZoneAt(float x, float y) {
+    for (const auto& hit : engine::Physics::RaycastAll({x, y})) {
+        if (!hit.HitCollider) continue;
+        if (auto zone = PlayerControllers::FindZone(hit.HitCollider->Owner().Name)) return std::string(zone->Word);
+        return "";
+    }
+    return "";
+}
+
+bool AutoplayBot::TurnOpen(PlayerControllers& player) const {
+    if (player.IsSlapPending() || player.HasFallen()) return false;
+    auto* marker = player.AimIndecator.Get();
+    if (!marker || !marker->ActiveInHierarchy()) return false;
+    auto* btn = player.SlapBtn.Get();
+    return !btn || btn->ActiveInHierarchy();
+}
+
+void AutoplayBot::Tap(PlayerControllers& player) {
+    if (auto* marker = player.AimIndecator.Get()) {
+        const auto at = marker->WorldPosition();
+        PendingZone = ZoneAt(at.X, at.Y);
+    }
+    if (auto* btn = player.SlapBtn.Get())
+        if (auto* button = btn->GetComponent<engine::Button>(); button && button->Interactable) {
+            button->Click();
+            return;
+        }
+    player.Punch();
+}
+
+void AutoplayBot::Update() {
+    auto* player = dynamic_cast<PlayerControllers*>(Player.Get());
+    auto* ai = dynamic_cast<AiController*>(Ai.Get());
+    if (!player || !ai) {
+        // A new duel (a scene load) brings new fighters.
+        player = engine::World::Current().FindObjectOfType<PlayerControllers>();
+        ai = engine::World::Current().FindObjectOfType<AiController>();
+        Player = player;
+        Ai = ai;
+        InTurn = false;
+        DuelOver = false;
+        PlayerSlaps = OpponentSlaps = 0;
+        DuelStarted = engine::Time::Now();
+        if (!player || !ai) return;
+    }
+    Watch(*player, *ai);
+}
+
+void AutoplayBot::Watch(PlayerControllers& player, AiController& ai) {
+    const double now = engine::Time::Now();
+    if (player.SlapsDealt() > PlayerSlaps) {
+        PlayerSlaps = player.SlapsDealt();
+        if (OnSlap)
+            OnSlap({true, PendingZone.empty() ? "none" : PendingZone, player.PunchDamage, player.playerhealth, ai.Health});
+    }
+    if (ai.SlapsDealt() > OpponentSlaps) {
+        OpponentSlaps = ai.SlapsDealt();
+        static constexpr const char* strengths[] = {"strong", "medium", "light"};
+        const int k = std::clamp(static_cast<int>(ai.punchEffect), 0, 2);
+        if (OnSlap) OnSlap({false, strengths[k], ai.PunchDamage, player.playerhealth, ai.Health});
+    }
+
+    if (!DuelOver && (player.HasFallen() || ai.HasFallen())) {
+        DuelOver = true;
+        if (OnDuelEnd) OnDuelEnd({ai.HasFallen() && !player.HasFallen(), PlayerSlaps, OpponentSlaps, now - DuelStarted});
+    }
+    if (DuelOver) return;
+
+    if (!TurnOpen(player)) {
+        InTurn = false;
+        return;
+    }
+    if (!InTurn) {
+        InTurn = true;
+        TurnStarted = now;
+        TapAt = -1;
+        Patience = Uniform(1.5f, 3.5f);
+        if (Skill == BotSkill::Random) TapAt = now + Uniform(0.2f, 3.f);
+    }
+    auto* marker = player.AimIndecator.Get();
+    const auto at = marker->WorldPosition();
+    switch (Skill) {
+    case BotSkill::Perfect:
+        if (ZoneAt(at.X, at.Y) == "Perfect") Tap(player);
+        return;
+    case BotSkill::Human:
+        if (TapAt < 0) {
+            const auto zone = ZoneAt(at.X, at.Y);
+            const bool settle = now - TurnStarted > Patience;
+            if (zone == "Perfect" || (settle && zone == "Medium"))
+                TapAt = now + std::clamp(std::normal_distribution<float>(0.2f, 0.05f)(Rng), 0.1f, 0.35f);
+        }
+        [[fallthrough]];
+    case BotSkill::Random:
+        if (TapAt >= 0 && now >= TapAt) Tap(player);
+        return;
+    }
+}
+
+} // namespace slapduel

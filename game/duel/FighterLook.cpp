@@ -1,0 +1,25 @@
+#include "game/duel/FighterLook.h"
+
+#include "engine/object/MethodRegistry.h"
+#include "engine/physics/RagDoll.h"
+
+namespace {
+const bool Registered = engine::RegisterMethods<FighterLook>({{"ShowKO", &FighterLook::ShowKO}, {"Knock", &FighterLook::Knock}});
+
+void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
+    if (auto* o = object.Get()) o->SetActive(shown);
+}
+} // namespace
+
+void FighterLook::ShowKO() {
+    Show(HeadIdle, false);
+    Show(HeadHit, false);
+    Show(HeadKO, true);
+}
+
+void FighterLook::Knock() {
+    // Backwards and a little up, turning about the head so the body topples.
+    engine::RagDoll doll(Owner());
+    const engine::Vec2 direction = engine::Vec2{-Facing, KnockLift}.Normalized();
+    doll.Knock(direction, KnockImpulse, HeadBody ? &HeadBody->Owner() : nullptr);
+}

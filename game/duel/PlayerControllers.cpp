@@ -1,0 +1,219 @@
+#include "game/duel/PlayerControllers.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/app/Input.h"
+#include "engine/object/MethodRegistry.h"
+#include "engine/physics/RigidBody.h"
+#include "game/core/GameManager.h"
+#include "game/core/SaveData.h"
+#include "game/scenes/LMC_SFXController.h"
+#include "game/duel/AiController.h"
+#include "game/duel/AimMovement.h"
+#include "game/duel/FighterLook.h"
+
+using Halcyra::Loomcraft::GameManager;
+using Halcyra::Loomcraft::SaveData;
+
+namespace {
+const bool Registered = engine::RegisterMethods<PlayerControllers>({
+    {"PlayCliked", &PlayerControllers::PlayCliked},
+    {"EnablePlayer", &PlayerControllers::EnablePlayer},
+    {"DisablePlayer", &PlayerControllers::DisablePlayer},
+    {"Punch", &PlayerControllers::Punch},
+    {"ApplyPunch", &PlayerControllers::ApplyPunch},
+    {"ApplyPunchDamage", &PlayerControllers::ApplyPunchDamage},
+    {"turnOffHeadParticales", &PlayerControllers::turnOffHeadParticales},
+    {"DisableRigDoll", &PlayerControllers::DisableRigDoll},
+    {"EnableRigDoll", &PlayerControllers::EnableRigDoll},
+});
+
+void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
+    if (auto* o = object.Get()) o->SetActive(shown);
+}
+
+// The gameplay loop takes over from the menu music when a sound controller is running.
+void CrossFadeToGamePlayMusic() {
+    if (!GameManager::Instance().IsSFXControllerAvailable()) return;
+    if (auto* sound = Halcyra::Loomcraft::LMC_SFXController::Instance())
+        sound->CrossFadeMusicLoop(Halcyra::Shared::SoundType::GamePlayMusic);
+}
+
+void PlayEffect(const engine::Handle<engine::GameObject>& object) {
+    if (auto* o = object.Get())
+        if (auto* p = o->GetComponent<engine::ParticleSystem>()) p->Play();
+}
+
+void PlayUnlessPlaying(const engine::Handle<engine::AudioSource>& source) {
+    if (auto* s = source.Get(); s && !s->IsPlaying()) s->Play();
+}
+} // namespace
+
+std::optional<PlayerControllers::Zone> PlayerControllers::FindZone(std::string_view pointerArea) {
+    for (const auto& zone : Zones)
+        if (pointerArea.find(zone.Word) != std::string_view::npos) return zone;
+    return std::nullopt;
+}
+
+void PlayerControllers::Start() {
+    // The character the level panel activated is the one that fights.
+    if (auto* anim = playerAnim.Get(); !anim || !anim->Owner().ActiveInHierarchy())
+        if (auto* active = Owner().GetComponentInChildren<engine::Animator>()) playerAnim = active;
+
+    rigColliders.clear();
+    for (auto* c : Owner().GetComponentsInChildren<engine::Collider>())
+        if (c->Enabled()) rigColliders.emplace_back(c);
+    DisableRigDoll();
+
+    if (auto* save = SaveData::Instance.get()) {
+        playerhealth = static_cast<float>(save->PlayerHealth);
+        punchDamage = static_cast<float>(save->SlapPower);
+    } else {
+        engine::Log::Warning("PlayerControllers: no save record loaded; the fighter starts with no health");
+    }
+    if (auto* slider = HealtSlider.Get()) {
+        // Upgrades raise the health above the bar's authored maximum: the bar spans this duel's health.
+        slider->MaxValue = std::max(slider->MaxValue, playerhealth);
+        slider->SetValue(playerhealth);
+    }
+    Show(headParticles, false);
+    Invoke("EnablePlayer", EnablePlayerDelay);
+    Show(AimIndecator, false);
+}
+
+void PlayerControllers::Update() {
+    // The desktop build's shortcut for the slap control.
+    if (engine::Input::GetKeyDown("space")) {
+        auto* btn = SlapBtn.Get();
+        if (!btn || btn->ActiveInHierarchy()) Punch();
+    }
+}
+
+void PlayerControllers::PlayCliked() {
+    NotMainMenu = true;
+    Show(AimIndecator, true);
+    CrossFadeToGamePlayMusic();
+}
+
+void PlayerControllers::EnablePlayer() {
+    if (NotMainMenu) Show(AimIndecator, true);
+    Show(SlapBtn, true);
+}
+
+void PlayerControllers::DisablePlayer() {
+    Show(AimIndecator, false);
+    Show(SlapBtn, false);
+}
+
+void PlayerControllers::Punch() {
+    if (SlapPending || Fallen) {
+        engine::Log::Info("PlayerControllers: a slap is already on its way; this request is ignored");
+        return;
+    }
+    SlapPending = true;
+    std::string zone;
+    if (auto* marker = AimIndecator.Get())
+        if (auto* aim = marker->GetComponent<AimMovement>()) {
+            aim->PressedButton();
+            zone = aim->hitPoint;
+        }
+    GetPunchPower(zone);
+    if (auto* cam = camAnim.Get()) cam->SetBool("isPlayerTurn", false);
+    Invoke("ApplyPunch", ApplyPunchDelay);
+    Show(SlapBtn, false);
+    Show(AimIndecator, false);
+}
+
+void PlayerControllers::GetPunchPower(std::string_view pointerArea) {
+    auto zone = FindZone(pointerArea);
+    if (!zone) return; // no zone named yet: the pending slap stays as it was
+    PunchDamage = punchDamage * zone->DamagePercent / 100.f;
+    PunchPower = zone->HitStrength;
+}
+
+void PlayerControllers::ApplyPunch() {
+    if (auto* anim = playerAnim.Get()) {
+        anim->SetFloat("PunchPower", PunchPower);
+        anim->SetTrigger("Punch");
+    }
+}
+
+void PlayerControllers::ApplyPunchDamage() {
+    ++Slaps;
+    if (auto* opponent = ai.Get()) opponent->ReviceDamage(PunchDamage, PunchPower);
+    PlayUnlessPlaying(AudioSource);
+    PlayUnlessPlaying(MissSound);
+    if (auto* cam = camAnim.Get()) {
+        cam->SetBool("PlayerHitDone", true);
+        cam->SetBool("isPlayerTurn", false);
+    }
+}
+
+void PlayerControllers::ReviceDamage(float damage, float punchEffect) {
+    playerhealth -= damage;
+    if (auto* slider = HealtSlider.Get()) slider->SetValue(playerhealth);
+    PlayEffect(slapParticles);
+    if (auto* anim = playerAnim.Get()) {
+        anim->SetFloat("HitPower", punchEffect);
+        anim->SetTrigger("isHitted");
+    }
+    Show(headParticles, true);
+    PlayEffect(headParticles);
+    const int strength = static_cast<int>(punchEffect);
+    if (strength >= 0 && strength < static_cast<int>(particles.size())) {
+        if (auto* p = particles[strength].Get()) p->Play();
+    } else {
+        engine::Log::Warning("PlayerControllers: no hit effect for strength " + std::to_string(strength));
+    }
+
+    if (playerhealth <= 0.f) {
+        if (Fallen) return;
+        Fallen = true;
+        EnableRigDoll();
+        if (auto* opponent = ai.Get())
+            if (auto* anim = opponent->Anim()) {
+                anim->SetBool("IsWin", true);
+                anim->SetFloat("WinAnim", static_cast<float>(engine::Random::Range(0, 6)));
+            }
+        Show(AimIndecator, false);
+        GameManager::Instance().GameLoose();
+        return;
+    }
+    Show(punchBtn, true);
+    Invoke("turnOffHeadParticales", HeadParticlesDelay);
+    SlapPending = false; // the answer has landed: the turn comes back
+}
+
+void PlayerControllers::turnOffHeadParticales() {
+    Show(headParticles, false);
+    if (auto* cam = camAnim.Get()) {
+        cam->SetBool("isPlayerTurn", true);
+        cam->SetBool("PlayerHitDone", false);
+    }
+}
+
+void PlayerControllers::DisableRigDoll() {
+    for (auto& handle : rigColliders) {
+        auto* c = handle.Get();
+        if (!c) continue;
+        c->SetEnabled(false);
+        if (auto* body = c->Owner().GetComponent<engine::RigidBody>()) body->SetKinematic(true);
+    }
+}
+
+void PlayerControllers::EnableRigDoll() {
+    auto* anim = playerAnim.Get();
+    if (anim) anim->SetEnabled(false);
+    for (auto& handle : rigColliders) {
+        auto* c = handle.Get();
+        if (!c) continue;
+        c->SetEnabled(true);
+        if (auto* body = c->Owner().GetComponent<engine::RigidBody>()) body->SetKinematic(false);
+    }
+    if (anim)
+        if (auto* look = anim->Owner().GetComponent<FighterLook>()) {
+            look->ShowKO();
+            // The bodies turn dynamic at the next physics step; the push follows it.
+            look->Invoke("Knock", 0.f);
+        }
+}
