@@ -12,9 +12,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 
 namespace engine {
 namespace {
+
+// True when the machine has a GPU the X or Wayland server can hand to OpenGL.
+bool HasGpuRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
 
 SDL_Color ToSdl(Color c) { return {c.R, c.G, c.B, c.A}; }
 
@@ -81,6 +90,13 @@ bool SdlRenderBackend::Init(const RenderSettings& settings, std::string* error) 
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches arrive once, as touches
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        if (!HasGpuRenderNode()) {
+            // Without a GPU every OpenGL is Mesa's software rasteriser, which loads LLVM (some
+            // 70 MB and 200 ms at start) to draw slower than SDL's own software renderer. The
+            // environment (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION) still decides.
+            SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return fail(std::string("cannot start SDL video: ") + SDL_GetError());
         VideoStarted = true;
