@@ -12,6 +12,7 @@
 #include "game/characters/LMC_LeaderboardManager.h"
 #include "game/characters/LMC_NotificationManager.h"
 #include "game/content/MainMenuPanelKit.h"
+#include "game/content/SoundBank.h"
 #include "game/content/StoreContent.h"
 #include "game/scenes/LMC_SplashScreen.h"
 
@@ -52,6 +53,8 @@ void BuildSplashScene(engine::Scene&) {
     image.RaycastTarget = false;
     Label(canvas, "Presents", Place({0.5f, 1.f}, {0.f, -70.f}, {600.f, 50.f}), "presents  SLAP DUEL", 30.f, White);
 
+    // The run's sound controller is made in the first scene, before the splash asks for its jingle.
+    Halcyra::Loomcraft::Content::CreateSFXController();
     GameObject* splash = GameObject::Create("Splash");
     splash->AddComponent<Halcyra::Loomcraft::LMC_SplashScreen>().WaitTime = SplashWaitTime;
     BuildRunServices();
