@@ -81,7 +81,7 @@ engine::GameObject* BuildFader(engine::GameObject* parent, bool portrait) {
     anim.Controller = FaderController();
     anim.UnscaledTime = true; // a fade runs on in pause and in the stopped-time store
     root->AddComponent<FadeEvents>();
-    root->AddComponent<FadeOverlay>();
+    auto& overlay = root->AddComponent<FadeOverlay>();
 
     auto* cover = GameObject::Create("Cover", root);
     // Fills the screen and a little past its edges.
@@ -100,6 +100,10 @@ engine::GameObject* BuildFader(engine::GameObject* parent, bool portrait) {
     logoImage.Sprite = "Art/UI/logo";
     logoImage.PreserveAspect = true;
     logoImage.RaycastTarget = false;
+    auto& logoGroup = logo->AddComponent<CanvasGroup>();
+    logoGroup.Alpha = 0.f;
+    logoGroup.BlocksRaycasts = false;
+    overlay.Emblem = &logoGroup;
 
     for (auto& child : root->Children())
         child->SetActive(false); // hidden until a fade starts

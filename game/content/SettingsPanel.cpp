@@ -117,13 +117,13 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
 
     const RowPlace musicLand{TopLeft({100.f, 170.f}, {80.f, 80.f}),
                              TopLeft({155.f, 170.f}, {200.f, 56.f}, {0.f, 0.5f}),
-                             TopLeft({355.f, 170.f}, {310.f, 48.f}, {0.f, 0.5f})};
+                             TopLeft({355.f, 170.f}, {290.f, 48.f}, {0.f, 0.5f})};
     const RowPlace musicPort{TopLeft({90.f, 165.f}, {80.f, 80.f}),
                              TopLeft({145.f, 165.f}, {400.f, 56.f}, {0.f, 0.5f}),
                              TopCentre({0.f, 245.f}, {520.f, 48.f})};
     const RowPlace sfxLand{TopLeft({100.f, 275.f}, {80.f, 80.f}),
                            TopLeft({155.f, 275.f}, {200.f, 56.f}, {0.f, 0.5f}),
-                           TopLeft({355.f, 275.f}, {310.f, 48.f}, {0.f, 0.5f})};
+                           TopLeft({355.f, 275.f}, {290.f, 48.f}, {0.f, 0.5f})};
     const RowPlace sfxPort{TopLeft({90.f, 345.f}, {80.f, 80.f}),
                            TopLeft({145.f, 345.f}, {400.f, 56.f}, {0.f, 0.5f}),
                            TopCentre({0.f, 425.f}, {520.f, 48.f})};

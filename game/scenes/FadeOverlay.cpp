@@ -29,6 +29,8 @@ void FadeOverlay::LateUpdate() {
         group->Alpha = Alpha;
         group->BlocksRaycasts = Alpha > 0.f;
     }
+    // The emblem shows over the last stretch of the cover only.
+    if (auto* emblem = Emblem.Get()) emblem->Alpha = engine::Clamp01((Alpha - 0.85f) / 0.15f);
     for (auto& child : Owner().Children())
         child->SetActive(Alpha > 0.f);
 }

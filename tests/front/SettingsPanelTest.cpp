@@ -30,7 +30,9 @@ class SettingsPanelTest : public ::testing::Test {
 protected:
     void SetUp() override { Open(true); }
     void Open(bool withSound) {
-        if (withSound) ASSERT_NE(Content::CreateSFXController(), nullptr);
+        if (withSound) {
+            ASSERT_NE(Content::CreateSFXController(), nullptr);
+        }
         GameManager::Instance().InitializeGame();
         SaveData::Instance->MusicVolume = 0.8f;
         SaveData::Instance->SFXVolume = 0.5f;
