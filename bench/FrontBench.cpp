@@ -1,0 +1,118 @@
+// The windowed game from outside, as a player starts it (needs a display: run the benchmarks
+// under `xvfb-run -a build/bin/slapduel_bench --benchmark_filter=Windowed`):
+//  - BM_WindowedStartToFirstPresentedFrame: start the built game with a window on the gameplay
+//    scene and --quit-after 0 (it quits once the first frame is presented) and wait for its exit.
+//    The figure includes the shutdown, so it bounds the start to the first presented frame from
+//    above. Target: under 150 ms.
+//  - BM_WindowedResidentMemory: the windowed game playing the gameplay scene for a few seconds,
+//    its resident memory (VmRSS from /proc) sampled every 50 ms; counters give the peak and the
+//    kernel's high-water mark (VmHWM). Target: under 100 MB.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string DataDir(const char* name) {
+    auto path = std::filesystem::temp_directory_path() /
+                ("slapduel-frontbench-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::create_directories(path);
+    return path.string();
+}
+
+// Starts the built game with a window; its output goes nowhere.
+pid_t StartWindowed(const std::string& dataDir, const std::string& quitAfter) {
+    std::string binary = SLAPDUEL_BINARY;
+    std::vector<std::string> args{binary,         "--scene", "GamePlay", "--data-dir", dataDir,
+                                  "--quit-after", quitAfter, "--log",    "/dev/null"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), &quiet, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    return pid;
+}
+
+// A "VmRSS:" style line of /proc/PID/status in kB, or -1.
+long StatusKb(pid_t pid, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
+    return -1;
+}
+
+bool HasDisplay(benchmark::State& state) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
+    state.SkipWithError("no display: run under xvfb-run -a");
+    return false;
+}
+
+void BM_WindowedStartToFirstPresentedFrame(benchmark::State& state) {
+    if (!HasDisplay(state)) return;
+    const std::string dir = DataDir("start");
+    for (auto _ : state) {
+        const pid_t pid = StartWindowed(dir, "0");
+        if (!pid) {
+            state.SkipWithError("cannot start the game");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the windowed game did not exit 0");
+            break;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+void BM_WindowedResidentMemory(benchmark::State& state) {
+    if (!HasDisplay(state)) return;
+    const std::string dir = DataDir("memory");
+    long peakKb = 0, hwmKb = 0;
+    for (auto _ : state) {
+        const pid_t pid = StartWindowed(dir, "4");
+        if (!pid) {
+            state.SkipWithError("cannot start the game");
+            break;
+        }
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            peakKb = std::max(peakKb, StatusKb(pid, "VmRSS:"));
+            hwmKb = std::max(hwmKb, StatusKb(pid, "VmHWM:"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the windowed game did not exit 0");
+            break;
+        }
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["vm_hwm_MB"] = static_cast<double>(hwmKb) / 1024.0;
+    std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_WindowedStartToFirstPresentedFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WindowedResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
