@@ -28,6 +28,20 @@ constexpr const char* PlayButton = "MainMenu/PlayButton";
 constexpr const char* NextButtons[] = {"LevelPanel/LevelCanvas/GameWinDialogue/Window/NextButton",
                                        "LevelPanel/LevelCanvas/GameLooseDialogue/Window/RetryButton"};
 
+// A shown object called `name` at or below `root`.
+engine::GameObject* FindShown(engine::GameObject* root, std::string_view name) {
+    if (!root || !root->ActiveInHierarchy()) return nullptr;
+    if (root->Name == name) return root;
+    for (const auto& child : root->Children())
+        if (auto* found = FindShown(child.get(), name)) return found;
+    return nullptr;
+}
+
+void ClickIfShown(engine::GameObject* object) {
+    if (!object) return;
+    if (auto* button = object->GetComponent<engine::Button>(); button && button->Interactable) button->Click();
+}
+
 std::string Fixed(float value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f", value);
@@ -75,8 +89,10 @@ int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int lev
         eng.Frame();
         auto* save = SaveData::Instance.get();
         if (save && startLevel == 0) startLevel = save->Level;
+        // Like a player: start from the menu, and say "not now" to the rating prompt.
         if (auto* play = engine::GameObject::FindByPath(PlayButton, false); play && play->ActiveInHierarchy())
-            if (auto* button = play->GetComponent<engine::Button>(); button && button->Interactable) button->Click();
+            ClickIfShown(play);
+        ClickIfShown(FindShown(engine::GameObject::FindByPath("NativeDialogs", false), "NotNow"));
         if (!duelOver) continue;
         if (waitingSince == 0) waitingSince = engine::Time::RealNow();
         // The duel is decided; once its end dialog is up, report it and go on.

@@ -104,7 +104,7 @@ void AutoplayBot::Watch(PlayerControllers& player, AiController& ai) {
         InTurn = true;
         TurnStarted = now;
         TapAt = -1;
-        Patience = Uniform(1.5f, 3.5f);
+        Patience = Uniform(1.f, 2.5f);
         if (Skill == BotSkill::Random) TapAt = now + Uniform(0.2f, 3.f);
     }
     auto* marker = player.AimIndecator.Get();
@@ -116,9 +116,11 @@ void AutoplayBot::Watch(PlayerControllers& player, AiController& ai) {
     case BotSkill::Human:
         if (TapAt < 0) {
             const auto zone = ZoneAt(at.X, at.Y);
-            const bool settle = now - TurnStarted > Patience;
-            if (zone == "Perfect" || (settle && zone == "Medium"))
-                TapAt = now + std::clamp(std::normal_distribution<float>(0.2f, 0.05f)(Rng), 0.1f, 0.35f);
+            // Aims for the cheek; the longer the marker avoids it, the less it asks for.
+            const double waited = now - TurnStarted;
+            const bool settle = waited > Patience, giveUp = waited > 2.0 * Patience;
+            if (zone == "Perfect" || (settle && zone == "Medium") || (giveUp && !zone.empty()))
+                TapAt = now + std::clamp(std::normal_distribution<float>(0.28f, 0.08f)(Rng), 0.12f, 0.5f);
         }
         [[fallthrough]];
     case BotSkill::Random:

@@ -1,8 +1,8 @@
 #pragma once
 // A bot that plays the player's side of the duel the way a person would: it watches the aim
 // marker and taps the slap control when the marker is over the zone it aims for. Three
-// skills: Perfect (taps the moment the marker is on the cheek), Human (reacts about a fifth
-// of a second late and settles for less when the marker keeps avoiding the cheek) and Random
+// skills: Perfect (taps the moment the marker is on the cheek), Human (reacts about 0.3 s
+// late and settles for less when the marker keeps avoiding the cheek) and Random
 // (taps at a random moment). Its own random source keeps the game's draws as they would be.
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"

@@ -73,9 +73,11 @@ GameObject* BuildStageSection(GameObject& stage, const char* name, float x, cons
     // The crowd stands at the back, two rows of the strip side by side, small with distance.
     crowd = GameObject::Create(look.Index == 0 ? "Crowd Saloon" : "Crowd Beach", section);
     const Vec2 stripSize{w * T::CrowdScale, w * T::CrowdScale * 420.f / 1920.f};
+    // The second strip is mirrored, so the people cut at the seam join up with their mirror image.
     for (int i = 0; i < 2; ++i)
         Sprite(*crowd, "People", (art + "_crowd").c_str(),
-               {(i == 0 ? -0.5f : 0.5f) * stripSize.X, T::GroundY + T::CrowdBottom}, stripSize, -60, {0.5f, 1.f});
+               {(i == 0 ? -0.5f : 0.5f) * stripSize.X, T::GroundY + T::CrowdBottom}, stripSize, -60, {0.5f, 1.f})
+            .FlipX = i == 1;
     Sprite(*section, "Table", (art + "_table").c_str(), {0.f, T::GroundY - 0.12f},
            {T::TableWidth, T::TableWidth * 330.f / 1000.f}, -20, {0.5f, 1.f});
     for (float fx : {T::PlayerX, T::OpponentX})

@@ -35,13 +35,13 @@ inline constexpr float IdleLength = 1.8f;
 inline constexpr float AimHalfHeight = 1.9f;
 inline constexpr float AimHalfWidth = 1.55f;
 inline constexpr float WatchHalfHeight = 4.1f;
-inline constexpr float WatchHalfWidth = 3.3f;
+inline constexpr float WatchHalfWidth = 3.8f;
 inline constexpr float WatchCenterY = GroundY + 3.05f;
 inline constexpr float CameraToWatch = 0.45f; // cross-fade seconds
 inline constexpr float CameraToAim = 0.6f;
 
 // Rag doll: the push a fallen fighter gets away from the slap, and its joints' swing.
-inline constexpr float KnockImpulse = 13.f;
+inline constexpr float KnockImpulse = 9.f;
 inline constexpr float KnockLift = 0.35f;
 inline constexpr float JointLimit = 50.f; // degrees either way
 
