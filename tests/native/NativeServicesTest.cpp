@@ -132,7 +132,7 @@ struct DesktopWorld : ::testing::Test {
 };
 
 TEST_F(DesktopWorld, AlertsShowOneAtATimeAndReportThePressedCaption) {
-    platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("alerts")});
+    platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("alerts"), .Clock = {}});
     std::vector<std::string> pressed;
     native.ShowAlert("Confirm your purchase", "Do you want to buy Gold Glove for 250 Coins?",
                      std::vector<std::string>{"Purchase", "Cancel"}, [&](const std::string& c) { pressed.push_back("1:" + c); });
@@ -153,7 +153,7 @@ TEST_F(DesktopWorld, AlertsShowOneAtATimeAndReportThePressedCaption) {
 }
 
 TEST_F(DesktopWorld, SharePanelCopiesTextAndLinkOrReportsClosed) {
-    platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("share")});
+    platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("share"), .Clock = {}});
     std::vector<platform::ShareResult> results;
     native.Share("Slap Duel - Google Store \nSlap back!", "https://play.google.com/store/apps/details?id=x", {0, 0},
                  [&](platform::ShareResult r) { results.push_back(r); });
@@ -168,7 +168,7 @@ TEST_F(DesktopWorld, SharePanelCopiesTextAndLinkOrReportsClosed) {
 }
 
 TEST_F(DesktopWorld, RatingDialogOpensOnlyAnOpenableStorePage) {
-    platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("rate")});
+    platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("rate"), .Clock = {}});
     native.SetStorePageURL("market://details?id=com.emberlynx.slapduel");
     native.RequestStoreReview();
     ASSERT_TRUE(Press("NativeDialogs/Rating/Panel/Stars/Star4"));
@@ -230,7 +230,7 @@ TEST_F(DesktopWorld, RecordingAroundTheDesktopWritesEveryCallAndCompletionToItsL
     const std::string logFile = engine::FileSystem::Join(dir, "native.jsonl");
     {
         platform::RecordingNativeServices rec(
-            std::make_unique<platform::DesktopNativeServices>(platform::DesktopNativeServices::Options{.DataDir = dir}),
+            std::make_unique<platform::DesktopNativeServices>(platform::DesktopNativeServices::Options{.DataDir = dir, .Clock = {}}),
             logFile);
         std::string pressed;
         rec.ShowAlert("Player Unlocked", " You have unlocked Granny.", "Ok", [&](const std::string& c) { pressed = c; });
