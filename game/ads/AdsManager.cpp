@@ -36,6 +36,10 @@ void AdsManager::ShowAds(const Loomcraft::AdPlacements& placementData) {
         SharedUtils::ShowMessage_LMC("Ads are turned off for this Placement !");
         return;
     }
+    // Which screen asked for which placement, before the guards: the only trace of a request
+    // while no mediation controller is running.
+    SharedUtils::ShowMessage_LMC("Show Ads Called ----------> Placement Name : " +
+                                 std::string(ToString(placementData.PlacementName)));
     switch (placementData.PlacementType) {
     case PlacementTypes::Network: ShowAdvertisement(placementData.PlacementName); break;
     case PlacementTypes::CrossPromo: ShowHouseAdvertisement(placementData.PlacementName); break;
@@ -72,9 +76,47 @@ void AdsManager::ShowHouseAdvertisementConditional(PlacementNames placementName)
     Loomcraft::LMC_SaveSystem::SaveProgress();
 }
 
+void AdsManager::ShowBanner(PlacementNames placementName) {
+    if (!Guards()) return;
+    SharedUtils::ShowMessage_LMC("Show Banner Called ----------> Placement Name : " + std::string(ToString(placementName)));
+    // The banner itself comes with the mediation controller.
+}
+
 void AdsManager::HideBanner() {
     if (!Guards()) return;
     SharedUtils::ShowMessage_LMC("Hide Banner Called ---------->");
+}
+
+// The house-ad views come with the mediation controller; until then each request is logged and
+// goes no further.
+void AdsManager::ShowCrosspromoIcon() {
+    if (!Guards() || !LMCSettings::IsCrossPromoEnabled()) return;
+    SharedUtils::ShowMessage_LMC("Show Crosspromo Icon Called ---------->");
+}
+
+void AdsManager::HideCrosspromoIcon() {
+    if (!Guards() || !LMCSettings::IsCrossPromoEnabled()) return;
+    SharedUtils::ShowMessage_LMC("Hide Crosspromo Icon Called ---------->");
+}
+
+void AdsManager::ShowCrosspromoVideo() {
+    if (!Guards() || !LMCSettings::IsCrossPromoEnabled()) return;
+    SharedUtils::ShowMessage_LMC("Show Crosspromo Video Called ---------->");
+}
+
+void AdsManager::HideCrosspromoVideo() {
+    if (!Guards() || !LMCSettings::IsCrossPromoEnabled()) return;
+    SharedUtils::ShowMessage_LMC("Hide Crosspromo Video Called ---------->");
+}
+
+void AdsManager::ShowCrosspromoNativeAd() {
+    if (!LMCSettings::IsCrossPromoEnabled() || !Guards()) return;
+    SharedUtils::ShowMessage_LMC("Show Crosspromo NativeAd Called ---------->");
+}
+
+void AdsManager::HideCrosspromoNativeAd() {
+    if (!LMCSettings::IsCrossPromoEnabled() || !Guards()) return;
+    SharedUtils::ShowMessage_LMC("Hide Crosspromo NativeAd Called ---------->");
 }
 
 bool AdsManager::IsRewardVideoAvailable() {

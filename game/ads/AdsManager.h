@@ -26,7 +26,18 @@ public:
     static void ShowHouseAdvertisement(PlacementNames placementName);
     static void ShowHouseAdvertisementConditional(PlacementNames placementName);
 
+    // The banner; the placement's name serves the log only.
+    static void ShowBanner(PlacementNames placementName);
     static void HideBanner();
+    // The house-ad views of the maker's other games: the icon and the video check the guards
+    // first and then the house-ad switch; the native ad checks the switch first, so with house
+    // ads off it neither warns nor asks for initialisation.
+    static void ShowCrosspromoIcon();
+    static void HideCrosspromoIcon();
+    static void ShowCrosspromoVideo();
+    static void HideCrosspromoVideo();
+    static void ShowCrosspromoNativeAd();
+    static void HideCrosspromoNativeAd();
     // False when there is no controller or no video is ready.
     static bool IsRewardVideoAvailable();
     static void ShowRewardedVideo();
