@@ -4,6 +4,7 @@
 #include "engine/object/MethodRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdsManager.h"
 #include "game/config/LMCSettings.h"
 #include "game/config/SharedUtils.h"
 #include "game/core/GameManager.h"
@@ -50,7 +51,7 @@ void LMC_PlayerSelection::InitializeAds() {
     if (c == 0) {
         if (placement) {
             ++AdsShownCount;
-            Menus::Ads::ShowAds(*placement);
+            Fairhaul::AdsManager::ShowAds(*placement);
         } else {
             Shared::SharedUtils::ShowWarning_LMC("Placement not defined for " +
                                                  std::string(ToString(PlacementNames::PlayerSelection)) +

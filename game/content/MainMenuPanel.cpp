@@ -6,14 +6,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/content/MainMenuPanelKit.h"
+#include "game/content/SettingsPanel.h"
 #include "game/scenes/LMC_Demo.h"
 #include "game/scenes/LMC_InterfaceController.h"
 #include "game/scenes/LMC_MainMenu.h"
 
-#if __has_include("game/content/SettingsPanel.h")
-#include "game/content/SettingsPanel.h"
-#define SLAPDUEL_HAS_SETTINGS_PANEL 1
-#endif
 
 namespace slapduel {
 namespace {
@@ -101,9 +98,7 @@ GameObject* BuildMainMenuPanel() {
     Bind(RoundButton(menu, "ExitButton", Place({1.f, 0.f}, {-70.f, 70.f}, {96.f, 96.f}), "Art/UI/icon_close"), &controller,
          &LMC_MainMenu::OpenExitScreen);
 
-#ifdef SLAPDUEL_HAS_SETTINGS_PANEL
     controller.SettingsScreen = Halcyra::Loomcraft::Content::BuildSettingsPanel(menu);
-#endif
     controller.ExitScreen = BuildExitScreen(menu, controller);
     return menu;
 }

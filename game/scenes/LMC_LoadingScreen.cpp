@@ -4,6 +4,7 @@
 #include "engine/object/MethodRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
+#include "game/ads/AdsManager.h"
 #include "game/config/LMCSettings.h"
 #include "game/config/SharedUtils.h"
 #include "game/core/GameManager.h"
@@ -30,12 +31,12 @@ void LMC_LoadingScreen::Start() {
 
 void LMC_LoadingScreen::InitializeAds() {
     if (auto placement = LMCSettings::GetPlacementByName(PlacementNames::LoadingScreen)) {
-        Menus::Ads::ShowAds(*placement);
+        Fairhaul::AdsManager::ShowAds(*placement);
     } else {
         Shared::SharedUtils::ShowWarning_LMC("Placement not defined for " +
                                              std::string(ToString(PlacementNames::LoadingScreen)) + " in LMCSettings !");
     }
-    Menus::Ads::ShowCrosspromoNativeAd();
+    Fairhaul::AdsManager::ShowCrosspromoNativeAd();
 }
 
 void LMC_LoadingScreen::InitializeController() {
@@ -78,8 +79,8 @@ void LMC_LoadingScreen::Update() {
 engine::Coroutine LMC_LoadingScreen::ActivateLevel() {
     ++ActivationCount;
     if (GameManager::Instance().NextSceneToLoad == Scenes::GamePlay) Menus::SwitchToGamePlayMusic();
-    Menus::Ads::HideCrosspromoNativeAd();
-    Menus::Ads::HideBanner();
+    Fairhaul::AdsManager::HideCrosspromoNativeAd();
+    Fairhaul::AdsManager::HideBanner();
     Menus::FadeToScene(std::nullopt);
     co_await engine::WaitForSeconds{1.f};
     if (Async) Async->AllowSceneActivation = true;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/object/MethodRegistry.h"
 #include "engine/time/Time.h"
+#include "game/ads/AdsManager.h"
 #include "game/ads/Fairhaul.h"
 #include "game/config/LMCSettings.h"
 #include "game/config/SharedUtils.h"
@@ -82,10 +83,10 @@ void LMC_MainMenu::InitializeAds() {
     }
     auto& manager = GameManager::Instance();
     if (manager.FirstLaunch) manager.FirstLaunch = false; // the run's first menu is ad-free
-    else Menus::Ads::ShowAds(*placement);
-    Menus::Ads::ShowCrosspromoIcon();
-    Menus::Ads::ShowCrosspromoVideo();
-    Menus::Ads::ShowBanner(placement->PlacementName);
+    else Fairhaul::AdsManager::ShowAds(*placement);
+    Fairhaul::AdsManager::ShowCrosspromoIcon();
+    Fairhaul::AdsManager::ShowCrosspromoVideo();
+    Fairhaul::AdsManager::ShowBanner(placement->PlacementName);
 }
 
 void LMC_MainMenu::ButtonPressed() { Menus::PlaySingleSFX(SoundType::ButtonPressed); }
