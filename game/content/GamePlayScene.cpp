@@ -6,6 +6,7 @@
 #include "game/content/Arena.h"
 #include "game/content/GamePlayTuning.h"
 #include "game/content/SoundBank.h"
+#include "game/duel/AiController.h"
 #include "game/duel/DeActive.h"
 #include "game/duel/ObjectEnabler.h"
 #include "game/duel/ShopManager.h"
@@ -21,11 +22,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-
-#if __has_include("game/duel/AiController.h")
-#include "game/duel/AiController.h"
-#define SLAPDUEL_HAS_FIGHTERS 1
-#endif
 
 #include <functional>
 #include <optional>
@@ -501,9 +497,7 @@ void BuildGamePlayScene(engine::Scene&) {
     const Arena arena = BuildArena(*panel, ui.Arena);
     for (auto* player : arena.Players) level.Players.push_back({player});
     for (auto* skin : arena.AiSkins) level.AiSkins.push_back(skin);
-#ifdef SLAPDUEL_HAS_FIGHTERS
     level.AiController = arena.AiController;
-#endif
     level.EnvPos = arena.EnvPos;
     for (auto* crowd : arena.Crowds) level.Crowds.push_back(crowd);
     level.EnvObj = arena.EnvObj;

@@ -6,13 +6,9 @@
 #include "game/core/GameManager.h"
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
+#include "game/duel/AiController.h"
 #include "game/scenes/LMC_SFXController.h"
 #include "platform/native/NativeServices.h"
-
-#if __has_include("game/duel/AiController.h")
-#include "game/duel/AiController.h"
-#define SLAPDUEL_HAS_FIGHTERS 1
-#endif
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -418,12 +414,10 @@ void LMC_GamePlay::AiSet() {
     if (!AiSkins.empty()) SetShown(AiSkins[static_cast<std::size_t>(AiNo)], true);
     else engine::Log::Warning("LMC_GamePlay: the opponent has no looks to show");
 
-#ifdef SLAPDUEL_HAS_FIGHTERS
     if (auto* ai = AiController.Get()) {
         ai->Health = aiHealth;
         ai->PunchPower = aiSlapPower;
     }
-#endif
 }
 
 void LMC_GamePlay::UpgradeAi() {
