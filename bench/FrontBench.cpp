@@ -1,12 +1,24 @@
 // The windowed game from outside, as a player starts it (needs a display: run the benchmarks
 // under `xvfb-run -a build/bin/slapduel_bench --benchmark_filter=Windowed`):
-//  - BM_WindowedStartToFirstPresentedFrame: start the built game with a window on the gameplay
-//    scene and --quit-after 0 (it quits once the first frame is presented) and wait for its exit.
-//    The figure includes the shutdown, so it bounds the start to the first presented frame from
-//    above. Target: under 150 ms.
-//  - BM_WindowedResidentMemory: the windowed game playing the gameplay scene for a few seconds,
+//  - BM_WindowedStartToFirstPresentedFrame: start the built game with a window, as a player
+//    does (the splash screen first), with --quit-after 0 (it quits once the first frame is presented) and
+//    wait for its exit. The figure includes the shutdown, so it bounds the start to the first presented frame
+//    from above. Target: under 150 ms.
+//  - BM_WindowedStartToFirstFrameInProcess: the same start inside this process, timed from
+//    making the engine to the end of its first frame (drawn and presented), shutdown excluded.
+//  - BM_WindowedResidentMemory: the windowed game on the road to the main menu, and straight in
+//    a duel, for a few seconds each,
 //    its resident memory (VmRSS from /proc) sampled every 50 ms; counters give the peak and the
 //    kernel's high-water mark (VmHWM). Target: under 100 MB.
+#include "engine/app/Engine.h"
+#include "engine/app/SimulationSystems.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
+#include "game/app/GameApp.h"
+#include "game/content/SplashScene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,11 +45,13 @@ std::string DataDir(const char* name) {
     return path.string();
 }
 
-// Starts the built game with a window; its output goes nowhere.
-pid_t StartWindowed(const std::string& dataDir, const std::string& quitAfter) {
+// Starts the built game with a window on the road (splash, then the menu) or, with `scene`,
+// straight in that scene; its output goes nowhere.
+pid_t StartWindowed(const std::string& dataDir, const std::string& quitAfter, const std::string& scene = "") {
     std::string binary = SLAPDUEL_BINARY;
-    std::vector<std::string> args{binary,         "--scene", "GamePlay", "--data-dir", dataDir,
-                                  "--quit-after", quitAfter, "--log",    "/dev/null"};
+    std::vector<std::string> args{binary,    "--data-dir", dataDir,    "--quit-after",
+                                  quitAfter, "--log",      "/dev/null"};
+    if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -86,12 +100,47 @@ void BM_WindowedStartToFirstPresentedFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+void BM_WindowedStartToFirstFrameInProcess(benchmark::State& state) {
+    if (!HasDisplay(state)) return;
+    engine::Log::SetConsole(false);
+    const std::string dir = DataDir("inprocess");
+    for (auto _ : state) {
+        {
+            engine::EngineConfig config;
+            config.Headless = false;
+            config.DataDir = dir;
+            config.ResourcesDir = SLAPDUEL_RESOURCES_DIR;
+            engine::Engine eng(config);
+            // As the program starts a window: drawing, UI input, sound, simulation, the road.
+            engine::RenderSettings video;
+            video.Mode = engine::RenderMode::Window;
+            if (!eng.AddSystem<engine::RenderSystem>(video).Init()) {
+                state.SkipWithError("no window");
+                break;
+            }
+            eng.AddSystem<engine::UISystem>();
+            eng.AddSystem<engine::AudioSystem>(true);
+            engine::AddSimulationSystems(eng);
+            slapduel::SetUpGame(eng);
+            slapduel::SetUpRoad(eng, "");
+            eng.Scenes.LoadSceneNow(slapduel::SplashSceneName);
+            eng.Frame();
+            state.PauseTiming();
+        }
+        slapduel::ShutDownGame();
+        state.ResumeTiming();
+    }
+    engine::Log::SetConsole(true);
+    std::filesystem::remove_all(dir);
+}
+
 void BM_WindowedResidentMemory(benchmark::State& state) {
     if (!HasDisplay(state)) return;
     const std::string dir = DataDir("memory");
     long peakKb = 0, hwmKb = 0;
     for (auto _ : state) {
-        const pid_t pid = StartWindowed(dir, "4");
+        // 0: the road for 6 s (splash, fade, main menu); 1: straight into a duel for 4 s.
+        const pid_t pid = state.range(0) == 0 ? StartWindowed(dir, "6") : StartWindowed(dir, "4", "GamePlay");
         if (!pid) {
             state.SkipWithError("cannot start the game");
             break;
@@ -113,6 +162,12 @@ void BM_WindowedResidentMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WindowedStartToFirstPresentedFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_WindowedResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowedStartToFirstFrameInProcess)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WindowedResidentMemory)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("duel")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
