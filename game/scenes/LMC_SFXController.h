@@ -60,6 +60,8 @@ public:
     // other type ends in silence.
     void CrossFadeMusicLoop(SoundType audioType);
     // The volume ramp on the music source, over frames in real time.
+    // Start it on the controller, so it outlives the caller's scene:
+    //   sound->StartCoroutine(sound->FadeSwitchAudio(sound->SoundFadeDuration, FadeType::Out, clip));
     engine::Coroutine FadeSwitchAudio(float timer, FadeType fadeType, std::string audio);
     // One effect on the effects source (interrupts the one playing).
     void PlaySingleSFX(SoundType audioType);
