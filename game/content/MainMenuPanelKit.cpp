@@ -6,6 +6,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
 namespace slapduel::menukit {
 using engine::GameObject;
 using engine::RectLayout;
@@ -112,7 +114,10 @@ GameObject* TitledPanel(GameObject* parent, const std::string& name, const std::
     Picture(*panel, "Art/UI/panel", 56.f);
     const float w = size.X + 40.f;
     std::optional<RectLayout> ribbonPortrait;
-    if (portraitSize) ribbonPortrait = Place({0.5f, 0.f}, {0.f, -6.f}, {portraitSize->X + 40.f, 120.f});
+    // Narrower than the panel, as in landscape, so a close button on the panel's corner stays
+    // clear of the ribbon.
+    if (portraitSize)
+        ribbonPortrait = Place({0.5f, 0.f}, {0.f, -6.f}, {std::max(portraitSize->X - 140.f, 480.f), 120.f});
     GameObject* ribbon = Node("Header", panel, Place({0.5f, 0.f}, {0.f, -6.f}, {std::min(w, 720.f), 120.f}), ribbonPortrait);
     Picture(*ribbon, "Art/UI/panel_header");
     Label(ribbon, "Title", Place({0.5f, 0.5f}, {0.f, -8.f}, {440.f, 70.f}), title, 40.f);

@@ -77,7 +77,7 @@ LMC_StoreManager* BuildStore() {
     store.Coins = &CoinBadge(window, "Coins", Place({0.f, 0.f}, {50.f, 96.f}, {220.f, 60.f}, {0.f, 0.5f}),
                              Place({0.5f, 0.f}, {0.f, 110.f}, {220.f, 60.f}));
     Label(window, "Hint", Place({1.f, 0.f}, {-40.f, 96.f}, {420.f, 44.f}, {1.f, 0.5f}), "Boosts last forever!", 26.f, Ink, false,
-          Place({0.5f, 1.f}, {0.f, -40.f}, {560.f, 44.f})).Align = engine::TextAlign::Right;
+          Place({0.5f, 1.f}, {0.f, -66.f}, {540.f, 44.f})).Align = engine::TextAlign::Right;
     GameObject* items = Node("Items", window, Place({0.5f, 0.5f}, {0.f, 50.f}, {800.f, 320.f}),
                              Place({0.5f, 0.5f}, {0.f, 40.f}, {600.f, 600.f}));
     store.VirtualItems = LoadItems();
@@ -85,7 +85,9 @@ LMC_StoreManager* BuildStore() {
     for (int i = 0; i < count; ++i)
         store.VirtualItems[static_cast<std::size_t>(i)].ItemButton =
             &ItemCard(items, store.VirtualItems[static_cast<std::size_t>(i)], i, count);
-    Bind(RoundButton(window, "CloseButton", Place({1.f, 0.f}, {-10.f, 10.f}, {92.f, 92.f}), "Art/UI/icon_close"), &store,
+    Bind(RoundButton(window, "CloseButton", Place({1.f, 0.f}, {-10.f, 10.f}, {92.f, 92.f}), "Art/UI/icon_close",
+                     Place({1.f, 0.f}, {-26.f, 14.f}, {92.f, 92.f})),
+         &store,
          &LMC_StoreManager::CloseStore);
     store.StorePanel = panel;
     root->SetActive(true); // creation: registers, keeps itself across loads, hides the panel
