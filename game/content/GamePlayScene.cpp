@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace slapduel {
 namespace {
@@ -175,6 +176,15 @@ void OnClick(engine::Button& button, engine::Handle<LMC_GamePlay> level, Fn acti
     });
 }
 
+// Set by the end dialogs' "another duel" controls just before they reload this scene: the
+// fresh scene then opens on the level panel instead of the main menu.
+bool NextBuildOpensOnLevelPanel = false;
+
+void NextDuel(LMC_GamePlay& level) {
+    NextBuildOpensOnLevelPanel = true;
+    level.ReloadGame();
+}
+
 void Show(engine::Handle<GameObject> object, bool shown) {
     if (auto* o = object.Get()) o->SetActive(shown);
 }
@@ -295,7 +305,7 @@ ObjectEnabler& BuildWinDialogue(GameObject* canvas, LMC_GamePlay& level) {
     auto& nextButton =
         PillButton("NextButton", window, "green", "NEXT", RowLandscape(2, 3, -80.f), RowPortrait(0, -70.f));
     OnClick(menu, &level, [](LMC_GamePlay& l) { l.LoadMainMenu(); });
-    OnClick(nextButton, &level, [](LMC_GamePlay& l) { l.ReloadGame(); });
+    OnClick(nextButton, &level, NextDuel);
     auto& opener = shopButton.Owner().AddComponent<ObjectEnabler>();
     shopButton.OnClick.Subscribe([h = engine::Handle<ObjectEnabler>(&opener)] {
         if (auto* o = h.Get()) o->EnableObj();
@@ -315,7 +325,7 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
         PillButton("ShopButton", window, "purple", "UPGRADE", RowLandscape(1, 3, -80.f), RowPortrait(1, -70.f));
     auto& retry = PillButton("RetryButton", window, "green", "RETRY", RowLandscape(2, 3, -80.f), RowPortrait(0, -70.f));
     OnClick(menu, &level, [](LMC_GamePlay& l) { l.LoadMainMenu(); });
-    OnClick(retry, &level, [](LMC_GamePlay& l) { l.ReloadGame(); });
+    OnClick(retry, &level, NextDuel);
     auto& opener = shopButton.Owner().AddComponent<ObjectEnabler>();
     shopButton.OnClick.Subscribe([h = engine::Handle<ObjectEnabler>(&opener)] {
         if (auto* o = h.Get()) o->EnableObj();
@@ -502,8 +512,9 @@ void BuildGamePlayScene(engine::Scene&) {
     for (auto* crowd : arena.Crowds) level.Crowds.push_back(crowd);
     level.EnvObj = arena.EnvObj;
 
-    // The main menu shows first; its play control starts the level panel.
-    BuildMenuPanels(panel);
+    // The main menu shows first and its play control starts the level panel; after "Next" or
+    // "Retry" the next duel starts at once.
+    BuildMenuPanels(panel, std::exchange(NextBuildOpensOnLevelPanel, false));
 }
 
 } // namespace slapduel

@@ -112,7 +112,7 @@ void StartLevelPanelNow() {
         fighter->CallMethod("PlayCliked");
 }
 
-Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(GameObject* levelPanel) {
+Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(GameObject* levelPanel, bool openOnLevelPanel) {
     GameObject* menu = BuildMainMenuPanel();
     GameObject* selection = BuildPlayerSelectionPanel();
     GameObject* switcher = GameObject::Create("InterfaceController");
@@ -121,7 +121,17 @@ Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(GameObject* levelPa
     controller.MainMenu = menu;
     controller.PlayerSelection = selection;
     controller.GamePlay = levelPanel;
-    switcher->SetActive(true); // shows the main menu
+    if (openOnLevelPanel) {
+        // The panels keep this activation: the level panel and no menu.
+        controller.DontOverrideActivation = true;
+        menu->SetActive(false);
+        selection->SetActive(false);
+        if (levelPanel) levelPanel->SetActive(true);
+    }
+    switcher->SetActive(true); // shows the main menu unless told otherwise
+    if (openOnLevelPanel)
+        if (auto* fighter = engine::World::Current().FindComponentByTypeName("PlayerControllers"))
+            fighter->CallMethod("PlayCliked");
     return &controller;
 }
 

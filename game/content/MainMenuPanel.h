@@ -27,8 +27,11 @@ inline constexpr const char* PlayerSelectionPanelName = "PlayerSelection";
 engine::GameObject* BuildMainMenuPanel();
 // The character-selection panel, built inactive; its characters follow the level panel's order.
 engine::GameObject* BuildPlayerSelectionPanel();
-// Both panels and the interface controller over them and `levelPanel` (may be null).
-Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(engine::GameObject* levelPanel);
+// Both panels and the interface controller over them and `levelPanel` (may be null). The
+// controller shows the main menu, or with `openOnLevelPanel` keeps the level panel on and the
+// duel started (the end dialogs' next duel).
+Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(engine::GameObject* levelPanel,
+                                                             bool openOnLevelPanel = false);
 
 // Switches from the main menu to the level panel at once, without a fade, as if play had been
 // pressed (tests and tools that start in the duel).

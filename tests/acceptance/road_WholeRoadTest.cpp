@@ -205,6 +205,27 @@ TEST(Road, SplashMenuFightersDuelStoreSettingsAndResetFromOutside) {
     }
 }
 
+// "Next" after a win and "Retry" after a loss start another duel in the arena; only "Menu"
+// goes back to the main menu (whose every later showing places its ad).
+TEST(Road, NextAndRetryStayInTheArena) {
+    TempDir data;
+    const Leg leg = Play(data, "again", R"(5.0  tap  MainMenu/PlayButton
+11.0 send LMC_GamePlay.GameWin
+16.0 tap  NativeDialogs/Rating/Panel/Buttons/NotNow
+17.0 tap  LevelPanel/LevelCanvas/GameWinDialogue/Window/NextButton
+23.0 send LMC_GamePlay.GameLoose
+28.0 tap  LevelPanel/LevelCanvas/GameLooseDialogue/Window/RetryButton
+34.0 send LMC_GamePlay.GameWin
+39.0 quit
+)");
+    ASSERT_EQ(leg.Run.ExitCode, 0) << leg.Run.All();
+    EXPECT_EQ(Count(leg.Log, MenuAd), 0) << "the main menu never came back\n" << leg.Log;
+    const SaveData save = ReadSave(data);
+    EXPECT_EQ(save.SubLevel, 2) << "two duels won, the lost one between them changed nothing";
+    // Two wins on level 1 (100 + 10 each) and a loss (its reward of 10).
+    EXPECT_EQ(save.Coins, 2 * (100 + 10) + 10);
+}
+
 TEST(Road, LinksAreOpenedOnlyWhenTheyAreRealLinks) {
     TempDir data;
     const std::string script = data.Write("links.txt", "5.0 tap MainMenu/SocialBar/FacebookButton\n"
