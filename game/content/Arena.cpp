@@ -16,7 +16,10 @@
 #include "game/duel/AiController.h"
 #include "game/duel/AimMovement.h"
 #include "game/duel/DuelCamera.h"
+#include "game/duel/DuelEffects.h"
+#include "game/duel/HealthBarDrain.h"
 #include "game/duel/PlayerControllers.h"
+#include "game/duel/SlapRatingPopup.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -148,6 +151,35 @@ engine::AudioSource& Sound(GameObject& owner, const char* clip) {
     return source;
 }
 
+// Paper confetti in four colours, shot up over a winner and fluttering down.
+std::vector<engine::Handle<engine::ParticleSystem>> ConfettiCannon(GameObject& parent, Vec2 at) {
+    std::vector<engine::Handle<engine::ParticleSystem>> list;
+    for (int i = 0; i < 4; ++i) {
+        engine::ParticleDef def;
+        def.Sprite = "Art/Effects/confetti_" + std::to_string(i);
+        def.StartColor = Color::Hex(0xffffff);
+        def.EndColor = Color::Hex(0xffffff, 0);
+        def.Duration = 1.6f;
+        def.Burst = 18;
+        def.RatePerSecond = 14.f;
+        def.LifetimeMin = 1.6f;
+        def.LifetimeMax = 2.6f;
+        def.SpeedMin = 3.f;
+        def.SpeedMax = 7.f;
+        def.Direction = 90.f + (i - 1.5f) * 14.f;
+        def.Spread = 110.f;
+        def.StartSize = 0.2f;
+        def.EndSize = 0.14f;
+        def.Gravity = 3.2f;
+        def.SpinMax = 420.f;
+        def.SortingOrder = 270;
+        auto* o = GameObject::Create("Confetti" + std::to_string(i), &parent);
+        o->Local.LocalPosition = at;
+        list.emplace_back(&o->AddComponent<engine::ParticleSystem>(std::move(def)));
+    }
+    return list;
+}
+
 } // namespace
 
 Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
@@ -253,7 +285,8 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
     camObj->Local.LocalScale = {T::AimHalfHeight, T::AimHalfWidth};
     auto& camAnim = camObj->AddComponent<engine::Animator>();
     camAnim.Controller = MakeCameraController({opponentHead, {0.f, T::WatchCenterY}});
-    camObj->AddComponent<DuelCamera>();
+    auto& duelCamera = camObj->AddComponent<DuelCamera>();
+    duelCamera.Fighters = {engine::Handle<GameObject>(playerObj), engine::Handle<GameObject>(opponentObj)};
     arena.Camera = &camera;
 
     // Effects.
@@ -306,6 +339,31 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
         }
     }
     if (ui.punchBtn) player.punchBtn = ui.punchBtn;
+
+    // The dressing: rating word, confetti, the crowd's cheer, draining health bars.
+    auto* rating = GameObject::Create("SlapRating", effects);
+    rating->Local.LocalPosition = opponentFeet + T::RatingOffset;
+    {
+        auto& word = rating->AddComponent<engine::SpriteRenderer>();
+        word.Sprite = "Art/Effects/slap_text_perfect";
+        word.SortingOrder = 320;
+        word.SetEnabled(false); // until a slap lands
+    }
+    auto& popup = rating->AddComponent<SlapRatingPopup>();
+    popup.Width = T::RatingWidth;
+    auto& dressing = root->AddComponent<DuelEffects>();
+    dressing.Player = &player;
+    dressing.Opponent = &ai;
+    dressing.RatingPopup = &popup;
+    dressing.Camera = &duelCamera;
+    dressing.AimRing = marker->GetComponent<engine::SpriteRenderer>();
+    dressing.Confetti = ConfettiCannon(*effects, playerFeet + Vec2{0.f, T::ConfettiHeight});
+    dressing.CrowdCheer = &Sound(*effects, "Audio/CrowdCheer");
+    for (auto* crowd : arena.Crowds) dressing.Crowds.emplace_back(crowd);
+    dressing.PerfectShake = T::PerfectShake;
+    dressing.PerfectShakeTime = T::PerfectShakeTime;
+    for (auto* bar : {ui.HealtSlider, ui.AiHealtSlider})
+        if (bar) bar->Owner().AddComponent<HealthBarDrain>();
     return arena;
 }
 

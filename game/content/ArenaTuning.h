@@ -53,6 +53,14 @@ inline constexpr float CrowdBottom = 1.5f;
 inline constexpr float CrowdScale = 0.62f; // of the backdrop's width, per strip
 inline constexpr float TableWidth = 5.f;
 
+// Dressing: the slap's rating word over the rival (its centre, from the rival's feet, and
+// its width), the confetti cannon over a winning player, the camera shake of a perfect slap.
+inline constexpr engine::Vec2 RatingOffset{-0.8f, 5.45f};
+inline constexpr float RatingWidth = 3.3f;
+inline constexpr float ConfettiHeight = 5.4f; // above the player's feet
+inline constexpr float PerfectShake = 0.16f;
+inline constexpr float PerfectShakeTime = 0.35f;
+
 // Stage: the two positions of the stage object (one per crowd).
 inline constexpr engine::Vec2 StagePositions[] = {{0.f, 0.f}, {-60.f, 0.f}};
 inline constexpr float StageSpacing = 60.f; // where stage section k stands inside the stage object
