@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's stand-ins for the phone's system sheets, drawn in the game's own UI on a
 // canvas above every scene (kept across scene loads): modal alerts (one at a time, later
-// ones queued), the share panel, the store-rating dialog and the reminder banner.
+// ones queued), the share panel, the store-rating dialog (all three engine modal dialogs in
+// the ribbon look) and the reminder banner.
 //
 // Object names are stable so input scripts can tap them:
 //   NativeDialogs/Alert/Panel/Buttons/<caption>     an alert's buttons (caption without spaces)
@@ -53,11 +54,9 @@ private:
     };
     engine::GameObject& Root();
     void ShowNextAlert();
-    void CloseAlert(const std::string& caption);
 
     engine::Handle<engine::GameObject> RootObject, AlertObject, ShareObject, RatingObject, ReminderObject;
     std::deque<AlertRequest> Queue;
-    Pressed CurrentAlertHandler;
     int RatingStars = 5;
     double ReminderUntil = 0;
     double LastNow = 0;
