@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -13,7 +14,7 @@
 #include "engine/ui/ModalDialog.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/object/World.h"
+#include "engine/ui/UiBuild.h"
 
 #include <string>
 
@@ -34,21 +35,8 @@ constexpr Color Cream = Color::Hex(0xfdf3dc);
 constexpr float OrthographicSize = 5.f; // 10 world units from bottom to top
 } // namespace Demo
 
-GameObject* Ui(const std::string& name, GameObject* parent, RectLayout layout,
-               std::optional<RectLayout> portrait = std::nullopt) {
-    auto* o = GameObject::Create(name, parent);
-    auto& rt = o->AddComponent<RectTransform>();
-    rt.Layout = layout;
-    rt.PortraitLayout = portrait;
-    return o;
-}
-
 Text& Label(GameObject* o, const std::string& text, float size, Color tint = Color::Rgba(255, 255, 255)) {
-    auto& t = o->AddComponent<Text>();
-    t.Content = text;
-    t.FontSize = size;
-    t.Tint = tint;
-    return t;
+    return ui::AddText(*o, text, size, tint);
 }
 
 // The world: shapes, sprites and particles under the main camera (y up, world units).
@@ -122,28 +110,30 @@ void BuildCanvas() {
     auto* root = GameObject::Create("DemoCanvas");
     root->AddComponent<Canvas>();
 
-    auto* title = Ui("Title", root, RectLayout::At({0.5f, 0.f}, {0, 16}, {900, 70}, {0.5f, 0.f}));
+    auto* title = ui::Element("Title", root, RectLayout::At({0.5f, 0.f}, {0, 16}, {900, 70}, {0.5f, 0.f}));
     auto& t = Label(title, "Engine demo", 56, Demo::Yellow);
     t.Outline = Demo::Ink;
     t.OutlineWidth = 4;
 
     // Left column: a nine-sliced panel holding the buttons.
-    auto* panel = Ui("Panel", root, RectLayout::At({0.f, 0.f}, {30, 110}, {400, 400}, {0.f, 0.f}),
-                     RectLayout::At({0.5f, 0.f}, {0, 110}, {640, 400}, {0.5f, 0.f}));
+    auto* panel = ui::Element("Panel", root, RectLayout::At({0.f, 0.f}, {30, 110}, {400, 400}, {0.f, 0.f}),
+                              RectLayout::At({0.5f, 0.f}, {0, 110}, {640, 400}, {0.5f, 0.f}));
     auto& panelImage = panel->AddComponent<Image>();
     panelImage.Sprite = "Art/UI/panel";
     panelImage.SliceBorder = 64;
 
-    auto* clicks = Ui("ClickCount", panel, RectLayout::At({0.5f, 0.f}, {0, 36}, {340, 40}, {0.5f, 0.f}));
+    auto* clicks =
+        ui::Element("ClickCount", panel, RectLayout::At({0.5f, 0.f}, {0, 36}, {340, 40}, {0.5f, 0.f}));
     Label(clicks, "Clicks: 0", 28, Demo::Ink);
 
-    auto* play = Ui("PlayButton", panel, RectLayout::At({0.5f, 0.f}, {0, 96}, {300, 100}, {0.5f, 0.f}));
+    auto* play =
+        ui::Element("PlayButton", panel, RectLayout::At({0.5f, 0.f}, {0, 96}, {300, 100}, {0.5f, 0.f}));
     auto& playImage = play->AddComponent<Image>();
     playImage.Sprite = "Art/UI/button_green";
     playImage.SliceBorder = 48;
     auto& playButton = play->AddComponent<Button>();
     playButton.PressedSprite = "Art/UI/button_green_pressed";
-    auto& playLabel = Label(Ui("Label", play, RectLayout::Stretch()), "Play", 40);
+    auto& playLabel = Label(ui::Element("Label", play, RectLayout::Stretch()), "Play", 40);
     playLabel.Outline = Color::Rgba(0, 0, 0, 160);
     playLabel.OutlineWidth = 2;
     auto counter = std::make_shared<int>(0);
@@ -153,19 +143,21 @@ void BuildCanvas() {
         if (auto* text = clickText.Get()) text->SetText("Clicks: " + std::to_string(*counter));
     });
 
-    auto* locked = Ui("LockedButton", panel, RectLayout::At({0.5f, 0.f}, {0, 210}, {300, 80}, {0.5f, 0.f}));
+    auto* locked =
+        ui::Element("LockedButton", panel, RectLayout::At({0.5f, 0.f}, {0, 210}, {300, 80}, {0.5f, 0.f}));
     auto& lockedImage = locked->AddComponent<Image>();
     lockedImage.Sprite = "Art/UI/button_blue";
     lockedImage.SliceBorder = 40;
     locked->AddComponent<Button>().Interactable = false;
-    Label(Ui("Label", locked, RectLayout::Stretch()), "Not interactable", 26);
+    Label(ui::Element("Label", locked, RectLayout::Stretch()), "Not interactable", 26);
 
-    auto* alert = Ui("AlertButton", panel, RectLayout::At({0.5f, 0.f}, {0, 300}, {300, 72}, {0.5f, 0.f}));
+    auto* alert =
+        ui::Element("AlertButton", panel, RectLayout::At({0.5f, 0.f}, {0, 300}, {300, 72}, {0.5f, 0.f}));
     auto& alertImage = alert->AddComponent<Image>();
     alertImage.Tint = Demo::Red;
     alertImage.CornerRadius = 22; // a plain rounded rectangle, no sprite
     auto& alertButton = alert->AddComponent<Button>();
-    Label(Ui("Label", alert, RectLayout::Stretch()), "Show alert", 28);
+    Label(ui::Element("Label", alert, RectLayout::Stretch()), "Show alert", 28);
     alertButton.OnClick.Subscribe([clickText] {
         ModalDialog::Show({.Title = "An alert", .Message = "Modal dialogs take every tap until answered.",
                            .Buttons = {"Later", "OK"}},
@@ -175,39 +167,44 @@ void BuildCanvas() {
     });
 
     // Right column: toggle, slider, fills.
-    auto* right = Ui("Controls", root, RectLayout::At({1.f, 0.f}, {-30, 110}, {420, 380}, {1.f, 0.f}),
-                     RectLayout::At({0.5f, 0.f}, {0, 540}, {640, 420}, {0.5f, 0.f}));
+    auto* right =
+        ui::Element("Controls", root, RectLayout::At({1.f, 0.f}, {-30, 110}, {420, 380}, {1.f, 0.f}),
+                    RectLayout::At({0.5f, 0.f}, {0, 540}, {640, 420}, {0.5f, 0.f}));
     auto& rightImage = right->AddComponent<Image>();
     rightImage.Tint = Color::Rgba(0, 0, 0, 120);
     rightImage.CornerRadius = 18;
     rightImage.RaycastTarget = false;
 
-    auto* toggle = Ui("SoundToggle", right, RectLayout::At({0.f, 0.f}, {24, 24}, {56, 56}, {0.f, 0.f}));
+    auto* toggle =
+        ui::Element("SoundToggle", right, RectLayout::At({0.f, 0.f}, {24, 24}, {56, 56}, {0.f, 0.f}));
     auto& box = toggle->AddComponent<Image>();
     box.Tint = Demo::Cream;
     box.CornerRadius = 10;
-    auto* check = Ui("Checkmark", toggle, RectLayout::Stretch(10));
+    auto* check = ui::Element("Checkmark", toggle, RectLayout::Stretch(10));
     check->AddComponent<Image>().Tint = Color::Hex(0x43a047);
     toggle->AddComponent<Toggle>().SetIsOnWithoutNotify(true);
-    auto* toggleLabel = Ui("Label", right, RectLayout::At({0.f, 0.f}, {96, 24}, {300, 56}, {0.f, 0.f}));
+    auto* toggleLabel =
+        ui::Element("Label", right, RectLayout::At({0.f, 0.f}, {96, 24}, {300, 56}, {0.f, 0.f}));
     Label(toggleLabel, "Sound", 30).Align = TextAlign::Left;
 
-    auto* slider = Ui("VolumeSlider", right, RectLayout::At({0.5f, 0.f}, {0, 110}, {360, 36}, {0.5f, 0.f}));
+    auto* slider =
+        ui::Element("VolumeSlider", right, RectLayout::At({0.5f, 0.f}, {0, 110}, {360, 36}, {0.5f, 0.f}));
     auto& track = slider->AddComponent<Image>();
     track.Tint = Color::Hex(0x555a70);
     track.CornerRadius = 18;
-    auto* fill = Ui("Fill", slider, RectLayout::Stretch());
+    auto* fill = ui::Element("Fill", slider, RectLayout::Stretch());
     auto& fillImage = fill->AddComponent<Image>();
     fillImage.Tint = Demo::Blue;
     fillImage.Fill = FillMethod::Horizontal;
     fillImage.RaycastTarget = false;
-    auto* handle = Ui("Handle", slider, RectLayout::At({0.f, 0.5f}, {0, 0}, {44, 44}));
+    auto* handle = ui::Element("Handle", slider, RectLayout::At({0.f, 0.5f}, {0, 0}, {44, 44}));
     auto& knob = handle->AddComponent<Image>();
     knob.Tint = Color::Rgba(255, 255, 255);
     knob.CornerRadius = 22;
     auto& s = slider->AddComponent<Slider>();
     s.SetValueWithoutNotify(0.25f);
-    auto* sliderValue = Ui("Value", right, RectLayout::At({0.5f, 0.f}, {0, 150}, {360, 34}, {0.5f, 0.f}));
+    auto* sliderValue =
+        ui::Element("Value", right, RectLayout::At({0.5f, 0.f}, {0, 150}, {360, 34}, {0.5f, 0.f}));
     Label(sliderValue, "Volume 25%", 24);
     Handle<Text> sliderText(sliderValue->GetComponent<Text>());
     s.OnValueChanged.Subscribe([sliderText](float v) {
@@ -215,28 +212,32 @@ void BuildCanvas() {
     });
 
     // A health bar: frame sprite with a horizontally filled bar inside.
-    auto* bar = Ui("HealthBar", right, RectLayout::At({0.5f, 0.f}, {0, 200}, {360, 44}, {0.5f, 0.f}));
+    auto* bar =
+        ui::Element("HealthBar", right, RectLayout::At({0.5f, 0.f}, {0, 200}, {360, 44}, {0.5f, 0.f}));
     auto& frame = bar->AddComponent<Image>();
     frame.Sprite = "Art/UI/bar_frame";
     frame.Tint = Color::Rgba(255, 255, 255);
-    auto* barFill = Ui("Fill", bar, RectLayout::Stretch(6));
+    auto* barFill = ui::Element("Fill", bar, RectLayout::Stretch(6));
     auto& barImage = barFill->AddComponent<Image>();
     barImage.Sprite = "Art/UI/bar_fill_green";
     barImage.Fill = FillMethod::Horizontal;
     barImage.FillAmount = 0.65f;
 
     // Vertical and radial fills, plain and with a sprite.
-    auto* vertical = Ui("VerticalFill", right, RectLayout::At({0.f, 0.f}, {40, 250}, {50, 110}, {0.f, 0.f}));
+    auto* vertical =
+        ui::Element("VerticalFill", right, RectLayout::At({0.f, 0.f}, {40, 250}, {50, 110}, {0.f, 0.f}));
     auto& vImage = vertical->AddComponent<Image>();
     vImage.Tint = Demo::Red;
     vImage.Fill = FillMethod::Vertical;
     vImage.FillAmount = 0.5f;
-    auto* radial = Ui("RadialFill", right, RectLayout::At({0.f, 0.f}, {130, 250}, {110, 110}, {0.f, 0.f}));
+    auto* radial =
+        ui::Element("RadialFill", right, RectLayout::At({0.f, 0.f}, {130, 250}, {110, 110}, {0.f, 0.f}));
     auto& rImage = radial->AddComponent<Image>();
     rImage.Tint = Demo::Yellow;
     rImage.Fill = FillMethod::Radial360;
     rImage.FillAmount = 0.7f;
-    auto* coin = Ui("CoinCountdown", right, RectLayout::At({0.f, 0.f}, {270, 250}, {110, 110}, {0.f, 0.f}));
+    auto* coin =
+        ui::Element("CoinCountdown", right, RectLayout::At({0.f, 0.f}, {270, 250}, {110, 110}, {0.f, 0.f}));
     auto& cImage = coin->AddComponent<Image>();
     cImage.Sprite = "Art/UI/icon_coin";
     cImage.Fill = FillMethod::Radial360;
@@ -244,14 +245,14 @@ void BuildCanvas() {
     cImage.PreserveAspect = true;
 
     // Bottom: wrapped text and a faded group.
-    auto* note = Ui("Note", root, RectLayout::At({0.5f, 1.f}, {0, -20}, {640, 110}, {0.5f, 1.f}),
-                    RectLayout::At({0.5f, 1.f}, {0, -20}, {660, 150}, {0.5f, 1.f}));
+    auto* note = ui::Element("Note", root, RectLayout::At({0.5f, 1.f}, {0, -20}, {640, 110}, {0.5f, 1.f}),
+                             RectLayout::At({0.5f, 1.f}, {0, -20}, {660, 150}, {0.5f, 1.f}));
     auto& noteBack = note->AddComponent<Image>();
     noteBack.Tint = Color::Rgba(255, 255, 255, 230);
     noteBack.CornerRadius = 16;
     auto& group = note->AddComponent<CanvasGroup>();
     group.Alpha = 0.9f;
-    auto* noteText = Ui("Text", note, RectLayout::Stretch(14));
+    auto* noteText = ui::Element("Text", note, RectLayout::Stretch(14));
     auto& nt = Label(noteText, "Sprites, shapes and particles are drawn from the scene; the UI on top. "
                                "Text is wrapped to its rectangle and drawn again only when it changes.",
                      22, Demo::Ink);

@@ -4,6 +4,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/config/LMCSettings.h"
 #include "game/content/Arena.h"
+#include "game/content/GameButton.h"
 #include "game/content/GamePlayTuning.h"
 #include "game/content/SoundBank.h"
 #include "game/duel/AiController.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
 
 #include <functional>
 #include <optional>
@@ -37,6 +39,7 @@ using engine::RectLayout;
 using engine::Vec2;
 using Halcyra::Loomcraft::GamePlay::LMC_GamePlay;
 namespace Tuning = GamePlayTuning;
+namespace ui = engine::ui;
 
 // ---- Palette and type ----
 constexpr Color Ink = Color::Hex(0x1b1030);
@@ -45,50 +48,15 @@ constexpr Color Gold = Color::Hex(0xffd23f);
 constexpr Color Dim = Color::Hex(0x0b0618, 170);
 constexpr Color PanelInk = Color::Hex(0x3b2a5c);
 
-RectLayout At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
-    RectLayout l;
-    l.AnchorMin = anchor;
-    l.AnchorMax = anchor;
-    l.Pivot = pivot;
-    l.Position = position;
-    l.Size = size;
-    return l;
-}
-
-RectLayout Stretch(float inset = 0.f) {
-    RectLayout l;
-    l.AnchorMin = {0.f, 0.f};
-    l.AnchorMax = {1.f, 1.f};
-    l.Pivot = {0.5f, 0.5f};
-    l.Position = {0.f, 0.f};
-    l.Size = {-2.f * inset, -2.f * inset};
-    return l;
-}
-
-// A UI element with its landscape layout and, when it differs, its portrait one.
-GameObject* Node(const std::string& name, GameObject* parent, const RectLayout& landscape,
-                 std::optional<RectLayout> portrait = std::nullopt) {
-    auto* object = GameObject::Create(name, parent);
-    auto& rect = object->AddComponent<engine::RectTransform>();
-    rect.Layout = landscape;
-    rect.PortraitLayout = portrait;
-    return object;
-}
-
 engine::Image& AddImage(GameObject* object, std::string sprite, Color tint = White, float slice = 0.f) {
-    auto& image = object->AddComponent<engine::Image>();
-    image.Sprite = std::move(sprite);
+    auto& image = ui::AddImage(*object, std::move(sprite), slice);
     image.Tint = tint;
-    image.SliceBorder = slice;
     return image;
 }
 
 engine::Text& AddText(GameObject* object, std::string content, float size, Color tint = White,
                       float outline = 4.f) {
-    auto& text = object->AddComponent<engine::Text>();
-    text.Content = std::move(content);
-    text.FontSize = size;
-    text.Tint = tint;
+    auto& text = ui::AddText(*object, std::move(content), size, tint);
     text.Outline = Ink;
     text.OutlineWidth = outline;
     return text;
@@ -97,29 +65,25 @@ engine::Text& AddText(GameObject* object, std::string content, float size, Color
 engine::Text& Label(const std::string& name, GameObject* parent, std::string content, float size,
                     const RectLayout& landscape, std::optional<RectLayout> portrait = std::nullopt,
                     Color tint = White) {
-    return AddText(Node(name, parent, landscape, portrait), std::move(content), size, tint);
+    return AddText(ui::Element(name, parent, landscape, portrait), std::move(content), size, tint);
 }
 
 // A coloured pill button ("green", "red", ...) with a caption.
 engine::Button& PillButton(const std::string& name, GameObject* parent, const std::string& colour,
                            const std::string& caption, const RectLayout& landscape,
                            std::optional<RectLayout> portrait = std::nullopt) {
-    auto* object = Node(name, parent, landscape, portrait);
-    AddImage(object, "Art/UI/button_" + colour, White, 40.f);
-    auto& button = object->AddComponent<engine::Button>();
-    button.PressedSprite = "Art/UI/button_" + colour + "_pressed";
-    Label("Caption", object, caption, Tuning::ButtonFontSize, Stretch(8.f));
+    auto* object = ui::Element(name, parent, landscape, portrait);
+    auto& button = AddGameButton(*object, colour, 40.f);
+    Label("Caption", object, caption, Tuning::ButtonFontSize, RectLayout::Stretch(8.f));
     return button;
 }
 
 // A round button showing an icon ("pause", "shop", ...).
 engine::Button& RoundButton(const std::string& name, GameObject* parent, const std::string& icon,
                             const RectLayout& landscape, std::optional<RectLayout> portrait = std::nullopt) {
-    auto* object = Node(name, parent, landscape, portrait);
-    AddImage(object, "Art/UI/button_round");
-    auto& button = object->AddComponent<engine::Button>();
-    button.PressedSprite = "Art/UI/button_round_pressed";
-    auto& glyph = AddImage(Node("Icon", object, Stretch(18.f)), "Art/UI/icon_" + icon);
+    auto* object = ui::Element(name, parent, landscape, portrait);
+    auto& button = AddGameButton(*object, "round");
+    auto& glyph = AddImage(ui::Element("Icon", object, RectLayout::Stretch(18.f)), "Art/UI/icon_" + icon);
     glyph.RaycastTarget = false;
     glyph.PreserveAspect = true;
     return button;
@@ -128,7 +92,8 @@ engine::Button& RoundButton(const std::string& name, GameObject* parent, const s
 // A health or progress bar: frame behind, a horizontal fill in front.
 engine::Image& BarFill(GameObject* bar, const std::string& colour) {
     AddImage(bar, "Art/UI/bar_frame", White, 20.f).RaycastTarget = false;
-    auto& fill = AddImage(Node("Fill", bar, Stretch(5.f)), "Art/UI/bar_fill_" + colour, White, 18.f);
+    auto& fill = AddImage(ui::Element("Fill", bar, RectLayout::Stretch(5.f)), "Art/UI/bar_fill_" + colour,
+                          White, 18.f);
     fill.Fill = engine::FillMethod::Horizontal;
     fill.RaycastTarget = false;
     return fill;
@@ -137,7 +102,7 @@ engine::Image& BarFill(GameObject* bar, const std::string& colour) {
 engine::Slider& HealthBar(const std::string& name, GameObject* parent, const std::string& caption,
                           const std::string& colour, bool fromRight, const RectLayout& landscape,
                           const RectLayout& portrait) {
-    auto* bar = Node(name, parent, landscape, portrait);
+    auto* bar = ui::Element(name, parent, landscape, portrait);
     auto& fill = BarFill(bar, colour);
     fill.FillFromEnd = fromRight;
     auto& slider = bar->AddComponent<engine::Slider>();
@@ -145,25 +110,29 @@ engine::Slider& HealthBar(const std::string& name, GameObject* parent, const std
     slider.MinValue = 0.f;
     slider.MaxValue = 100.f;
     slider.SetValueWithoutNotify(slider.MaxValue); // full until the fighters set their health
-    auto& icon = AddImage(Node("Heart", bar, At({fromRight ? 1.f : 0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f})),
-                          "Art/UI/icon_heart");
+    auto& icon = AddImage(
+        ui::Element("Heart", bar, RectLayout::At({fromRight ? 1.f : 0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f})),
+        "Art/UI/icon_heart");
     icon.RaycastTarget = false;
-    Label("Caption", bar, caption, 26.f, At({0.5f, 0.f}, {0.f, -4.f}, {300.f, 34.f}, {0.5f, 1.f}));
+    Label("Caption", bar, caption, 26.f,
+          RectLayout::At({0.5f, 0.f}, {0.f, -4.f}, {300.f, 34.f}, {0.5f, 1.f}));
     return slider;
 }
 
 // A full-screen dimmer that takes every tap, with a window in the middle. Starts hidden.
 GameObject* Dialogue(const std::string& name, GameObject* canvas, const std::string& title, Vec2 landscapeSize,
                      Vec2 portraitSize, GameObject** window) {
-    auto* dim = Node(name, canvas, Stretch());
+    auto* dim = ui::Element(name, canvas, RectLayout::Stretch());
     AddImage(dim, "", Dim);
-    auto* panel = Node("Window", dim, At({0.5f, 0.5f}, {0.f, 0.f}, landscapeSize),
-                       At({0.5f, 0.5f}, {0.f, 0.f}, portraitSize));
+    auto* panel = ui::Element("Window", dim, RectLayout::At({0.5f, 0.5f}, {0.f, 0.f}, landscapeSize),
+                              RectLayout::At({0.5f, 0.5f}, {0.f, 0.f}, portraitSize));
     AddImage(panel, "Art/UI/panel", White, 60.f);
-    auto* header = Node("Header", panel, At({0.5f, 0.f}, {0.f, 10.f}, {landscapeSize.X * 0.8f, 120.f}, {0.5f, 0.5f}),
-                        At({0.5f, 0.f}, {0.f, 10.f}, {portraitSize.X * 0.8f, 130.f}, {0.5f, 0.5f}));
+    auto* header =
+        ui::Element("Header", panel,
+                    RectLayout::At({0.5f, 0.f}, {0.f, 10.f}, {landscapeSize.X * 0.8f, 120.f}, {0.5f, 0.5f}),
+                    RectLayout::At({0.5f, 0.f}, {0.f, 10.f}, {portraitSize.X * 0.8f, 130.f}, {0.5f, 0.5f}));
     AddImage(header, "Art/UI/panel_header", White, 40.f).RaycastTarget = false;
-    if (!title.empty()) Label("Title", header, title, 48.f, Stretch(12.f), std::nullopt, Gold);
+    if (!title.empty()) Label("Title", header, title, 48.f, RectLayout::Stretch(12.f), std::nullopt, Gold);
     dim->SetActive(false);
     *window = panel;
     return dim;
@@ -194,10 +163,10 @@ RectLayout RowLandscape(int index, int count, float y) {
     const float width = 230.f, gap = 24.f;
     const float total = count * width + (count - 1) * gap;
     const float x = -total / 2.f + width / 2.f + index * (width + gap);
-    return At({0.5f, 1.f}, {x, y}, {width, 100.f});
+    return RectLayout::At({0.5f, 1.f}, {x, y}, {width, 100.f});
 }
 RectLayout RowPortrait(int index, float yFromBottom) {
-    return At({0.5f, 1.f}, {0.f, yFromBottom - index * 118.f}, {420.f, 104.f});
+    return RectLayout::At({0.5f, 1.f}, {0.f, yFromBottom - index * 118.f}, {420.f, 104.f});
 }
 
 // The desktop's Escape key on the level panel: closes the shop or the exit question, else
@@ -227,26 +196,29 @@ struct LevelUI {
 };
 
 void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
-    auto* hud = Node("HUD", canvas, Stretch());
+    auto* hud = ui::Element("HUD", canvas, RectLayout::Stretch());
 
     auto& player = HealthBar("PlayerHealth", hud, "YOU", "green", false,
-                             At({0.f, 0.f}, {40.f, 40.f}, {400.f, 48.f}, {0.f, 0.f}),
-                             At({0.f, 0.f}, {44.f, 150.f}, {300.f, 44.f}, {0.f, 0.f}));
+                             RectLayout::At({0.f, 0.f}, {40.f, 40.f}, {400.f, 48.f}, {0.f, 0.f}),
+                             RectLayout::At({0.f, 0.f}, {44.f, 150.f}, {300.f, 44.f}, {0.f, 0.f}));
     auto& opponent = HealthBar("OpponentHealth", hud, "RIVAL", "red", true,
-                               At({1.f, 0.f}, {-40.f, 40.f}, {400.f, 48.f}, {1.f, 0.f}),
-                               At({1.f, 0.f}, {-44.f, 150.f}, {300.f, 44.f}, {1.f, 0.f}));
+                               RectLayout::At({1.f, 0.f}, {-40.f, 40.f}, {400.f, 48.f}, {1.f, 0.f}),
+                               RectLayout::At({1.f, 0.f}, {-44.f, 150.f}, {300.f, 44.f}, {1.f, 0.f}));
     ui.Arena.HealtSlider = &player;
     ui.Arena.AiHealtSlider = &opponent;
 
     // Sub-level progress: current level, bar, next level.
-    auto* sub = Node("SubLevelPanel", hud, At({0.5f, 0.f}, {0.f, 20.f}, {300.f, 72.f}, {0.5f, 0.f}),
-                     At({0.5f, 0.f}, {0.f, 36.f}, {360.f, 76.f}, {0.5f, 0.f}));
-    auto& current = AddText(Node("SubCurrentLevel", sub, At({0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}, {0.f, 0.5f})),
+    auto* sub = ui::Element("SubLevelPanel", hud,
+                            RectLayout::At({0.5f, 0.f}, {0.f, 20.f}, {300.f, 72.f}, {0.5f, 0.f}),
+                            RectLayout::At({0.5f, 0.f}, {0.f, 36.f}, {360.f, 76.f}, {0.5f, 0.f}));
+    auto& current = AddText(ui::Element("SubCurrentLevel", sub,
+                                        RectLayout::At({0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}, {0.f, 0.5f})),
                             "1", 40.f, Gold);
-    auto& next = AddText(Node("SubNextLevel", sub, At({1.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}, {1.f, 0.5f})), "2",
-                         40.f, Gold);
-    auto* track = Node("Progress", sub, At({0.5f, 0.5f}, {0.f, 0.f}, {160.f, 36.f}),
-                       At({0.5f, 0.5f}, {0.f, 0.f}, {212.f, 36.f}));
+    auto& next = AddText(
+        ui::Element("SubNextLevel", sub, RectLayout::At({1.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}, {1.f, 0.5f})),
+        "2", 40.f, Gold);
+    auto* track = ui::Element("Progress", sub, RectLayout::At({0.5f, 0.5f}, {0.f, 0.f}, {160.f, 36.f}),
+                              RectLayout::At({0.5f, 0.5f}, {0.f, 0.f}, {212.f, 36.f}));
     auto& progress = BarFill(track, "yellow");
     progress.FillAmount = 0.f;
     level.SubLevelPanel = sub;
@@ -254,30 +226,34 @@ void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
     level.SubNextLevel = &next;
     level.SubLevelProgress = &progress;
 
-    auto* score = Node("ScorePanel", hud, At({0.5f, 0.f}, {0.f, 100.f}, {240.f, 56.f}, {0.5f, 0.f}),
-                       At({0.5f, 0.f}, {0.f, 210.f}, {240.f, 56.f}, {0.5f, 0.f}));
+    auto* score =
+        ui::Element("ScorePanel", hud, RectLayout::At({0.5f, 0.f}, {0.f, 100.f}, {240.f, 56.f}, {0.5f, 0.f}),
+                    RectLayout::At({0.5f, 0.f}, {0.f, 210.f}, {240.f, 56.f}, {0.5f, 0.f}));
     AddImage(score, "", PanelInk.WithAlpha(0.7f)).CornerRadius = 20.f;
     level.ScorePanel = score;
-    level.ScoreText = &Label("ScoreText", score, "0", 36.f, Stretch(4.f));
+    level.ScoreText = &Label("ScoreText", score, "0", 36.f, RectLayout::Stretch(4.f));
 
-    auto& pause = RoundButton("PauseButton", hud, "pause", At({1.f, 0.f}, {-40.f, 120.f}, {84.f, 84.f}, {1.f, 0.f}),
-                              At({1.f, 0.f}, {-24.f, 30.f}, {92.f, 92.f}, {1.f, 0.f}));
+    auto& pause = RoundButton("PauseButton", hud, "pause",
+                              RectLayout::At({1.f, 0.f}, {-40.f, 120.f}, {84.f, 84.f}, {1.f, 0.f}),
+                              RectLayout::At({1.f, 0.f}, {-24.f, 30.f}, {92.f, 92.f}, {1.f, 0.f}));
     OnClick(pause, &level, [](LMC_GamePlay& l) { l.PauseGame(); });
 
     // The slap control sits in a holder that the fighter shows again after each slap taken.
-    auto* controls = Node("SlapControls", canvas, At({0.5f, 1.f}, {0.f, -36.f}, {340.f, 140.f}, {0.5f, 1.f}),
-                          At({0.5f, 1.f}, {0.f, -90.f}, {440.f, 170.f}, {0.5f, 1.f}));
-    auto& slap = PillButton("SlapButton", controls, "yellow", "SLAP!", Stretch());
+    auto* controls = ui::Element("SlapControls", canvas,
+                                 RectLayout::At({0.5f, 1.f}, {0.f, -36.f}, {340.f, 140.f}, {0.5f, 1.f}),
+                                 RectLayout::At({0.5f, 1.f}, {0.f, -90.f}, {440.f, 170.f}, {0.5f, 1.f}));
+    auto& slap = PillButton("SlapButton", controls, "yellow", "SLAP!", RectLayout::Stretch());
     if (auto* caption = slap.Owner().FindChild("Caption"))
         if (auto* text = caption->GetComponent<engine::Text>()) text->FontSize = 56.f;
-    auto* hand = Node("Hand", &slap.Owner(), At({0.f, 0.5f}, {-10.f, 0.f}, {110.f, 110.f}),
-                      At({0.f, 0.5f}, {-10.f, 0.f}, {130.f, 130.f}));
+    auto* hand = ui::Element("Hand", &slap.Owner(), RectLayout::At({0.f, 0.5f}, {-10.f, 0.f}, {110.f, 110.f}),
+                             RectLayout::At({0.f, 0.5f}, {-10.f, 0.f}, {130.f, 130.f}));
     AddImage(hand, "Art/UI/icon_hand").RaycastTarget = false;
     ui.Arena.SlapBtn = &slap.Owner();
     ui.Arena.punchBtn = controls;
 
-    auto* counter = Node("StartCounter", canvas, At({0.5f, 0.5f}, {0.f, -40.f}, {520.f, 320.f}),
-                         At({0.5f, 0.5f}, {0.f, -120.f}, {520.f, 320.f}));
+    auto* counter =
+        ui::Element("StartCounter", canvas, RectLayout::At({0.5f, 0.5f}, {0.f, -40.f}, {520.f, 320.f}),
+                    RectLayout::At({0.5f, 0.5f}, {0.f, -120.f}, {520.f, 320.f}));
     level.StartCounterObject = counter;
     level.StartCounterText = &AddText(counter, "3", Tuning::CounterFontSize, Gold, 10.f);
 }
@@ -288,15 +264,15 @@ ObjectEnabler& BuildWinDialogue(GameObject* canvas, LMC_GamePlay& level) {
     level.GameWinDialogue = dialogue;
 
     auto* header = window->FindChild("Header");
-    auto* levelTitle = Node("LevelCompleteTitle", header, Stretch(12.f));
+    auto* levelTitle = ui::Element("LevelCompleteTitle", header, RectLayout::Stretch(12.f));
     AddText(levelTitle, "LEVEL COMPLETE!", 46.f, Gold);
-    auto* subTitle = Node("SubLevelWinTitle", header, Stretch(12.f));
+    auto* subTitle = ui::Element("SubLevelWinTitle", header, RectLayout::Stretch(12.f));
     AddText(subTitle, "YOU WIN!", 52.f, Gold);
     level.GameWinTitleObject = levelTitle;
     level.SubLevelWinTitleObject = subTitle;
 
-    auto* trophy = Node("Trophy", window, At({0.5f, 0.f}, {0.f, 190.f}, {150.f, 150.f}),
-                        At({0.5f, 0.f}, {0.f, 250.f}, {220.f, 220.f}));
+    auto* trophy = ui::Element("Trophy", window, RectLayout::At({0.5f, 0.f}, {0.f, 190.f}, {150.f, 150.f}),
+                               RectLayout::At({0.5f, 0.f}, {0.f, 250.f}, {220.f, 220.f}));
     AddImage(trophy, "Art/UI/icon_trophy").PreserveAspect = true;
 
     auto& menu = PillButton("MenuButton", window, "blue", "MENU", RowLandscape(0, 3, -80.f), RowPortrait(2, -70.f));
@@ -332,23 +308,25 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
     });
 
     // A broken-hearted heart; the revive offer covers it while it runs.
-    auto* heart = Node("KnockedOutIcon", window, At({0.5f, 0.f}, {0.f, 200.f}, {150.f, 150.f}),
-                       At({0.5f, 0.f}, {0.f, 280.f}, {210.f, 210.f}));
+    auto* heart =
+        ui::Element("KnockedOutIcon", window, RectLayout::At({0.5f, 0.f}, {0.f, 200.f}, {150.f, 150.f}),
+                    RectLayout::At({0.5f, 0.f}, {0.f, 280.f}, {210.f, 210.f}));
     auto& heartImage = AddImage(heart, "Art/UI/icon_heart", Color::Hex(0x8a8296));
     heartImage.PreserveAspect = true;
     heartImage.RaycastTarget = false;
 
     // The revive offer: a watch-a-video control with a ring that runs out.
-    auto* revive = Node("ReviveButton", window, At({0.5f, 0.f}, {0.f, 200.f}, {180.f, 180.f}),
-                        At({0.5f, 0.f}, {0.f, 280.f}, {240.f, 240.f}));
-    AddImage(revive, "Art/UI/button_round");
-    auto& reviveButton = revive->AddComponent<engine::Button>();
-    reviveButton.PressedSprite = "Art/UI/button_round_pressed";
-    auto& ring = AddImage(Node("ReviveFill", revive, Stretch(-10.f)), "", Gold.WithAlpha(0.85f));
+    auto* revive =
+        ui::Element("ReviveButton", window, RectLayout::At({0.5f, 0.f}, {0.f, 200.f}, {180.f, 180.f}),
+                    RectLayout::At({0.5f, 0.f}, {0.f, 280.f}, {240.f, 240.f}));
+    auto& reviveButton = AddGameButton(*revive, "round");
+    auto& ring =
+        AddImage(ui::Element("ReviveFill", revive, RectLayout::Stretch(-10.f)), "", Gold.WithAlpha(0.85f));
     ring.Fill = engine::FillMethod::Radial360;
     ring.RaycastTarget = false;
-    AddImage(Node("Icon", revive, Stretch(40.f)), "Art/UI/icon_ad").RaycastTarget = false;
-    Label("Caption", revive, "REVIVE", 30.f, At({0.5f, 1.f}, {0.f, 8.f}, {240.f, 40.f}, {0.5f, 0.f}));
+    AddImage(ui::Element("Icon", revive, RectLayout::Stretch(40.f)), "Art/UI/icon_ad").RaycastTarget = false;
+    Label("Caption", revive, "REVIVE", 30.f,
+          RectLayout::At({0.5f, 1.f}, {0.f, 8.f}, {240.f, 40.f}, {0.5f, 0.f}));
     // No revive step exists yet: tapping asks for the rewarded video and closes the offer.
     reviveButton.OnClick.Subscribe([r = engine::Handle<GameObject>(revive)] {
         Halcyra::Fairhaul::AdsManager::ShowRewardedVideo();
@@ -360,14 +338,18 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
 }
 
 void BuildRewardPanel(GameObject* canvas, LMC_GamePlay& level) {
-    auto* reward = Node("RewardPanel", canvas, At({0.5f, 0.5f}, {0.f, 60.f}, {300.f, 84.f}),
-                        At({0.5f, 0.5f}, {0.f, -10.f}, {340.f, 96.f}));
+    auto* reward =
+        ui::Element("RewardPanel", canvas, RectLayout::At({0.5f, 0.5f}, {0.f, 60.f}, {300.f, 84.f}),
+                    RectLayout::At({0.5f, 0.5f}, {0.f, -10.f}, {340.f, 96.f}));
     AddImage(reward, "", PanelInk.WithAlpha(0.9f)).CornerRadius = 40.f;
-    AddImage(Node("Coin", reward, At({0.f, 0.5f}, {12.f, 0.f}, {68.f, 68.f}, {0.f, 0.5f})), "Art/UI/icon_coin")
+    AddImage(ui::Element("Coin", reward, RectLayout::At({0.f, 0.5f}, {12.f, 0.f}, {68.f, 68.f}, {0.f, 0.5f})),
+             "Art/UI/icon_coin")
         .RaycastTarget = false;
-    Label("Plus", reward, "+", 44.f, At({0.f, 0.5f}, {92.f, 0.f}, {40.f, 60.f}, {0.f, 0.5f}), std::nullopt, Gold);
-    level.RewardText = &Label("RewardText", reward, "0", 48.f,
-                              At({0.f, 0.5f}, {130.f, 0.f}, {160.f, 70.f}, {0.f, 0.5f}), std::nullopt, Gold);
+    Label("Plus", reward, "+", 44.f, RectLayout::At({0.f, 0.5f}, {92.f, 0.f}, {40.f, 60.f}, {0.f, 0.5f}),
+          std::nullopt, Gold);
+    level.RewardText =
+        &Label("RewardText", reward, "0", 48.f,
+               RectLayout::At({0.f, 0.5f}, {130.f, 0.f}, {160.f, 70.f}, {0.f, 0.5f}), std::nullopt, Gold);
     level.RewardText->Align = engine::TextAlign::Left;
     level.RewardPanel = reward;
 }
@@ -380,18 +362,22 @@ void BuildPauseAndExit(GameObject* canvas, LMC_GamePlay& level) {
     level.PauseDialogue = pause;
     level.ExitDialogue = exit;
 
-    auto& resume = PillButton("ResumeButton", pauseWindow, "green", "RESUME", At({0.5f, 0.f}, {0.f, 160.f}, {320.f, 96.f}),
-                              At({0.5f, 0.f}, {0.f, 220.f}, {400.f, 110.f}));
+    auto& resume = PillButton("ResumeButton", pauseWindow, "green", "RESUME",
+                              RectLayout::At({0.5f, 0.f}, {0.f, 160.f}, {320.f, 96.f}),
+                              RectLayout::At({0.5f, 0.f}, {0.f, 220.f}, {400.f, 110.f}));
     auto& restart = PillButton("RestartButton", pauseWindow, "yellow", "RESTART",
-                               At({0.5f, 0.f}, {0.f, 270.f}, {320.f, 96.f}), At({0.5f, 0.f}, {0.f, 350.f}, {400.f, 110.f}));
-    auto& menu = PillButton("MenuButton", pauseWindow, "blue", "MENU", At({0.5f, 0.f}, {0.f, 380.f}, {320.f, 96.f}),
-                            At({0.5f, 0.f}, {0.f, 480.f}, {400.f, 110.f}));
+                               RectLayout::At({0.5f, 0.f}, {0.f, 270.f}, {320.f, 96.f}),
+                               RectLayout::At({0.5f, 0.f}, {0.f, 350.f}, {400.f, 110.f}));
+    auto& menu = PillButton("MenuButton", pauseWindow, "blue", "MENU",
+                            RectLayout::At({0.5f, 0.f}, {0.f, 380.f}, {320.f, 96.f}),
+                            RectLayout::At({0.5f, 0.f}, {0.f, 480.f}, {400.f, 110.f}));
     OnClick(resume, &level, [](LMC_GamePlay& l) { l.ResumeGame(); });
     OnClick(restart, &level, [](LMC_GamePlay& l) { l.ReloadGame(); });
     menu.OnClick.Subscribe([e = engine::Handle<GameObject>(exit)] { Show(e, true); });
 
-    Label("Question", exitWindow, "Leave this duel?", 36.f, At({0.5f, 0.f}, {0.f, 140.f}, {480.f, 60.f}),
-          At({0.5f, 0.f}, {0.f, 180.f}, {520.f, 60.f}), PanelInk)
+    Label("Question", exitWindow, "Leave this duel?", 36.f,
+          RectLayout::At({0.5f, 0.f}, {0.f, 140.f}, {480.f, 60.f}),
+          RectLayout::At({0.5f, 0.f}, {0.f, 180.f}, {520.f, 60.f}), PanelInk)
         .OutlineWidth = 0.f;
     auto& yes = PillButton("YesButton", exitWindow, "red", "YES", RowLandscape(0, 2, -60.f), RowPortrait(1, -60.f));
     auto& no = PillButton("NoButton", exitWindow, "green", "NO", RowLandscape(1, 2, -60.f), RowPortrait(0, -60.f));
@@ -404,31 +390,41 @@ GameObject* BuildShop(GameObject* canvas) {
     auto* shop = Dialogue("UpgradeShop", canvas, "UPGRADES", {700.f, 540.f}, {640.f, 900.f}, &window);
     auto& manager = shop->AddComponent<ShopManager>();
 
-    auto* coins = Node("Coins", window, At({0.5f, 0.f}, {0.f, 120.f}, {260.f, 64.f}),
-                       At({0.5f, 0.f}, {0.f, 130.f}, {280.f, 70.f}));
+    auto* coins = ui::Element("Coins", window, RectLayout::At({0.5f, 0.f}, {0.f, 120.f}, {260.f, 64.f}),
+                              RectLayout::At({0.5f, 0.f}, {0.f, 130.f}, {280.f, 70.f}));
     AddImage(coins, "", PanelInk.WithAlpha(0.9f)).CornerRadius = 32.f;
-    AddImage(Node("Coin", coins, At({0.f, 0.5f}, {6.f, 0.f}, {56.f, 56.f}, {0.f, 0.5f})), "Art/UI/icon_coin")
+    AddImage(ui::Element("Coin", coins, RectLayout::At({0.f, 0.5f}, {6.f, 0.f}, {56.f, 56.f}, {0.f, 0.5f})),
+             "Art/UI/icon_coin")
         .RaycastTarget = false;
-    manager.coinsText = &Label("CoinsText", coins, "0", 38.f, At({0.f, 0.5f}, {74.f, 0.f}, {170.f, 56.f}, {0.f, 0.5f}),
-                               std::nullopt, Gold);
+    manager.coinsText =
+        &Label("CoinsText", coins, "0", 38.f,
+               RectLayout::At({0.f, 0.5f}, {74.f, 0.f}, {170.f, 56.f}, {0.f, 0.5f}), std::nullopt, Gold);
 
     auto row = [&](const std::string& name, const std::string& icon, const std::string& caption, int index,
                    engine::Handle<engine::Button>& button, engine::Handle<engine::Text>& price,
                    engine::Handle<GameObject>& priceBg, void (ShopManager::*buy)()) {
-        auto* card = Node(name + "Card", window, At({0.5f, 0.f}, {index == 0 ? -160.f : 160.f, 300.f}, {280.f, 250.f}),
-                          At({0.5f, 0.f}, {0.f, 330.f + index * 270.f}, {500.f, 240.f}));
+        auto* card =
+            ui::Element(name + "Card", window,
+                        RectLayout::At({0.5f, 0.f}, {index == 0 ? -160.f : 160.f, 300.f}, {280.f, 250.f}),
+                        RectLayout::At({0.5f, 0.f}, {0.f, 330.f + index * 270.f}, {500.f, 240.f}));
         AddImage(card, "", PanelInk.WithAlpha(0.12f)).CornerRadius = 24.f;
-        AddImage(Node("Icon", card, At({0.5f, 0.f}, {0.f, 14.f}, {96.f, 96.f}, {0.5f, 0.f})), "Art/UI/icon_" + icon)
+        AddImage(
+            ui::Element("Icon", card, RectLayout::At({0.5f, 0.f}, {0.f, 14.f}, {96.f, 96.f}, {0.5f, 0.f})),
+            "Art/UI/icon_" + icon)
             .RaycastTarget = false;
-        auto& b = PillButton(name + "Button", card, "green", caption, At({0.5f, 1.f}, {0.f, -14.f}, {240.f, 84.f}, {0.5f, 1.f}),
-                             At({0.5f, 1.f}, {110.f, -20.f}, {240.f, 84.f}, {0.5f, 1.f}));
-        auto* bg = Node("PriceBg", card, At({0.5f, 0.f}, {0.f, 116.f}, {170.f, 44.f}, {0.5f, 0.f}),
-                        At({0.5f, 0.f}, {-110.f, 120.f}, {190.f, 50.f}, {0.5f, 0.f}));
+        auto& b = PillButton(name + "Button", card, "green", caption,
+                             RectLayout::At({0.5f, 1.f}, {0.f, -14.f}, {240.f, 84.f}, {0.5f, 1.f}),
+                             RectLayout::At({0.5f, 1.f}, {110.f, -20.f}, {240.f, 84.f}, {0.5f, 1.f}));
+        auto* bg = ui::Element("PriceBg", card,
+                               RectLayout::At({0.5f, 0.f}, {0.f, 116.f}, {170.f, 44.f}, {0.5f, 0.f}),
+                               RectLayout::At({0.5f, 0.f}, {-110.f, 120.f}, {190.f, 50.f}, {0.5f, 0.f}));
         AddImage(bg, "", Ink.WithAlpha(0.8f)).CornerRadius = 22.f;
-        AddImage(Node("Coin", bg, At({0.f, 0.5f}, {4.f, 0.f}, {38.f, 38.f}, {0.f, 0.5f})), "Art/UI/icon_coin")
+        AddImage(ui::Element("Coin", bg, RectLayout::At({0.f, 0.5f}, {4.f, 0.f}, {38.f, 38.f}, {0.f, 0.5f})),
+                 "Art/UI/icon_coin")
             .RaycastTarget = false;
-        auto& p = Label("PriceText", bg, "0", 30.f, At({0.f, 0.5f}, {48.f, 0.f}, {116.f, 40.f}, {0.f, 0.5f}),
-                        std::nullopt, Gold);
+        auto& p =
+            Label("PriceText", bg, "0", 30.f,
+                  RectLayout::At({0.f, 0.5f}, {48.f, 0.f}, {116.f, 40.f}, {0.f, 0.5f}), std::nullopt, Gold);
         button = &b;
         price = &p;
         priceBg = bg;
@@ -441,13 +437,15 @@ GameObject* BuildShop(GameObject* canvas) {
     row("SlapPower", "fist", "POWER", 1, manager.slapPowerBtn, manager.slapPowerPriceTxt, manager.slapTextBg,
         &ShopManager::PurchaseSlapPower);
 
-    auto& close = RoundButton("CloseButton", window, "close", At({1.f, 0.f}, {10.f, -10.f}, {80.f, 80.f}, {1.f, 0.f}));
+    auto& close = RoundButton("CloseButton", window, "close",
+                              RectLayout::At({1.f, 0.f}, {10.f, -10.f}, {80.f, 80.f}, {1.f, 0.f}));
     close.OnClick.Subscribe([s = engine::Handle<GameObject>(shop)] { Show(s, false); });
 
-    auto* notice = Node("NotEnoughCoins", window, At({0.5f, 1.f}, {0.f, 40.f}, {460.f, 70.f}, {0.5f, 1.f}),
-                        At({0.5f, 1.f}, {0.f, 44.f}, {520.f, 76.f}, {0.5f, 1.f}));
+    auto* notice = ui::Element("NotEnoughCoins", window,
+                               RectLayout::At({0.5f, 1.f}, {0.f, 40.f}, {460.f, 70.f}, {0.5f, 1.f}),
+                               RectLayout::At({0.5f, 1.f}, {0.f, 44.f}, {520.f, 76.f}, {0.5f, 1.f}));
     AddImage(notice, "", Color::Hex(0xd7263d)).CornerRadius = 35.f;
-    Label("Text", notice, "Not enough coins!", 34.f, Stretch(6.f));
+    Label("Text", notice, "Not enough coins!", 34.f, RectLayout::Stretch(6.f));
     notice->AddComponent<DeActive>();
     notice->SetActive(false);
     manager.NotEmoughCoins = notice;
@@ -484,7 +482,7 @@ void BuildGamePlayScene(engine::Scene&) {
 
     LevelUI ui;
     auto* canvasObject = GameObject::Create("LevelCanvas", panel);
-    canvasObject->AddComponent<engine::RectTransform>().Layout = Stretch();
+    canvasObject->AddComponent<engine::RectTransform>().Layout = RectLayout::Stretch();
     auto& canvas = canvasObject->AddComponent<engine::Canvas>();
     canvas.ReferenceLandscape = {Tuning::LandscapeWidth, Tuning::LandscapeHeight};
     canvas.ReferencePortrait = {Tuning::PortraitWidth, Tuning::PortraitHeight};

@@ -1,4 +1,5 @@
 #include "game/content/MainMenuPanelKit.h"
+#include "game/content/GameButton.h"
 
 #include "engine/object/GameObject.h"
 #include "engine/ui/Button.h"
@@ -13,52 +14,9 @@ using engine::GameObject;
 using engine::RectLayout;
 using engine::Vec2;
 
-RectLayout Place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
-    RectLayout l;
-    l.AnchorMin = l.AnchorMax = anchor;
-    l.Pivot = pivot;
-    l.Position = position;
-    l.Size = size;
-    return l;
-}
-
-RectLayout Fill(float inset) {
-    RectLayout l;
-    l.AnchorMin = {0.f, 0.f};
-    l.AnchorMax = {1.f, 1.f};
-    l.Size = {-2.f * inset, -2.f * inset};
-    return l;
-}
-
-GameObject* Node(const std::string& name, GameObject* parent, const RectLayout& layout,
-                 std::optional<RectLayout> portrait) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto& rect = go->AddComponent<engine::RectTransform>();
-    rect.Layout = layout;
-    rect.PortraitLayout = portrait;
-    return go;
-}
-
-GameObject* CanvasRoot(const std::string& name, int sortOrder) {
-    GameObject* root = Node(name, nullptr, Fill());
-    root->AddComponent<engine::Canvas>().SortOrder = sortOrder;
-    return root;
-}
-
-engine::Image& Picture(GameObject& go, const std::string& sprite, float slice) {
-    auto& image = go.AddComponent<engine::Image>();
-    image.Sprite = sprite;
-    image.SliceBorder = slice;
-    return image;
-}
-
 engine::Text& Label(GameObject* parent, const std::string& name, const RectLayout& layout, const std::string& text,
                     float size, engine::Color tint, bool outlined, std::optional<RectLayout> portrait) {
-    GameObject* go = Node(name, parent, layout, portrait);
-    auto& t = go->AddComponent<engine::Text>();
-    t.Content = text;
-    t.FontSize = size;
-    t.Tint = tint;
+    auto& t = engine::ui::AddText(*Node(name, parent, layout, portrait), text, size, tint);
     t.Wrap = true;
     if (outlined) {
         t.Outline = Outline;
@@ -71,10 +29,7 @@ engine::Button& PillButton(GameObject* parent, const std::string& name, const Re
                            const std::string& color, const std::string& caption, const std::string& icon,
                            std::optional<RectLayout> portrait, float fontSize) {
     GameObject* go = Node(name, parent, layout, portrait);
-    const std::string sprite = "Art/UI/button_" + color;
-    Picture(*go, sprite, 44.f);
-    auto& button = go->AddComponent<engine::Button>();
-    button.PressedSprite = sprite + "_pressed";
+    auto& button = AddGameButton(*go, color, 44.f);
     if (icon.empty()) {
         Label(go, "Label", Place({0.5f, 0.5f}, {0.f, -4.f}, {layout.Size.X - 24.f, layout.Size.Y - 16.f}), caption,
               fontSize);
@@ -94,9 +49,7 @@ engine::Button& PillButton(GameObject* parent, const std::string& name, const Re
 engine::Button& RoundButton(GameObject* parent, const std::string& name, const RectLayout& layout,
                             const std::string& icon, std::optional<RectLayout> portrait, const std::string& glyph) {
     GameObject* go = Node(name, parent, layout, portrait);
-    Picture(*go, "Art/UI/button_round");
-    auto& button = go->AddComponent<engine::Button>();
-    button.PressedSprite = "Art/UI/button_round_pressed";
+    auto& button = AddGameButton(*go, "round");
     if (!icon.empty()) {
         GameObject* ic = Node("Icon", go, Place({0.5f, 0.5f}, {0.f, -3.f}, {layout.Size.X * 0.62f, layout.Size.Y * 0.62f}));
         Picture(*ic, icon).RaycastTarget = false;

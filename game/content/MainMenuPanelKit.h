@@ -5,6 +5,7 @@
 // landscape layout and, where it differs, a portrait one.
 #include "engine/core/Math.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBuild.h"
 
 #include <functional>
 #include <optional>
@@ -24,16 +25,28 @@ inline constexpr engine::Color White = engine::Color::Hex(0xffffff);
 inline constexpr engine::Color Outline = engine::Color::Hex(0x2b1a0e);
 inline constexpr engine::Color Gold = engine::Color::Hex(0xffd23f);
 
-engine::RectLayout Place(engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
-                         engine::Vec2 pivot = {0.5f, 0.5f});
-engine::RectLayout Fill(float inset = 0.f);
+// Layouts and elements come from the engine's UI building helpers; these are their names here.
+inline engine::RectLayout Place(engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size,
+                                engine::Vec2 pivot = {0.5f, 0.5f}) {
+    return engine::RectLayout::At(anchor, position, size, pivot);
+}
+inline engine::RectLayout Fill(float inset = 0.f) {
+    return engine::RectLayout::Stretch(inset);
+}
 
 // An element; `portrait` is its layout on a screen taller than wide.
-engine::GameObject* Node(const std::string& name, engine::GameObject* parent, const engine::RectLayout& layout,
-                         std::optional<engine::RectLayout> portrait = std::nullopt);
+inline engine::GameObject* Node(const std::string& name, engine::GameObject* parent,
+                                const engine::RectLayout& layout,
+                                std::optional<engine::RectLayout> portrait = std::nullopt) {
+    return engine::ui::Element(name, parent, layout, std::move(portrait));
+}
 // A root panel with its own canvas (the scene's panels are switched as wholes).
-engine::GameObject* CanvasRoot(const std::string& name, int sortOrder = 0);
-engine::Image& Picture(engine::GameObject& go, const std::string& sprite, float slice = 0.f);
+inline engine::GameObject* CanvasRoot(const std::string& name, int sortOrder = 0) {
+    return engine::ui::CanvasRoot(name, sortOrder);
+}
+inline engine::Image& Picture(engine::GameObject& go, const std::string& sprite, float slice = 0.f) {
+    return engine::ui::AddImage(go, sprite, slice);
+}
 engine::Text& Label(engine::GameObject* parent, const std::string& name, const engine::RectLayout& layout,
                     const std::string& text, float size, engine::Color tint = White, bool outlined = true,
                     std::optional<engine::RectLayout> portrait = std::nullopt);

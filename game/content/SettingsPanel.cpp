@@ -5,6 +5,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
+#include "game/content/GameButton.h"
 #include "game/scenes/LMC_GameSettings.h"
 
 #include <optional>
@@ -16,6 +18,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::RectLayout;
 using engine::Vec2;
+namespace ui = engine::ui;
 
 const Color Dim = Color::Rgba(10, 12, 30, 170);
 const Color Ink = Color::Hex(0x3A2A1A);
@@ -30,27 +33,14 @@ RectLayout TopCentre(Vec2 position, Vec2 size) {
     return RectLayout::At({0.5f, 0.f}, position, size);
 }
 
-GameObject* Element(const char* name, GameObject* parent, RectLayout landscape,
-                    std::optional<RectLayout> portrait = std::nullopt) {
-    auto* object = GameObject::Create(name, parent);
-    auto& rect = object->AddComponent<engine::RectTransform>();
-    rect.Layout = landscape;
-    rect.PortraitLayout = portrait;
-    return object;
-}
-
 engine::Image& Picture(GameObject* object, const char* sprite, bool takesTaps = false) {
-    auto& image = object->AddComponent<engine::Image>();
-    image.Sprite = sprite;
+    auto& image = ui::AddImage(*object, sprite);
     image.RaycastTarget = takesTaps;
     return image;
 }
 
 engine::Text& Label(GameObject* object, std::string text, float size, Color tint, engine::TextAlign align) {
-    auto& label = object->AddComponent<engine::Text>();
-    label.Content = std::move(text);
-    label.FontSize = size;
-    label.Tint = tint;
+    auto& label = ui::AddText(*object, std::move(text), size, tint);
     label.Align = align;
     return label;
 }
@@ -62,33 +52,31 @@ struct RowPlace {
 engine::Slider& VolumeRow(GameObject* window, const char* name, const char* icon, const char* text,
                           const RowPlace& land, const RowPlace& port) {
     const std::string base(name);
-    Picture(Element((base + "Icon").c_str(), window, land.Icon, port.Icon), icon);
-    Label(Element((base + "Label").c_str(), window, land.Label, port.Label), text, 38.f, Ink,
+    Picture(ui::Element((base + "Icon"), window, land.Icon, port.Icon), icon);
+    Label(ui::Element((base + "Label"), window, land.Label, port.Label), text, 38.f, Ink,
           engine::TextAlign::Left);
 
-    auto* sliderObject = Element((base + "Slider").c_str(), window, land.Slider, port.Slider);
+    auto* sliderObject = ui::Element((base + "Slider"), window, land.Slider, port.Slider);
     auto& track = Picture(sliderObject, "Art/UI/bar_frame", true);
     track.SliceBorder = 20.f;
     auto& slider = sliderObject->AddComponent<engine::Slider>();
     slider.MinValue = 0.f;
     slider.MaxValue = 1.f;
 
-    auto* fill = Element("Fill", sliderObject, RectLayout::Stretch(6.f));
+    auto* fill = ui::Element("Fill", sliderObject, RectLayout::Stretch(6.f));
     auto& fillImage = Picture(fill, "Art/UI/bar_fill_yellow");
     fillImage.Fill = engine::FillMethod::Horizontal;
     fillImage.SliceBorder = 16.f;
-    auto* handle = Element("Handle", sliderObject, RectLayout::At({0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}));
+    auto* handle = ui::Element("Handle", sliderObject, RectLayout::At({0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}));
     Picture(handle, "Art/UI/button_round");
     return slider;
 }
 
 engine::Button& WideButton(GameObject* window, const char* name, const char* colour, const char* text,
                            RectLayout land, RectLayout port) {
-    auto* object = Element(name, window, land, port);
-    Picture(object, (std::string("Art/UI/button_") + colour).c_str(), true);
-    auto& button = object->AddComponent<engine::Button>();
-    button.PressedSprite = std::string("Art/UI/button_") + colour + "_pressed";
-    auto& label = Label(Element("Label", object, RectLayout::Stretch(8.f)), text, 36.f, White,
+    auto* object = ui::Element(name, window, land, port);
+    auto& button = slapduel::AddGameButton(*object, colour);
+    auto& label = Label(ui::Element("Label", object, RectLayout::Stretch(8.f)), text, 36.f, White,
                         engine::TextAlign::Center);
     label.Outline = Outline;
     label.OutlineWidth = 3.f;
@@ -99,19 +87,20 @@ engine::Button& WideButton(GameObject* window, const char* name, const char* col
 
 GameObject* BuildSettingsPanel(GameObject* parent) {
     // The screen behind is dimmed and takes no taps while the panel is open.
-    auto* panel = Element(SettingsPanelName, parent, RectLayout::Stretch());
+    auto* panel = ui::Element(SettingsPanelName, parent, RectLayout::Stretch());
     panel->AddComponent<engine::Image>().Tint = Dim;
 
-    auto* window = Element("Window", panel, RectLayout::At({0.5f, 0.5f}, {0.f, 20.f}, {720.f, 480.f}),
-                           RectLayout::At({0.5f, 0.5f}, {0.f, 20.f}, {640.f, 700.f}));
+    auto* window = ui::Element("Window", panel, RectLayout::At({0.5f, 0.5f}, {0.f, 20.f}, {720.f, 480.f}),
+                               RectLayout::At({0.5f, 0.5f}, {0.f, 20.f}, {640.f, 700.f}));
     auto& frame = Picture(window, "Art/UI/panel", true);
     frame.SliceBorder = 60.f;
 
-    auto* header = Element("Header", window, TopCentre({0.f, 0.f}, {520.f, 130.f}),
-                           TopCentre({0.f, 0.f}, {500.f, 125.f}));
+    auto* header = ui::Element("Header", window, TopCentre({0.f, 0.f}, {520.f, 130.f}),
+                               TopCentre({0.f, 0.f}, {500.f, 125.f}));
     Picture(header, "Art/UI/panel_header");
-    auto& title = Label(Element("Title", header, RectLayout::At({0.5f, 0.5f}, {0.f, -8.f}, {440.f, 80.f})),
-                        "SETTINGS", 48.f, White, engine::TextAlign::Center);
+    auto& title =
+        Label(ui::Element("Title", header, RectLayout::At({0.5f, 0.5f}, {0.f, -8.f}, {440.f, 80.f})),
+              "SETTINGS", 48.f, White, engine::TextAlign::Center);
     title.Outline = Outline;
     title.OutlineWidth = 4.f;
 
