@@ -67,6 +67,7 @@ SdlRenderBackend::~SdlRenderBackend() {
         if (slot.Pixels) SDL_FreeSurface(slot.Pixels);
     }
     for (auto& [key, font] : Fonts) TTF_CloseFont(font);
+    if (Layer) SDL_DestroyTexture(Layer);
     if (Sdl) SDL_DestroyRenderer(Sdl);
     if (Surface) SDL_FreeSurface(Surface);
     if (Window) SDL_DestroyWindow(Window);
@@ -202,10 +203,169 @@ void SdlRenderBackend::Issue(const SdlDrawCall& c) {
         SDL_RenderFillRectF(Sdl, &c.Dest);
         break;
     case SdlDrawCall::Kind::Geometry:
+        if (c.Texture) {
+            SDL_SetTextureColorMod(c.Texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(c.Texture, 255);
+        }
         SDL_RenderGeometry(Sdl, c.Texture, c.Vertices.data(), int(c.Vertices.size()),
                            c.Indices.empty() ? nullptr : c.Indices.data(), int(c.Indices.size()));
         break;
     case SdlDrawCall::Kind::Clip: SDL_RenderSetClipRect(Sdl, c.HasClip ? &c.ClipRect : nullptr); break;
+    case SdlDrawCall::Kind::Target: SDL_SetRenderTarget(Sdl, c.Texture); break;
+    }
+}
+
+bool SdlDrawCall::SameAs(const SdlDrawCall& o) const {
+    auto sameRect = [](const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+    auto sameColor = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    if (Type != o.Type || Texture != o.Texture || HasSource != o.HasSource || HasClip != o.HasClip || Flip != o.Flip ||
+        Blend != o.Blend || Angle != o.Angle || !sameColor(Tint, o.Tint))
+        return false;
+    if (HasSource && !sameRect(Source, o.Source)) return false;
+    if (HasClip && !sameRect(ClipRect, o.ClipRect)) return false;
+    if (Dest.x != o.Dest.x || Dest.y != o.Dest.y || Dest.w != o.Dest.w || Dest.h != o.Dest.h) return false;
+    if (Centre.x != o.Centre.x || Centre.y != o.Centre.y) return false;
+    if (Vertices.size() != o.Vertices.size() || Indices != o.Indices) return false;
+    for (std::size_t i = 0; i < Vertices.size(); ++i) {
+        const SDL_Vertex &a = Vertices[i], &b = o.Vertices[i];
+        if (a.position.x != b.position.x || a.position.y != b.position.y || !sameColor(a.color, b.color) ||
+            a.tex_coord.x != b.tex_coord.x || a.tex_coord.y != b.tex_coord.y)
+            return false;
+    }
+    return true;
+}
+
+void SdlRenderBackend::Emit(const SdlDrawCall& c) {
+    Issue(c);
+    if (Recording) Recorded.push_back(c);
+}
+
+bool SdlRenderBackend::Layerable(const SdlDrawCall& c) const {
+    if (c.Type == SdlDrawCall::Kind::Clip || c.Type == SdlDrawCall::Kind::Target) return false;
+    if (c.Texture && (c.Texture == Layer ||
+                      std::find(PixelTextures.begin(), PixelTextures.end(), c.Texture) != PixelTextures.end()))
+        return false;
+    return true;
+}
+
+// A frame's calls are compared with the cached layer's as they come. While they repeat it
+// they are held back; once all of the layer's calls have come, the layer is copied instead
+// (it starts with the frame's clear, so it covers the frame). A call that differs first
+// sends the held-back calls out as they are: the frame is drawn exactly as without a layer.
+void SdlRenderBackend::SubmitCall(SdlDrawCall&& c) {
+    if (!InFrame || !Software || !LayerOn) {
+        Emit(c);
+        return;
+    }
+    const bool kept = !ThisBroken && ThisCount < MaxLayerCalls && Layerable(c);
+    if (kept) {
+        if (int(ThisFrame.size()) <= ThisCount) ThisFrame.emplace_back();
+        ThisFrame[ThisCount++] = c; // assignment keeps the vectors' storage from frame to frame
+    } else {
+        ThisBroken = true;
+    }
+    if (Matching) {
+        if (kept && Matched < LayerCount && c.SameAs(LayerCalls[Matched])) {
+            if (++Matched == LayerCount) {
+                SdlDrawCall copy;
+                copy.Type = SdlDrawCall::Kind::Copy;
+                copy.Texture = Layer;
+                copy.Blend = SDL_BLENDMODE_NONE;
+                copy.Dest = {0.f, 0.f, float(LayerW), float(LayerH)};
+                Emit(copy);
+                Matching = false;
+            }
+            return;
+        }
+        Matching = false;
+        for (int i = 0; i < Matched; ++i) Emit(ThisFrame[i]);
+    }
+    Emit(c);
+}
+
+void SdlRenderBackend::FinishFrame() {
+    if (!InFrame) return;
+    InFrame = false;
+    if (Matching) {
+        // The frame ended inside the layer's calls: what it drew goes out as it is.
+        for (int i = 0; i < Matched; ++i) Emit(ThisFrame[i]);
+        Matching = false;
+    }
+    const bool usedLayer = LayerCount > 0 && Matched == LayerCount;
+    // The calls this frame begins with that the last frame began with too.
+    int same = 0;
+    while (same < ThisCount && same < LastCount && ThisFrame[same].SameAs(LastFrame[same])) ++same;
+    if (same >= MinLayerCalls && same == StablePrefix) {
+        ++StableFrames;
+    } else {
+        StablePrefix = same;
+        StableFrames = 0;
+    }
+    // The same bottom three frames running (a camera at rest), and not what the layer holds:
+    // composite it, for the frames to come.
+    if (StableFrames >= 1 && !(usedLayer && LayerCount == same)) {
+        if (Layer && (LayerW != FrameW || LayerH != FrameH)) {
+            SDL_DestroyTexture(Layer);
+            Layer = nullptr;
+        }
+        if (!Layer) {
+            const Uint32 format = Surface ? Surface->format->format : SDL_GetWindowPixelFormat(Window);
+            Layer = SDL_CreateTexture(Sdl, format, SDL_TEXTUREACCESS_TARGET, FrameW, FrameH);
+            if (Layer) {
+                ++Made;
+                LayerW = FrameW;
+                LayerH = FrameH;
+            }
+        }
+        if (Layer) {
+            SdlDrawCall target;
+            target.Type = SdlDrawCall::Kind::Target;
+            target.Texture = Layer;
+            Emit(target);
+            for (int i = 0; i < same; ++i) Emit(ThisFrame[i]);
+            target.Texture = nullptr;
+            Emit(target);
+            if (int(LayerCalls.size()) < same) LayerCalls.resize(std::size_t(same));
+            for (int i = 0; i < same; ++i) LayerCalls[i] = ThisFrame[i];
+            LayerCount = same;
+            ++LayerBuilds;
+        }
+        StableFrames = 0;
+    }
+    std::swap(ThisFrame, LastFrame);
+    LastCount = ThisCount;
+    ThisCount = 0;
+    ThisBroken = false;
+}
+
+bool SdlRenderBackend::OffFrame(float x0, float y0, float x1, float y1) const {
+    // Two pixels to spare: what touches the frame's edge is drawn.
+    constexpr float Margin = 2.f;
+    return x1 < -Margin || y1 < -Margin || x0 > float(FrameW) + Margin || y0 > float(FrameH) + Margin;
+}
+
+void SdlRenderBackend::DropLayer() {
+    LayerCount = 0;
+    Matching = false;
+}
+
+void SdlRenderBackend::ForgetTexture(SDL_Texture* texture) {
+    if (!texture) return;
+    auto uses = [texture](const std::vector<SdlDrawCall>& calls, int count) {
+        for (int i = 0; i < count; ++i)
+            if (calls[i].Texture == texture) return i;
+        return -1;
+    };
+    if (Matching) {
+        // Held-back calls may use it: send them out now, while it still exists.
+        for (int i = 0; i < Matched; ++i) Emit(ThisFrame[i]);
+        Matching = false;
+    }
+    if (uses(LayerCalls, LayerCount) >= 0) DropLayer();
+    if (int at = uses(LastFrame, LastCount); at >= 0) LastCount = at;
+    if (int at = uses(ThisFrame, ThisCount); at >= 0) {
+        ThisCount = at;
+        ThisBroken = true;
     }
 }
 
@@ -215,21 +375,29 @@ void SdlRenderBackend::Replay(const std::vector<SdlDrawCall>& calls) {
 }
 
 void SdlRenderBackend::BeginFrame(Color clear) {
+    FinishFrame(); // a frame drawn without being presented (screenshots)
     if (Window) SyncFrameSize();
     if (++FrameCount % 120 == 0) SweepSized();
+    if (LayerCount > 0 && (LayerW != FrameW || LayerH != FrameH)) DropLayer();
+    InFrame = true;
+    Matched = 0;
+    Matching = Software && LayerCount > 0;
     SdlDrawCall c;
     c.Type = SdlDrawCall::Kind::Clear;
     c.Tint = ToSdl(clear);
-    Issue(c);
-    if (Recording) Recorded.push_back(std::move(c));
+    SubmitCall(std::move(c));
 }
 
-void SdlRenderBackend::Present() { SDL_RenderPresent(Sdl); }
+void SdlRenderBackend::Present() {
+    FinishFrame();
+    SDL_RenderPresent(Sdl);
+}
 
 TextureId SdlRenderBackend::AddTexture(SDL_Texture* texture) {
     int w = 0, h = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    ++Made;
     TextureId id;
     if (!FreeSlots.empty()) {
         id = FreeSlots.back();
@@ -283,10 +451,15 @@ TextureId SdlRenderBackend::LoadImage(const std::string& file, std::string* erro
 TextureId SdlRenderBackend::Sized(const SizedKey& key) {
     if (key.W <= 0 || key.H <= 0 || key.W > 4096 || key.H > 4096) return 0;
     auto& entry = SizedCopies[key];
+    const bool lastFrameToo = entry.LastFrame == FrameCount - 1;
     entry.LastFrame = FrameCount;
     if (entry.Copy) return entry.Copy;
     // Only sizes asked for again are worth a copy (an image being resized every frame is not).
+    // A large copy costs milliseconds: it waits for the size to hold two frames running, so
+    // a camera zooming out through the sizes it zoomed in through does not make one a frame.
+    constexpr long long LargeCopyPixels = 512 * 512;
     if (++entry.Requests < 2) return 0;
+    if ((long long)key.W * key.H > LargeCopyPixels && !lastFrameToo) return 0;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, key.W, key.H, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return 0;
     bool ok = true;
@@ -431,6 +604,7 @@ TextureId SdlRenderBackend::CreateText(const std::string& text, const TextStyle&
 
 TextureId SdlRenderBackend::CreatePixelTexture(int width, int height) {
     SDL_Texture* t = SDL_CreateTexture(Sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (t) PixelTextures.push_back(t);
     return t ? AddTexture(t) : 0;
 }
 
@@ -441,6 +615,8 @@ bool SdlRenderBackend::UpdatePixels(TextureId texture, const std::uint8_t* rgba,
 
 void SdlRenderBackend::DestroyTexture(TextureId texture) {
     if (SDL_Texture* t = Get(texture)) {
+        ForgetTexture(t);
+        std::erase(PixelTextures, t);
         SDL_DestroyTexture(t);
         if (Textures[texture].Pixels) {
             SDL_FreeSurface(Textures[texture].Pixels);
@@ -490,6 +666,19 @@ void SdlRenderBackend::DrawTexture(TextureId texture, const Rect* source, const 
                                    bool flipX, bool flipY, Color tint) {
     SDL_Texture* t = Get(texture);
     if (!t) return;
+    {
+        // Images wholly off the frame (turned about `centre`: their bounding circle) draw nothing.
+        const float cx = dest.X + centre.X, cy = dest.Y + centre.Y;
+        const float rx = std::max(std::fabs(centre.X), std::fabs(dest.W - centre.X));
+        const float ry = std::max(std::fabs(centre.Y), std::fabs(dest.H - centre.Y));
+        const bool turned = std::fmod(std::fabs(angle), 360.f) > 1e-3f;
+        if (turned) {
+            const float r = std::sqrt(rx * rx + ry * ry);
+            if (OffFrame(cx - r, cy - r, cx + r, cy + r)) return;
+        } else if (OffFrame(dest.X, dest.Y, dest.X + dest.W, dest.Y + dest.H)) {
+            return;
+        }
+    }
     Rect d = dest;
     if (Software && !source && Textures[texture].Pixels) {
         const int x0 = int(std::lround(dest.X)), y0 = int(std::lround(dest.Y));
@@ -517,8 +706,7 @@ void SdlRenderBackend::DrawTexture(TextureId texture, const Rect* source, const 
     c.Centre = {centre.X, centre.Y};
     c.Flip = SDL_RendererFlip((flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0));
     c.Tint = ToSdl(tint);
-    Issue(c);
-    if (Recording) Recorded.push_back(std::move(c));
+    SubmitCall(std::move(c));
 }
 
 void SdlRenderBackend::FillRect(const Rect& dest, Color color) {
@@ -526,26 +714,30 @@ void SdlRenderBackend::FillRect(const Rect& dest, Color color) {
     c.Type = SdlDrawCall::Kind::Fill;
     c.Dest = {dest.X, dest.Y, dest.W, dest.H};
     c.Tint = ToSdl(color);
-    Issue(c);
-    if (Recording) Recorded.push_back(std::move(c));
+    SubmitCall(std::move(c));
 }
 
 void SdlRenderBackend::DrawGeometry(TextureId texture, const std::vector<Vertex>& vertices,
                                     const std::vector<int>& indices) {
     if (vertices.empty()) return;
+    // Shapes wholly off the frame draw nothing; skipping them keeps the steady bottom of the
+    // frame steady when a camera at rest moves such a shape by a rounding error.
+    float x0 = vertices[0].Position.X, x1 = x0, y0 = vertices[0].Position.Y, y1 = y0;
+    for (const auto& v : vertices) {
+        x0 = std::min(x0, v.Position.X);
+        x1 = std::max(x1, v.Position.X);
+        y0 = std::min(y0, v.Position.Y);
+        y1 = std::max(y1, v.Position.Y);
+    }
+    if (OffFrame(x0, y0, x1, y1)) return;
     SdlDrawCall c;
     c.Type = SdlDrawCall::Kind::Geometry;
     c.Texture = Get(texture);
-    if (c.Texture) {
-        SDL_SetTextureColorMod(c.Texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(c.Texture, 255);
-    }
     c.Vertices.reserve(vertices.size());
     for (const auto& v : vertices)
         c.Vertices.push_back({{v.Position.X, v.Position.Y}, ToSdl(v.Tint), {v.UV.X, v.UV.Y}});
     c.Indices = indices;
-    Issue(c);
-    if (Recording) Recorded.push_back(std::move(c));
+    SubmitCall(std::move(c));
 }
 
 void SdlRenderBackend::SetClip(const Rect* clip) {
@@ -557,11 +749,11 @@ void SdlRenderBackend::SetClip(const Rect* clip) {
         const int x1 = int(std::ceil(clip->X + clip->W)), y1 = int(std::ceil(clip->Y + clip->H));
         c.ClipRect = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
-    Issue(c);
-    if (Recording) Recorded.push_back(std::move(c));
+    SubmitCall(std::move(c));
 }
 
 std::string SdlRenderBackend::SavePng(const std::string& file) {
+    FinishFrame();
     if (auto parent = FileSystem::Parent(file); !parent.empty()) (void)FileSystem::CreateDirectories(parent);
     if (Surface) {
         if (IMG_SavePNG(Surface, file.c_str()) != 0) return "cannot write " + file + ": " + IMG_GetError();

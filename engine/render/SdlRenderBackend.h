@@ -4,6 +4,10 @@
 // drawing into an off-screen surface, which needs no display at all. Images come through
 // SDL2_image, text through SDL2_ttf with DejaVu Sans.
 //
+// With the software renderer, the bottom of the frame that stays the same frame after frame
+// (a stage backdrop, its crowd and table while the camera holds still) is drawn once into a
+// layer and the layer copied without blending after that: see SubmitCall.
+//
 // The calls a frame makes can be recorded and issued again straight to SDL, which is how
 // the benchmark measures the engine's own cost on top of SDL's.
 #include "engine/render/RenderBackend.h"
@@ -23,7 +27,8 @@ namespace engine {
 
 // One SDL call of a frame, as the backend issued it.
 struct SdlDrawCall {
-    enum class Kind { Clear, Copy, Fill, Geometry, Clip } Type = Kind::Copy;
+    // Target: draw into Texture from now on (null: the frame).
+    enum class Kind { Clear, Copy, Fill, Geometry, Clip, Target } Type = Kind::Copy;
     SDL_Texture* Texture = nullptr;
     bool HasSource = false;
     SDL_Rect Source{};
@@ -37,6 +42,8 @@ struct SdlDrawCall {
     std::vector<int> Indices;
     bool HasClip = false;
     SDL_Rect ClipRect{};
+    // Same call, same pixels (given the same texture contents).
+    bool SameAs(const SdlDrawCall& o) const;
 };
 
 class SdlRenderBackend final : public RenderBackend {
@@ -80,6 +87,15 @@ public:
     void Replay(const std::vector<SdlDrawCall>& calls);
 
     SDL_Renderer* Renderer() const { return Sdl; }
+    // Textures made so far: images, text, resized copies, run-time pixels (benchmarks).
+    int TexturesMade() const { return Made; }
+    // The steady-bottom layer is on by default; off draws every call as it comes (tests).
+    void SetLayerCaching(bool on) {
+        LayerOn = on;
+        if (!on) DropLayer();
+    }
+    // How often the steady bottom of the frame has been composited into its layer (benchmarks).
+    int LayersBuilt() const { return LayerBuilds; }
     bool IsSoftware() const { return Software; }
 
 private:
@@ -111,6 +127,19 @@ private:
     SDL_Texture* Get(TextureId id) const;
     void SyncFrameSize();
     void Issue(const SdlDrawCall& call);
+    // Issues a call (and keeps it when recording).
+    void Emit(const SdlDrawCall& call);
+    // Every draw of a frame comes through here: held back while it repeats the cached
+    // layer's calls, issued otherwise.
+    void SubmitCall(SdlDrawCall&& call);
+    // Ends the frame's layer work: issues calls still held back, and composites a bottom
+    // that has been the same for a few frames into the layer.
+    void FinishFrame();
+    void DropLayer();
+    void ForgetTexture(SDL_Texture* texture); // destroyed or changed: no call using it may match
+    bool Layerable(const SdlDrawCall& call) const;
+    // True when a box in frame pixels lies wholly outside the frame.
+    bool OffFrame(float x0, float y0, float x1, float y1) const;
 
     bool Offscreen;
     bool Software = false;
@@ -126,6 +155,25 @@ private:
     TextureId Dot = 0;
     std::map<SizedKey, SizedCopy> SizedCopies;
     long long FrameCount = 0;
+    int Made = 0;
+    // The layer: its texture, the calls composited into it, and this and the last frame's
+    // first calls (compared to find the bottom that stays the same).
+    static constexpr int MaxLayerCalls = 48;
+    static constexpr int MinLayerCalls = 3; // the clear and at least two draws
+    SDL_Texture* Layer = nullptr;
+    int LayerW = 0, LayerH = 0;
+    std::vector<SdlDrawCall> LayerCalls;
+    int LayerCount = 0;      // calls in the layer; 0: none
+    std::vector<SdlDrawCall> ThisFrame, LastFrame;
+    int ThisCount = 0, LastCount = 0;
+    int Matched = 0;         // calls of this frame that repeat the layer's so far (held back)
+    bool Matching = false;   // this frame may still start with the layer
+    bool InFrame = false;
+    bool ThisBroken = false; // a call that cannot go into a layer ended this frame's candidates
+    int StablePrefix = 0, StableFrames = 0;
+    std::vector<SDL_Texture*> PixelTextures; // replaced at run time: never in a layer
+    int LayerBuilds = 0;
+    bool LayerOn = true;
     bool Recording = false;
     std::vector<SdlDrawCall> Recorded;
 };
