@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "game/app/GameApp.h"
 
+#include "BenchProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -20,10 +22,7 @@ extern char** environ;
 namespace {
 
 std::string BootDir(const char* name) {
-    auto path = std::filesystem::temp_directory_path() /
-                ("slapduel-bootbench-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::create_directories(path);
-    return path.string();
+    return benchsupport::BenchDataDir("bootbench", name);
 }
 
 void BootOnce(const std::string& dataDir) {
@@ -63,16 +62,9 @@ void BM_BootToFirstFrameProcess(benchmark::State& state) {
     std::string binary = SLAPDUEL_BINARY;
     std::vector<std::string> args{binary,         "--headless", "--data-dir", dir,
                                   "--quit-after", "0",          "--log",      "/dev/null"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawn(&pid, binary.c_str(), &quiet, nullptr, argv.data(), environ) != 0) {
+        const pid_t pid = benchsupport::SpawnQuiet(args, false);
+        if (pid == 0) {
             state.SkipWithError("cannot start the game");
             break;
         }
@@ -83,7 +75,6 @@ void BM_BootToFirstFrameProcess(benchmark::State& state) {
             break;
         }
     }
-    posix_spawn_file_actions_destroy(&quiet);
     std::filesystem::remove_all(dir);
 }
 

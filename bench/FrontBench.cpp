@@ -19,6 +19,8 @@
 #include "game/app/GameApp.h"
 #include "game/content/SplashScene.h"
 
+#include "BenchProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,10 +41,7 @@ extern char** environ;
 namespace {
 
 std::string DataDir(const char* name) {
-    auto path = std::filesystem::temp_directory_path() /
-                ("slapduel-frontbench-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::create_directories(path);
-    return path.string();
+    return benchsupport::BenchDataDir("frontbench", name);
 }
 
 // Starts the built game with a window on the road (splash, then the menu) or, with `scene`,
@@ -52,18 +51,7 @@ pid_t StartWindowed(const std::string& dataDir, const std::string& quitAfter, co
     std::vector<std::string> args{binary,    "--data-dir", dataDir,    "--quit-after",
                                   quitAfter, "--log",      "/dev/null"};
     if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, binary.c_str(), &quiet, nullptr, argv.data(), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&quiet);
-    return pid;
+    return benchsupport::SpawnQuiet(std::move(args), true);
 }
 
 // A "VmRSS:" style line of /proc/PID/status in kB, or -1.

@@ -1,7 +1,7 @@
 #pragma once
 // The real gameplay scene with the duel arena, built headless on a temporary data directory
 // and stepped frame by frame, with helpers to aim the marker at a face zone.
-#include "support/GameTestRun.h"
+#include "support/GamePlaySceneTest.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/app/SimulationSystems.h"
@@ -31,23 +31,15 @@ using Halcyra::Loomcraft::LMC_SaveSystem;
 using Halcyra::Loomcraft::SaveData;
 using Halcyra::Loomcraft::GamePlay::LMC_GamePlay;
 
-class DuelScene : public ::testing::Test {
+class DuelScene : public testsupport::GamePlaySceneTest {
 protected:
-    testsupport::GameTestRun Run;
-    platform::ScopedRecordingNativeServices Native;
-
-    engine::Engine& Eng() { return *Run.Engine; }
     DuelScene() { engine::AddSimulationSystems(*Run.Engine); }
 
     void LoadDuel(const std::function<void(SaveData&)>& prepare = {}) {
         GameManager::Instance().InitializeGame();
-        if (prepare) {
-            prepare(*SaveData::Instance);
-            LMC_SaveSystem::SaveProgress();
-        }
-        ASSERT_TRUE(Eng().Scenes.LoadSceneNow("GamePlay"));
-        slapduel::StartLevelPanelNow(); // as the menu's play control
-        Eng().Frame();
+        PrepareSave(prepare);
+        OpenGamePlay();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_NE(World().FindObjectOfType<PlayerControllers>(), nullptr);
         ASSERT_NE(World().FindObjectOfType<AiController>(), nullptr);
     }

@@ -5,6 +5,7 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
@@ -48,6 +49,13 @@ inline std::string OverlayState() {
     auto* fader = Halcyra::Loomcraft::FadeSystem::Instance();
     auto* anim = fader ? fader->fadeAnim.Get() : nullptr;
     return anim ? anim->CurrentStateName() : std::string("<none>");
+}
+
+// A mixer parameter's value (-1 when it cannot be read, which fails the test).
+inline float MixerValue(const char* parameter) {
+    float value = -1.f;
+    EXPECT_TRUE(engine::AudioMixer::Get().GetFloat(parameter, value)) << parameter;
+    return value;
 }
 
 } // namespace fronttest

@@ -2,6 +2,7 @@
 // software renderer and checked by sampling regions; and the path from a tap at a pixel to
 // the panel's sliders and buttons. Set SLAPDUEL_SHOT_DIR to keep the pictures.
 #include "FrontFixture.h"
+#include "support/ShotImage.h"
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/render/RenderSystem.h"
@@ -27,49 +28,8 @@ using namespace Halcyra::Loomcraft;
 
 namespace {
 
-struct Pixel {
-    int R, G, B;
-};
-
-// A PNG read back for sampling.
-class Picture {
-public:
-    explicit Picture(const std::string& file) : Surface(IMG_Load(file.c_str())) {
-        if (Surface) Converted = SDL_ConvertSurfaceFormat(Surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    }
-    ~Picture() {
-        if (Converted) SDL_FreeSurface(Converted);
-        if (Surface) SDL_FreeSurface(Surface);
-    }
-    bool Ok() const { return Converted != nullptr; }
-    int Width() const { return Converted->w; }
-    int Height() const { return Converted->h; }
-    Pixel At(int x, int y) const {
-        auto* row = static_cast<const Uint32*>(Converted->pixels) + y * (Converted->pitch / 4);
-        Uint8 r, g, b;
-        SDL_GetRGB(row[x], Converted->format, &r, &g, &b);
-        return {r, g, b};
-    }
-    // Share of the pixels in the rectangle within `tolerance` of `c` on every channel.
-    double Share(int x0, int y0, int w, int h, Pixel c, int tolerance = 40) const {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) {
-                Pixel p = At(x, y);
-                n += std::abs(p.R - c.R) <= tolerance && std::abs(p.G - c.G) <= tolerance &&
-                     std::abs(p.B - c.B) <= tolerance;
-            }
-        return static_cast<double>(n) / (w * h);
-    }
-    int Brightness(int x, int y) const {
-        Pixel p = At(x, y);
-        return p.R + p.G + p.B;
-    }
-
-private:
-    SDL_Surface* Surface = nullptr;
-    SDL_Surface* Converted = nullptr;
-};
+using testsupport::Pixel;
+using Picture = testsupport::ShotImage;
 
 constexpr Pixel Cover{0x1B, 0x1D, 0x3A};
 

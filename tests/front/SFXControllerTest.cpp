@@ -22,14 +22,9 @@
 
 using namespace Halcyra::Loomcraft;
 using fronttest::FrontRun;
+using fronttest::MixerValue;
 
 namespace {
-
-float MixerValue(const char* parameter) {
-    float value = -1.f;
-    EXPECT_TRUE(engine::AudioMixer::Get().GetFloat(parameter, value)) << parameter;
-    return value;
-}
 
 class SFXControllerTest : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #pragma once
 // The real gameplay scene, built headless on a temporary data directory and stepped frame by
 // frame, with the store's review prompt recorded instead of shown.
-#include "support/GameTestRun.h"
+#include "support/GamePlaySceneTest.h"
 
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
@@ -25,23 +25,13 @@ using Halcyra::Loomcraft::LMC_SaveSystem;
 using Halcyra::Loomcraft::SaveData;
 using Halcyra::Loomcraft::GamePlay::LMC_GamePlay;
 
-class LevelScene : public ::testing::Test {
+class LevelScene : public testsupport::GamePlaySceneTest {
 protected:
-    testsupport::GameTestRun Run;
-    platform::ScopedRecordingNativeServices Native;
-
-    engine::Engine& Eng() { return *Run.Engine; }
-
     // Starts the game as the program does and prepares a save before the scene loads.
     void LoadLevel(const std::function<void(SaveData&)>& prepare = {}) {
-        if (prepare) {
-            GameManager::Instance().InitializeGame();
-            prepare(*SaveData::Instance);
-            LMC_SaveSystem::SaveProgress();
-        }
-        ASSERT_TRUE(Eng().Scenes.LoadSceneNow("GamePlay"));
-        slapduel::StartLevelPanelNow(); // as the menu's play control
-        Eng().Frame();
+        if (prepare) GameManager::Instance().InitializeGame();
+        PrepareSave(prepare);
+        OpenGamePlay();
     }
 
     // The live level controller of the current scene.

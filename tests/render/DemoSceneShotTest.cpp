@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "game/content/EngineDemoScene.h"
+#include "support/ShotImage.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -20,43 +21,8 @@
 
 namespace {
 
-struct Pixel {
-    int R, G, B;
-};
-
-class Shot {
-public:
-    explicit Shot(const std::string& file) : Surface(IMG_Load(file.c_str())) {
-        if (Surface) Converted = SDL_ConvertSurfaceFormat(Surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    }
-    ~Shot() {
-        if (Converted) SDL_FreeSurface(Converted);
-        if (Surface) SDL_FreeSurface(Surface);
-    }
-    bool Ok() const { return Converted != nullptr; }
-    int Width() const { return Converted->w; }
-    int Height() const { return Converted->h; }
-    Pixel At(int x, int y) const {
-        auto* row = static_cast<const Uint32*>(Converted->pixels) + y * (Converted->pitch / 4);
-        Uint8 r, g, b;
-        SDL_GetRGB(row[x], Converted->format, &r, &g, &b);
-        return {r, g, b};
-    }
-    // Pixels in the rectangle within `tolerance` of the colour on every channel.
-    int Count(int x0, int y0, int w, int h, Pixel c, int tolerance = 24) const {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) {
-                Pixel p = At(x, y);
-                n += std::abs(p.R - c.R) <= tolerance && std::abs(p.G - c.G) <= tolerance && std::abs(p.B - c.B) <= tolerance;
-            }
-        return n;
-    }
-
-private:
-    SDL_Surface* Surface = nullptr;
-    SDL_Surface* Converted = nullptr;
-};
+using testsupport::Pixel;
+using Shot = testsupport::ShotImage;
 
 std::string TempFile(const std::string& name) {
     auto dir = std::filesystem::temp_directory_path() / ("sd-render-" + std::to_string(::getpid()));
