@@ -54,8 +54,9 @@ void SetUpGame(engine::Engine& eng) {
     LMCSettings::OverrideSharedData();
     // Before the first scene: the game manager builds the fader overlay when it is created.
     Content::RegisterFaderTemplates();
+    // The smallest scene that makes the start-up handshake (tests, the boot benchmark).
     eng.Scenes.Register(std::string(BootSceneName), BuildBootScene);
-    // The gameplay scene; its level panel starts straight away until the main menu exists.
+    // The gameplay scene: main menu, character selection and level panels.
     eng.Scenes.Register(std::string(ToString(Scenes::GamePlay)), BuildGamePlayScene);
     RegisterEngineDemoScene(eng.Scenes);
 }
