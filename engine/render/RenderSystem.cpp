@@ -240,16 +240,22 @@ void RenderSystem::DrawWorld() {
         GameObject& obj = item.C->Owner();
         if (item.Kind == 0) {
             auto& s = *static_cast<SpriteRenderer*>(item.C);
+            if (s.Tint.A == 0) continue;
+            const Vec2 scale = obj.WorldScale();
+            const Vec2 p = toScreen(obj.WorldPosition());
+            // Art of a set size that lies off the frame is not even read (the other stage's
+            // backdrop and crowd wait until the camera goes there).
+            if (s.Size.X > 0 && s.Size.Y > 0 &&
+                !onScreen(p, (s.Size.X * std::fabs(scale.X) + s.Size.Y * std::fabs(scale.Y)) * ppu))
+                continue;
             const TextureId tex = SpriteTexture(s.Sprite);
-            if (!tex || s.Tint.A == 0) continue;
+            if (!tex) continue;
             const Vec2 ts = Backend->TextureSize(tex);
             Vec2 size = s.Size;
             if (size.Y <= 0) size = ts / std::max(1e-4f, s.PixelsPerUnit);
             else if (size.X <= 0) size.X = size.Y * (ts.Y > 0 ? ts.X / ts.Y : 1.f);
-            const Vec2 scale = obj.WorldScale();
             const float w = size.X * std::fabs(scale.X) * ppu, h = size.Y * std::fabs(scale.Y) * ppu;
             if (w <= 0.01f || h <= 0.01f) continue;
-            const Vec2 p = toScreen(obj.WorldPosition());
             if (!onScreen(p, w + h)) continue;
             const bool flipX = s.FlipX != (scale.X < 0), flipY = s.FlipY != (scale.Y < 0);
             const Vec2 pivot{flipX ? 1.f - s.Pivot.X : s.Pivot.X, flipY ? 1.f - s.Pivot.Y : s.Pivot.Y};

@@ -1,6 +1,7 @@
 #include "engine/render/SdlRenderBackend.h"
 
 #include "engine/app/Engine.h"
+#include "engine/render/LinearStretch.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/FileSystem.h"
@@ -62,10 +63,8 @@ std::string FontFile(bool bold) {
 SdlRenderBackend::SdlRenderBackend(bool offscreen) : Offscreen(offscreen) {}
 
 SdlRenderBackend::~SdlRenderBackend() {
-    for (auto& slot : Textures) {
+    for (auto& slot : Textures)
         if (slot.Texture) SDL_DestroyTexture(slot.Texture);
-        if (slot.Pixels) SDL_FreeSurface(slot.Pixels);
-    }
     for (auto& [key, font] : Fonts) TTF_CloseFont(font);
     if (Layer) SDL_DestroyTexture(Layer);
     if (Sdl) SDL_DestroyRenderer(Sdl);
@@ -420,20 +419,26 @@ TextureId SdlRenderBackend::LoadImage(const std::string& file, std::string* erro
         if (error) *error = std::string("cannot read image ") + file + ": " + IMG_GetError();
         return 0;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(Sdl, surface);
-    SDL_Surface* pixels = Software ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_FreeSurface(surface);
-    if (!texture) {
-        if (pixels) SDL_FreeSurface(pixels);
-        if (error) *error = std::string("cannot make a texture of ") + file + ": " + SDL_GetError();
-        return 0;
+    if (!Software) {
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(Sdl, surface);
+        SDL_FreeSurface(surface);
+        if (!texture) {
+            if (error) *error = std::string("cannot make a texture of ") + file + ": " + SDL_GetError();
+            return 0;
+        }
+        return AddTexture(texture);
     }
-    const TextureId id = AddTexture(texture);
-    Textures[id].Pixels = pixels;
-    if (pixels) {
+    // In software the texture is the only copy of the pixels: a streaming texture, read back
+    // for resized copies. Images without alpha stay without it, as SDL would make them.
+    const bool hasAlpha = surface->format->Amask != 0 || SDL_HasColorKey(surface) || surface->format->palette;
+    const Uint32 format = hasAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    SDL_Surface* pixels = surface->format->format == format ? surface : SDL_ConvertSurfaceFormat(surface, format, 0);
+    SDL_Texture* texture =
+        pixels ? SDL_CreateTexture(Sdl, format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h) : nullptr;
+    bool ok = texture && SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch) == 0;
+    bool opaque = true;
+    if (ok && hasAlpha) {
         // Opaque images (stage backgrounds) are copied, not blended: much cheaper in software.
-        bool opaque = true;
-        SDL_LockSurface(pixels);
         for (int y = 0; y < pixels->h && opaque; ++y) {
             const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
             for (int x = 0; x < pixels->w; ++x)
@@ -442,10 +447,32 @@ TextureId SdlRenderBackend::LoadImage(const std::string& file, std::string* erro
                     break;
                 }
         }
-        SDL_UnlockSurface(pixels);
-        Textures[id].Opaque = opaque;
     }
+    if (pixels && pixels != surface) SDL_FreeSurface(pixels);
+    SDL_FreeSurface(surface);
+    if (!ok) {
+        if (error) *error = std::string("cannot make a texture of ") + file + ": " + SDL_GetError();
+        if (texture) SDL_DestroyTexture(texture);
+        return 0;
+    }
+    const TextureId id = AddTexture(texture);
+    Textures[id].Readable = true;
+    Textures[id].Opaque = opaque;
     return id;
+}
+
+SDL_Surface* SdlRenderBackend::ReadPixels(TextureId texture) {
+    SDL_Texture* t = Get(texture);
+    if (!t || !Textures[texture].Readable) return nullptr;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    SDL_QueryTexture(t, &format, nullptr, &w, &h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    // The software renderer hands out the texture's own surface and keeps nothing locked.
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
+    SDL_UnlockTexture(t);
+    return SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
 }
 
 TextureId SdlRenderBackend::Sized(const SizedKey& key) {
@@ -458,14 +485,38 @@ TextureId SdlRenderBackend::Sized(const SizedKey& key) {
     // A large copy costs milliseconds: it waits for the size to hold two frames running, so
     // a camera zooming out through the sizes it zoomed in through does not make one a frame.
     constexpr long long LargeCopyPixels = 512 * 512;
+    const int outW = key.Border == -1 ? key.Part.w : key.W, outH = key.Border == -1 ? key.Part.h : key.H;
     if (++entry.Requests < 2) return 0;
-    if ((long long)key.W * key.H > LargeCopyPixels && !lastFrameToo) return 0;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, key.W, key.H, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return 0;
-    bool ok = true;
+    if ((long long)outW * outH > LargeCopyPixels && !lastFrameToo) return 0;
+    SDL_Texture* t = SDL_CreateTexture(Sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, outW, outH);
+    if (!t) return 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Surface* out = nullptr;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        out = SDL_CreateRGBSurfaceWithFormatFrom(pixels, outW, outH, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+        const bool ok = out && FillSized(key, *out);
+        SDL_UnlockTexture(t);
+        if (out) SDL_FreeSurface(out);
+        if (!ok) out = nullptr;
+    }
+    if (!out) {
+        SDL_DestroyTexture(t);
+        return 0;
+    }
+    entry.Copy = AddTexture(t);
+    entry.Bytes = (long long)outW * outH * 4;
+    SizedTotal += entry.Bytes;
+    Textures[entry.Copy].Opaque = key.Texture != 0 && key.Border < 0 && Textures[key.Texture].Opaque;
+    const TextureId copy = entry.Copy;
+    TrimSized();
+    return copy;
+}
+
+bool SdlRenderBackend::FillSized(const SizedKey& key, SDL_Surface& out) {
     if (key.Texture == 0) {
         // A white rounded-rectangle mask with soft edges, tinted when drawn.
-        auto* px = static_cast<Uint32*>(out->pixels);
+        auto* px = static_cast<Uint32*>(out.pixels);
         const float hw = key.W / 2.f, hh = key.H / 2.f, r = std::min({key.Radius, hw, hh});
         for (int y = 0; y < key.H; ++y) {
             for (int x = 0; x < key.W; ++x) {
@@ -473,59 +524,86 @@ TextureId SdlRenderBackend::Sized(const SizedKey& key) {
                 const float outside = std::sqrt(std::max(qx, 0.f) * std::max(qx, 0.f) + std::max(qy, 0.f) * std::max(qy, 0.f));
                 const float d = outside + std::min(std::max(qx, qy), 0.f) - r;
                 const Uint8 a = Uint8(std::lround(Clamp01(0.5f - d) * 255.f));
-                px[y * (out->pitch / 4) + x] = (Uint32(a) << 24) | 0xffffffu;
+                px[y * (out.pitch / 4) + x] = (Uint32(a) << 24) | 0xffffffu;
             }
         }
-    } else {
-        SDL_Surface* src = Textures[key.Texture].Pixels;
-        SDL_FillRect(out, nullptr, 0);
-        if (key.Border < 0) {
-            ok = SDL_SoftStretchLinear(src, nullptr, out, nullptr) == 0;
-        } else {
-            const float border = float(key.Border);
-            // Source border chosen so the drawn border is key.Border pixels at this scale.
-            const auto pieces = ImageGeometry::NineSlice({float(src->w), float(src->h)}, key.Radius,
-                                                         {0, 0, float(key.W), float(key.H)}, border / std::max(1e-3f, key.Radius));
-            for (const auto& p : pieces) {
-                SDL_Rect sr{int(std::lround(p.Source.X)), int(std::lround(p.Source.Y)), int(std::lround(p.Source.W)),
-                            int(std::lround(p.Source.H))};
-                const int x0 = int(std::lround(p.Dest.X)), y0 = int(std::lround(p.Dest.Y));
-                SDL_Rect dr{x0, y0, int(std::lround(p.Dest.X + p.Dest.W)) - x0, int(std::lround(p.Dest.Y + p.Dest.H)) - y0};
-                if (sr.w <= 0 || sr.h <= 0 || dr.w <= 0 || dr.h <= 0) continue;
-                if (sr.w == dr.w && sr.h == dr.h) {
-                    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-                    ok = SDL_BlitSurface(src, &sr, out, &dr) == 0 && ok;
-                } else {
-                    ok = SDL_SoftStretchLinear(src, &sr, out, &dr) == 0 && ok;
-                }
-            }
-        }
+        return true;
     }
-    SDL_Texture* t = ok ? SDL_CreateTextureFromSurface(Sdl, out) : nullptr;
-    SDL_FreeSurface(out);
-    if (!t) return 0;
-    entry.Copy = AddTexture(t);
-    Textures[entry.Copy].Opaque = key.Texture != 0 && key.Border < 0 && Textures[key.Texture].Opaque;
-    return entry.Copy;
+    SDL_Surface* src = ReadPixels(key.Texture);
+    if (!src) return false;
+    bool ok = true;
+    if (key.Border < 0) {
+        ok = StretchLinearPart(*src, key.W, key.H, key.Part, static_cast<Uint32*>(out.pixels), out.pitch);
+    } else {
+        // Nine-slice pieces are blitted and stretched by SDL, which wants the copy's format.
+        SDL_Surface* argb = src->format->format == SDL_PIXELFORMAT_ARGB8888
+                                ? src
+                                : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+        ok = argb != nullptr;
+        SDL_FillRect(&out, nullptr, 0);
+        const float border = float(key.Border);
+        // Source border chosen so the drawn border is key.Border pixels at this scale.
+        const auto pieces = argb ? ImageGeometry::NineSlice({float(argb->w), float(argb->h)}, key.Radius,
+                                                            {0, 0, float(key.W), float(key.H)},
+                                                            border / std::max(1e-3f, key.Radius))
+                                 : decltype(ImageGeometry::NineSlice({}, 0, {}, 0)){};
+        for (const auto& p : pieces) {
+            SDL_Rect sr{int(std::lround(p.Source.X)), int(std::lround(p.Source.Y)), int(std::lround(p.Source.W)),
+                        int(std::lround(p.Source.H))};
+            const int x0 = int(std::lround(p.Dest.X)), y0 = int(std::lround(p.Dest.Y));
+            SDL_Rect dr{x0, y0, int(std::lround(p.Dest.X + p.Dest.W)) - x0, int(std::lround(p.Dest.Y + p.Dest.H)) - y0};
+            if (sr.w <= 0 || sr.h <= 0 || dr.w <= 0 || dr.h <= 0) continue;
+            if (sr.w == dr.w && sr.h == dr.h) {
+                SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+                ok = SDL_BlitSurface(argb, &sr, &out, &dr) == 0 && ok;
+            } else {
+                ok = SDL_SoftStretchLinear(argb, &sr, &out, &dr) == 0 && ok;
+            }
+        }
+        if (argb && argb != src) SDL_FreeSurface(argb);
+    }
+    SDL_FreeSurface(src);
+    return ok;
+}
+
+void SdlRenderBackend::DropSized(std::map<SizedKey, SizedCopy>::iterator it) {
+    if (it->second.Copy) DestroyTexture(it->second.Copy);
+    SizedTotal -= it->second.Bytes;
+    SizedCopies.erase(it);
 }
 
 void SdlRenderBackend::SweepSized() {
     for (auto it = SizedCopies.begin(); it != SizedCopies.end();) {
-        if (FrameCount - it->second.LastFrame > 120) {
-            if (it->second.Copy) DestroyTexture(it->second.Copy);
-            it = SizedCopies.erase(it);
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (FrameCount - it->second.LastFrame > 120) DropSized(it);
+        it = next;
     }
 }
 
+void SdlRenderBackend::TrimSized() {
+    while (SizedTotal > SizedBudgetBytes) {
+        auto oldest = SizedCopies.end();
+        for (auto it = SizedCopies.begin(); it != SizedCopies.end(); ++it)
+            if (it->second.Copy && it->second.LastFrame < FrameCount &&
+                (oldest == SizedCopies.end() || it->second.LastFrame < oldest->second.LastFrame))
+                oldest = it;
+        if (oldest == SizedCopies.end()) return; // all drawn this frame
+        DropSized(oldest);
+    }
+}
+
+int SdlRenderBackend::SizedCount() const {
+    int n = 0;
+    for (const auto& [key, entry] : SizedCopies) n += entry.Copy != 0;
+    return n;
+}
+
 void SdlRenderBackend::DrawNineSlice(TextureId texture, float border, const Rect& dest, float scale, Color tint) {
-    if (Software && Get(texture) && Textures[texture].Pixels) {
+    if (Software && Get(texture) && Textures[texture].Readable) {
         const int x0 = int(std::lround(dest.X)), y0 = int(std::lround(dest.Y));
         const int w = int(std::lround(dest.X + dest.W)) - x0, h = int(std::lround(dest.Y + dest.H)) - y0;
         const int drawnBorder = int(std::lround(border * scale));
-        if (TextureId copy = Sized({texture, w, h, drawnBorder, border})) {
+        if (TextureId copy = Sized({texture, w, h, drawnBorder, border, {}})) {
             DrawTexture(copy, nullptr, {float(x0), float(y0), float(w), float(h)}, 0.f, {}, false, false, tint);
             return;
         }
@@ -537,7 +615,7 @@ void SdlRenderBackend::FillRoundedRect(const Rect& dest, float radius, Color col
     if (Software) {
         const int x0 = int(std::lround(dest.X)), y0 = int(std::lround(dest.Y));
         const int w = int(std::lround(dest.X + dest.W)) - x0, h = int(std::lround(dest.Y + dest.H)) - y0;
-        if (TextureId mask = Sized({0, w, h, -2, std::round(radius * 4.f) / 4.f})) {
+        if (TextureId mask = Sized({0, w, h, -2, std::round(radius * 4.f) / 4.f, {}})) {
             DrawTexture(mask, nullptr, {float(x0), float(y0), float(w), float(h)}, 0.f, {}, false, false, color);
             return;
         }
@@ -618,16 +696,12 @@ void SdlRenderBackend::DestroyTexture(TextureId texture) {
         ForgetTexture(t);
         std::erase(PixelTextures, t);
         SDL_DestroyTexture(t);
-        if (Textures[texture].Pixels) {
-            SDL_FreeSurface(Textures[texture].Pixels);
+        if (Textures[texture].Readable) {
             // Its resized copies go with it.
             for (auto it = SizedCopies.begin(); it != SizedCopies.end();) {
-                if (it->first.Texture == texture) {
-                    if (it->second.Copy) DestroyTexture(it->second.Copy);
-                    it = SizedCopies.erase(it);
-                } else {
-                    ++it;
-                }
+                auto next = std::next(it);
+                if (it->first.Texture == texture) DropSized(it);
+                it = next;
             }
         }
         Textures[texture] = {};
@@ -680,14 +754,32 @@ void SdlRenderBackend::DrawTexture(TextureId texture, const Rect* source, const 
         }
     }
     Rect d = dest;
-    if (Software && !source && Textures[texture].Pixels) {
+    if (Software && !source && Textures[texture].Readable) {
         const int x0 = int(std::lround(dest.X)), y0 = int(std::lround(dest.Y));
         const int w = int(std::lround(dest.X + dest.W)) - x0, h = int(std::lround(dest.Y + dest.H)) - y0;
         if ((w != Textures[texture].W || h != Textures[texture].H)) {
-            if (TextureId copy = Sized({texture, w, h, -1, 0.f})) {
-                t = Textures[copy].Texture;
-                d = {float(x0), float(y0), float(w), float(h)};
-                centre = {centre.X * float(w) / std::max(1e-3f, dest.W), centre.Y * float(h) / std::max(1e-3f, dest.H)};
+            // A copy never holds more than the frame: one larger than it (a stage zoomed in on)
+            // keeps just the part on the frame; turned, SDL resizes it as it draws.
+            SDL_Rect part{0, 0, w, h}; // in the copy, unmirrored
+            SDL_Rect shown{0, 0, w, h}; // in the image as drawn
+            const bool straight = std::fmod(std::fabs(angle), 360.f) <= 1e-3f;
+            const bool larger = (long long)w * h > (long long)FrameW * FrameH;
+            if (larger && straight) {
+                // Cut only across the sides longer than the frame's, so an image that bobs or
+                // sways along its shorter side keeps one copy.
+                const bool cutX = w > FrameW, cutY = h > FrameH;
+                const int sx0 = cutX ? std::clamp(-x0, 0, w) : 0, sy0 = cutY ? std::clamp(-y0, 0, h) : 0;
+                const int sx1 = cutX ? std::clamp(FrameW - x0, 0, w) : w, sy1 = cutY ? std::clamp(FrameH - y0, 0, h) : h;
+                shown = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+                part = {flipX ? w - sx1 : sx0, flipY ? h - sy1 : sy0, shown.w, shown.h};
+            }
+            if (part.w > 0 && part.h > 0 && (!larger || straight)) {
+                if (TextureId copy = Sized({texture, w, h, -1, 0.f, part})) {
+                    t = Textures[copy].Texture;
+                    d = {float(x0 + shown.x), float(y0 + shown.y), float(shown.w), float(shown.h)};
+                    centre = {centre.X * float(w) / std::max(1e-3f, dest.W) - float(shown.x),
+                              centre.Y * float(h) / std::max(1e-3f, dest.H) - float(shown.y)};
+                }
             }
         }
     }

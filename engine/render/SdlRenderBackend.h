@@ -94,6 +94,11 @@ public:
         LayerOn = on;
         if (!on) DropLayer();
     }
+    // Resized copies kept, and their bytes (tests, benchmarks).
+    int SizedCount() const;
+    long long SizedBytes() const { return SizedTotal; }
+    // Most bytes resized copies may hold; the least recently drawn go first (tests).
+    void SetSizedBudget(long long bytes) { SizedBudgetBytes = bytes; }
     // How often the steady bottom of the frame has been composited into its layer (benchmarks).
     int LayersBuilt() const { return LayerBuilds; }
     bool IsSoftware() const { return Software; }
@@ -102,26 +107,40 @@ private:
     struct TextureSlot {
         SDL_Texture* Texture = nullptr;
         int W = 0, H = 0;
-        SDL_Surface* Pixels = nullptr; // images kept for resized copies (software rendering only)
-        bool Opaque = false;           // no transparent pixel: copied without blending
+        // Images whose pixels can be read back for resized copies (software rendering only:
+        // a streaming texture is a plain surface there, so no second copy is kept).
+        bool Readable = false;
+        bool Opaque = false; // no transparent pixel: copied without blending
     };
     // SDL's software renderer blends unscaled images much faster than it scales them while
     // blending, so images drawn at the same size frame after frame get a copy at that size.
+    // A copy larger than the frame (a stage zoomed in on) keeps only the part on the frame.
     struct SizedKey {
         TextureId Texture;
         int W, H, Border; // Border: nine-slice border in frame pixels, -1 for a plain resize
         float Radius;     // rounded-rectangle masks (Texture 0)
+        SDL_Rect Part{};  // plain resizes: the part of the W x H copy kept (all of it: 0,0,W,H)
         bool operator<(const SizedKey& o) const {
-            return std::tie(Texture, W, H, Border, Radius) < std::tie(o.Texture, o.W, o.H, o.Border, o.Radius);
+            return std::tie(Texture, W, H, Border, Radius, Part.x, Part.y, Part.w, Part.h) <
+                   std::tie(o.Texture, o.W, o.H, o.Border, o.Radius, o.Part.x, o.Part.y, o.Part.w, o.Part.h);
         }
     };
     struct SizedCopy {
         TextureId Copy = 0;
+        long long Bytes = 0;
         long long LastFrame = 0;
         int Requests = 0;
     };
     TextureId Sized(const SizedKey& key);
+    bool FillSized(const SizedKey& key, SDL_Surface& out);
     void SweepSized();
+    // Drops the least recently drawn copies (none drawn this frame) while copies hold more
+    // than SizedBudgetBytes.
+    void TrimSized();
+    void DropSized(std::map<SizedKey, SizedCopy>::iterator it);
+    // The pixels of a readable image as a surface over the texture's own memory (free it
+    // with SDL_FreeSurface; the pixels stay the texture's); null when unreadable.
+    SDL_Surface* ReadPixels(TextureId texture);
     TTF_Font* Font(bool bold, int pixelSize, std::string* error);
     TextureId AddTexture(SDL_Texture* texture);
     SDL_Texture* Get(TextureId id) const;
@@ -154,6 +173,10 @@ private:
     std::string FontError;
     TextureId Dot = 0;
     std::map<SizedKey, SizedCopy> SizedCopies;
+    long long SizedTotal = 0;
+    // Copies of the stage, its crowd swaying between two or three sizes, the fighters' limbs
+    // and the panels fit with room to spare; more is what a camera move leaves behind.
+    long long SizedBudgetBytes = 24ll << 20;
     long long FrameCount = 0;
     int Made = 0;
     // The layer: its texture, the calls composited into it, and this and the last frame's

@@ -1,0 +1,85 @@
+#include "engine/render/LinearStretch.h"
+
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr int Precision = 7; // weights in 1/128
+constexpr int One = 1 << Precision;
+
+// Where output index i samples the source along one axis: the first source index and the
+// weight of the next one. Pixel centres map to pixel centres in 16.16 fixed point; past
+// the ends the edge pixel is repeated.
+struct Sample {
+    int Index;
+    int Weight;
+};
+
+std::vector<Sample> Samples(int srcN, int dstN, int from, int count) {
+    const int step = int((Uint32(srcN) << 16) / Uint32(dstN));
+    // Half a step, rounded, less half a source pixel: where the first centre falls.
+    const Sint64 start = ((Sint64(step) * 0x8000 + 0x8000) >> 16) - 0x8000;
+    std::vector<Sample> out(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const Sint64 fp = start + Sint64(from + k) * step;
+        if (fp < 0) {
+            out[k] = {0, 0};
+            continue;
+        }
+        const int index = int(Uint32(fp) >> 16);
+        if (index > srcN - 2) out[k] = {srcN - 2, One};
+        else out[k] = {index, int((Uint32(fp) >> (16 - Precision)) & (One - 1))};
+    }
+    return out;
+}
+
+} // namespace
+
+bool StretchLinearPart(const SDL_Surface& src, int dstW, int dstH, const SDL_Rect& part, Uint32* out, int outPitch) {
+    const SDL_PixelFormat* f = src.format;
+    if (!f || f->BytesPerPixel != 4 || src.w < 2 || src.h < 2 || dstW <= 0 || dstH <= 0) return false;
+    if (part.x < 0 || part.y < 0 || part.w <= 0 || part.h <= 0 || part.x + part.w > dstW || part.y + part.h > dstH)
+        return false;
+    for (Uint32 mask : {f->Rmask, f->Gmask, f->Bmask, f->Amask}) {
+        if (!mask) continue;
+        while (!(mask & 1u)) mask >>= 1;
+        if (mask != 0xffu) return false;
+    }
+    const auto xs = Samples(src.w, dstW, part.x, part.w);
+    const auto ys = Samples(src.h, dstH, part.y, part.h);
+    const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift, as = f->Ashift;
+    const bool alpha = f->Amask != 0;
+    // Vertical first (kept at full precision), then horizontal, then one shift: the order
+    // and rounding SDL's vectorised path uses.
+    auto mix = [](Uint32 p00, Uint32 p01, Uint32 p10, Uint32 p11, int shift, int wy, int wx) {
+        const int c00 = int((p00 >> shift) & 0xff), c01 = int((p01 >> shift) & 0xff);
+        const int c10 = int((p10 >> shift) & 0xff), c11 = int((p11 >> shift) & 0xff);
+        const int left = c00 * (One - wy) + c10 * wy, right = c01 * (One - wy) + c11 * wy;
+        const int v = (left * (One - wx) + right * wx) >> (2 * Precision);
+        return Uint32(v > 255 ? 255 : v);
+    };
+    for (int j = 0; j < part.h; ++j) {
+        const Sample sy = ys[std::size_t(j)];
+        // Past the last centre the bottom row is used alone; before the first, the top row.
+        const bool bottom = sy.Weight == One;
+        const int r0 = bottom ? src.h - 1 : sy.Index;
+        const int r1 = sy.Weight > 0 && !bottom ? r0 + 1 : r0;
+        const int wy = bottom ? 0 : sy.Weight;
+        auto rowAt = [&](int r) {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src.pixels) + std::size_t(r) * src.pitch);
+        };
+        const Uint32 *row0 = rowAt(r0), *row1 = rowAt(r1);
+        auto* dst = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(out) + std::size_t(j) * outPitch);
+        for (int i = 0; i < part.w; ++i) {
+            const Sample sx = xs[std::size_t(i)];
+            const Uint32 p00 = row0[sx.Index], p01 = row0[sx.Index + 1], p10 = row1[sx.Index], p11 = row1[sx.Index + 1];
+            const Uint32 a = alpha ? mix(p00, p01, p10, p11, as, wy, sx.Weight) : 0xffu;
+            dst[i] = (a << 24) | (mix(p00, p01, p10, p11, rs, wy, sx.Weight) << 16) |
+                     (mix(p00, p01, p10, p11, gs, wy, sx.Weight) << 8) | mix(p00, p01, p10, p11, bs, wy, sx.Weight);
+        }
+    }
+    return true;
+}
+
+} // namespace engine
