@@ -6,10 +6,11 @@
 //    from above. Target: under 150 ms.
 //  - BM_WindowedStartToFirstFrameInProcess: the same start inside this process, timed from
 //    making the engine to the end of its first frame (drawn and presented), shutdown excluded.
-//  - BM_WindowedResidentMemory: the windowed game on the road to the main menu, and straight in
-//    a duel, for a few seconds each,
-//    its resident memory (VmRSS from /proc) sampled every 50 ms; counters give the peak and the
-//    kernel's high-water mark (VmHWM). Target: under 100 MB.
+//  - BM_WindowedResidentMemory: the windowed game on the road to the main menu for 6 s, and
+//    the road into a full duel as a player plays it (the menu's play control, the camera's
+//    move in on the rival's face, a slap and the rival's answer), its resident memory (VmRSS
+//    from /proc) sampled every 50 ms; counters give the peak and the kernel's high-water mark
+//    (VmHWM). Target: under 100 MB.
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
 #include "engine/audio/AudioSystem.h"
@@ -44,14 +45,24 @@ std::string DataDir(const char* name) {
     return benchsupport::BenchDataDir("frontbench", name);
 }
 
-// Starts the built game with a window on the road (splash, then the menu) or, with `scene`,
-// straight in that scene; its output goes nowhere.
-pid_t StartWindowed(const std::string& dataDir, const std::string& quitAfter, const std::string& scene = "") {
+// Starts the built game with a window on the road (splash, then the menu), quitting after
+// `quitAfter` seconds, or playing the input script `replay`; its output goes nowhere.
+pid_t StartWindowed(const std::string& dataDir, const std::string& quitAfter, const std::string& replay = "") {
     std::string binary = SLAPDUEL_BINARY;
-    std::vector<std::string> args{binary,    "--data-dir", dataDir,    "--quit-after",
-                                  quitAfter, "--log",      "/dev/null"};
-    if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
+    std::vector<std::string> args{binary, "--data-dir", dataDir, "--log", "/dev/null"};
+    if (replay.empty()) args.insert(args.end(), {"--quit-after", quitAfter});
+    else args.insert(args.end(), {"--replay", replay});
     return benchsupport::SpawnQuiet(std::move(args), true);
+}
+
+// A duel as a player starts it from the main menu: the camera settles on the rival's face,
+// the player slaps, the rival answers.
+std::string DuelScript(const std::string& dir) {
+    const std::string file = dir + "/duel.txt";
+    std::ofstream(file) << "4.5 tap MainMenu/PlayButton\n"
+                           "11 send PlayerControllers.Punch\n"
+                           "17 quit\n";
+    return file;
 }
 
 // A "VmRSS:" style line of /proc/PID/status in kB, or -1.
@@ -127,8 +138,8 @@ void BM_WindowedResidentMemory(benchmark::State& state) {
     const std::string dir = DataDir("memory");
     long peakKb = 0, hwmKb = 0;
     for (auto _ : state) {
-        // 0: the road for 6 s (splash, fade, main menu); 1: straight into a duel for 4 s.
-        const pid_t pid = state.range(0) == 0 ? StartWindowed(dir, "6") : StartWindowed(dir, "4", "GamePlay");
+        // 0: the road for 6 s (splash, fade, main menu); 1: on into a duel, slap and answer.
+        const pid_t pid = state.range(0) == 0 ? StartWindowed(dir, "6") : StartWindowed(dir, "", DuelScript(dir));
         if (!pid) {
             state.SkipWithError("cannot start the game");
             break;
