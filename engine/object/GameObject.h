@@ -140,4 +140,9 @@ private:
     bool HierarchyActive = true;
 };
 
+// Shows or hides the object behind a handle; nothing when it is gone (or was never set).
+inline void SetActive(const Handle<GameObject>& object, bool active) {
+    if (auto* o = object.Get()) o->SetActive(active);
+}
+
 } // namespace engine

@@ -34,9 +34,6 @@ const bool RegisteredPurchase = (engine::MethodRegistry::Register(LMC_PlayerSele
 
 bool BoughtWithCoins(ItemPurchaseTypes type) { return type == ItemPurchaseTypes::VirtualItem || static_cast<int>(type) == 4; }
 
-void SetActive(const engine::Handle<engine::GameObject>& h, bool active) {
-    if (auto* go = h.Get()) go->SetActive(active);
-}
 } // namespace
 
 void LMC_PlayerSelection::OnEnable() {

@@ -154,9 +154,6 @@ void NextDuel(LMC_GamePlay& level) {
     level.ReloadGame();
 }
 
-void Show(engine::Handle<GameObject> object, bool shown) {
-    if (auto* o = object.Get()) o->SetActive(shown);
-}
 
 // Rows of a dialog's buttons: landscape side by side, portrait stacked.
 RectLayout RowLandscape(int index, int count, float y) {
@@ -330,7 +327,7 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
     // No revive step exists yet: tapping asks for the rewarded video and closes the offer.
     reviveButton.OnClick.Subscribe([r = engine::Handle<GameObject>(revive)] {
         Halcyra::Fairhaul::AdsManager::ShowRewardedVideo();
-        Show(r, false);
+        engine::SetActive(r, false);
     });
     level.ReviveButton = &reviveButton;
     level.ReviveFill = &ring;
@@ -373,7 +370,7 @@ void BuildPauseAndExit(GameObject* canvas, LMC_GamePlay& level) {
                             RectLayout::At({0.5f, 0.f}, {0.f, 480.f}, {400.f, 110.f}));
     OnClick(resume, &level, [](LMC_GamePlay& l) { l.ResumeGame(); });
     OnClick(restart, &level, [](LMC_GamePlay& l) { l.ReloadGame(); });
-    menu.OnClick.Subscribe([e = engine::Handle<GameObject>(exit)] { Show(e, true); });
+    menu.OnClick.Subscribe([e = engine::Handle<GameObject>(exit)] { engine::SetActive(e, true); });
 
     Label("Question", exitWindow, "Leave this duel?", 36.f,
           RectLayout::At({0.5f, 0.f}, {0.f, 140.f}, {480.f, 60.f}),
@@ -382,7 +379,7 @@ void BuildPauseAndExit(GameObject* canvas, LMC_GamePlay& level) {
     auto& yes = PillButton("YesButton", exitWindow, "red", "YES", RowLandscape(0, 2, -60.f), RowPortrait(1, -60.f));
     auto& no = PillButton("NoButton", exitWindow, "green", "NO", RowLandscape(1, 2, -60.f), RowPortrait(0, -60.f));
     OnClick(yes, &level, [](LMC_GamePlay& l) { l.LoadMainMenu(); });
-    no.OnClick.Subscribe([e = engine::Handle<GameObject>(exit)] { Show(e, false); });
+    no.OnClick.Subscribe([e = engine::Handle<GameObject>(exit)] { engine::SetActive(e, false); });
 }
 
 GameObject* BuildShop(GameObject* canvas) {
@@ -439,7 +436,7 @@ GameObject* BuildShop(GameObject* canvas) {
 
     auto& close = RoundButton("CloseButton", window, "close",
                               RectLayout::At({1.f, 0.f}, {10.f, -10.f}, {80.f, 80.f}, {1.f, 0.f}));
-    close.OnClick.Subscribe([s = engine::Handle<GameObject>(shop)] { Show(s, false); });
+    close.OnClick.Subscribe([s = engine::Handle<GameObject>(shop)] { engine::SetActive(s, false); });
 
     auto* notice = ui::Element("NotEnoughCoins", window,
                                RectLayout::At({0.5f, 1.f}, {0.f, 40.f}, {460.f, 70.f}, {0.5f, 1.f}),

@@ -22,9 +22,6 @@ const bool Registered = engine::RegisterMethods<AiController>({
     {"EnableRigDoll", &AiController::EnableRigDoll},
 });
 
-void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
-    if (auto* o = object.Get()) o->SetActive(shown);
-}
 
 void PlayUnlessPlaying(const engine::Handle<engine::AudioSource>& source) {
     if (auto* s = source.Get(); s && !s->IsPlaying()) s->Play();
@@ -46,7 +43,7 @@ void AiController::Start() {
         slider->MaxValue = LMC_GamePlay::aiHealth;
         slider->SetValue(Health);
     }
-    Show(headParticles, false);
+    engine::SetActive(headParticles, false);
 }
 
 void AiController::ReviceDamage(float damage, float HitPower) {
@@ -56,7 +53,7 @@ void AiController::ReviceDamage(float damage, float HitPower) {
         anim->SetFloat("HitPower", HitPower);
         anim->SetTrigger("isHitted");
     }
-    Show(headParticles, true);
+    engine::SetActive(headParticles, true);
     Invoke("turnOffHeadParticales", HeadParticlesDelay);
     const int strength = static_cast<int>(HitPower);
     if (strength >= 0 && strength < static_cast<int>(particles.size())) {
@@ -78,7 +75,7 @@ void AiController::ReviceDamage(float damage, float HitPower) {
                 anim->SetBool("IsWin", true);
                 anim->SetFloat("WinAnim", static_cast<float>(engine::Random::Range(0, 6)));
             }
-            Show(fighter->AimIndecator, false);
+            engine::SetActive(fighter->AimIndecator, false);
         }
         GameManager::Instance().GameWin();
         return;
@@ -111,7 +108,7 @@ void AiController::ApplyPunchDamage() {
     PlayUnlessPlaying(MissSound);
 }
 
-void AiController::turnOffHeadParticales() { Show(headParticles, false); }
+void AiController::turnOffHeadParticales() { engine::SetActive(headParticles, false); }
 
 void AiController::DisableRigDoll() {
     for (auto& handle : rigColliders) {

@@ -6,15 +6,12 @@
 namespace {
 const bool Registered = engine::RegisterMethods<FighterLook>({{"ShowKO", &FighterLook::ShowKO}, {"Knock", &FighterLook::Knock}});
 
-void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
-    if (auto* o = object.Get()) o->SetActive(shown);
-}
 } // namespace
 
 void FighterLook::ShowKO() {
-    Show(HeadIdle, false);
-    Show(HeadHit, false);
-    Show(HeadKO, true);
+    engine::SetActive(HeadIdle, false);
+    engine::SetActive(HeadHit, false);
+    engine::SetActive(HeadKO, true);
 }
 
 void FighterLook::Knock() {

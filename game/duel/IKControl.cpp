@@ -7,15 +7,12 @@ namespace {
 const bool Registered = engine::RegisterMethods<IKControl>(
     {{"SlapReady", &IKControl::SlapReady}, {"ApplySlap", &IKControl::ApplySlap}, {"SlapDone", &IKControl::SlapDone}});
 
-void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
-    if (auto* o = object.Get()) o->SetActive(shown);
-}
 } // namespace
 
 void IKControl::Start() {
     animator = Owner().GetComponent<engine::Animator>();
-    Show(ReadyPoint, false);
-    Show(slapPoint, false);
+    engine::SetActive(ReadyPoint, false);
+    engine::SetActive(slapPoint, false);
 }
 
 void IKControl::OnAnimatorIK(int) {
@@ -44,15 +41,15 @@ void IKControl::SlapReady() {
     engine::Log::Info("++++++++ CALLED");
     ikActive = true;
     rightHandObj = ReadyPoint;
-    Show(ReadyPoint, true);
-    Show(AimingPoint, false);
-    Show(slapPoint, false);
+    engine::SetActive(ReadyPoint, true);
+    engine::SetActive(AimingPoint, false);
+    engine::SetActive(slapPoint, false);
 }
 
 void IKControl::ApplySlap() { ikActive = false; }
 
 void IKControl::SlapDone() {
-    Show(ReadyPoint, false);
-    Show(AimingPoint, false);
-    Show(slapPoint, false);
+    engine::SetActive(ReadyPoint, false);
+    engine::SetActive(AimingPoint, false);
+    engine::SetActive(slapPoint, false);
 }

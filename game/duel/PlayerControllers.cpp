@@ -28,9 +28,6 @@ const bool Registered = engine::RegisterMethods<PlayerControllers>({
     {"EnableRigDoll", &PlayerControllers::EnableRigDoll},
 });
 
-void Show(const engine::Handle<engine::GameObject>& object, bool shown) {
-    if (auto* o = object.Get()) o->SetActive(shown);
-}
 
 // The gameplay loop takes over from the menu music when a sound controller is running.
 void CrossFadeToGamePlayMusic() {
@@ -76,9 +73,9 @@ void PlayerControllers::Start() {
         slider->MaxValue = std::max(slider->MaxValue, playerhealth);
         slider->SetValue(playerhealth);
     }
-    Show(headParticles, false);
+    engine::SetActive(headParticles, false);
     Invoke("EnablePlayer", EnablePlayerDelay);
-    Show(AimIndecator, false);
+    engine::SetActive(AimIndecator, false);
 }
 
 void PlayerControllers::Update() {
@@ -91,18 +88,18 @@ void PlayerControllers::Update() {
 
 void PlayerControllers::PlayCliked() {
     NotMainMenu = true;
-    Show(AimIndecator, true);
+    engine::SetActive(AimIndecator, true);
     CrossFadeToGamePlayMusic();
 }
 
 void PlayerControllers::EnablePlayer() {
-    if (NotMainMenu) Show(AimIndecator, true);
-    Show(SlapBtn, true);
+    if (NotMainMenu) engine::SetActive(AimIndecator, true);
+    engine::SetActive(SlapBtn, true);
 }
 
 void PlayerControllers::DisablePlayer() {
-    Show(AimIndecator, false);
-    Show(SlapBtn, false);
+    engine::SetActive(AimIndecator, false);
+    engine::SetActive(SlapBtn, false);
 }
 
 void PlayerControllers::Punch() {
@@ -120,8 +117,8 @@ void PlayerControllers::Punch() {
     GetPunchPower(zone);
     if (auto* cam = camAnim.Get()) cam->SetBool("isPlayerTurn", false);
     Invoke("ApplyPunch", ApplyPunchDelay);
-    Show(SlapBtn, false);
-    Show(AimIndecator, false);
+    engine::SetActive(SlapBtn, false);
+    engine::SetActive(AimIndecator, false);
 }
 
 void PlayerControllers::GetPunchPower(std::string_view pointerArea) {
@@ -157,7 +154,7 @@ void PlayerControllers::ReviceDamage(float damage, float punchEffect) {
         anim->SetFloat("HitPower", punchEffect);
         anim->SetTrigger("isHitted");
     }
-    Show(headParticles, true);
+    engine::SetActive(headParticles, true);
     PlayEffect(headParticles);
     const int strength = static_cast<int>(punchEffect);
     if (strength >= 0 && strength < static_cast<int>(particles.size())) {
@@ -175,17 +172,17 @@ void PlayerControllers::ReviceDamage(float damage, float punchEffect) {
                 anim->SetBool("IsWin", true);
                 anim->SetFloat("WinAnim", static_cast<float>(engine::Random::Range(0, 6)));
             }
-        Show(AimIndecator, false);
+        engine::SetActive(AimIndecator, false);
         GameManager::Instance().GameLoose();
         return;
     }
-    Show(punchBtn, true);
+    engine::SetActive(punchBtn, true);
     Invoke("turnOffHeadParticales", HeadParticlesDelay);
     SlapPending = false; // the answer has landed: the turn comes back
 }
 
 void PlayerControllers::turnOffHeadParticales() {
-    Show(headParticles, false);
+    engine::SetActive(headParticles, false);
     if (auto* cam = camAnim.Get()) {
         cam->SetBool("isPlayerTurn", true);
         cam->SetBool("PlayerHitDone", false);
