@@ -3,9 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/object/MethodRegistry.h"
-#include "engine/physics/RigidBody.h"
 #include "game/core/GameManager.h"
 #include "game/duel/FighterLook.h"
+#include "game/duel/FighterRagDoll.h"
 #include "game/duel/PlayerControllers.h"
 #include "game/level/LMC_GamePlay.h"
 
@@ -27,7 +27,6 @@ void PlayUnlessPlaying(const engine::Handle<engine::AudioSource>& source) {
     if (auto* s = source.Get(); s && !s->IsPlaying()) s->Play();
 }
 
-bool IsZone(const engine::Collider& c) { return c.Owner().Tag == AiController::ZoneTag; }
 } // namespace
 
 engine::Animator* AiController::Anim() const { return Owner().GetComponentInChildren<engine::Animator>(); }
@@ -110,28 +109,8 @@ void AiController::ApplyPunchDamage() {
 
 void AiController::turnOffHeadParticales() { engine::SetActive(headParticles, false); }
 
-void AiController::DisableRigDoll() {
-    for (auto& handle : rigColliders) {
-        auto* c = handle.Get();
-        if (!c || IsZone(*c)) continue;
-        c->SetEnabled(false);
-        if (auto* body = c->Owner().GetComponent<engine::RigidBody>()) body->SetKinematic(true);
-    }
-}
+void AiController::DisableRigDoll() { SwitchRagDoll(rigColliders, false, ZoneTag); }
 
 void AiController::EnableRigDoll() {
-    auto* anim = Anim();
-    if (anim) anim->SetEnabled(false);
-    for (auto& handle : rigColliders) {
-        auto* c = handle.Get();
-        if (!c || IsZone(*c)) continue;
-        c->SetEnabled(true);
-        if (auto* body = c->Owner().GetComponent<engine::RigidBody>()) body->SetKinematic(false);
-    }
-    if (anim)
-        if (auto* look = anim->Owner().GetComponent<FighterLook>()) {
-            look->ShowKO();
-            // The bodies turn dynamic at the next physics step; the push follows it.
-            look->Invoke("Knock", 0.f);
-        }
+    FallAsRagDoll(rigColliders, Anim(), ZoneTag);
 }

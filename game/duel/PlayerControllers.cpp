@@ -4,13 +4,13 @@
 #include "engine/core/Random.h"
 #include "engine/app/Input.h"
 #include "engine/object/MethodRegistry.h"
-#include "engine/physics/RigidBody.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/scenes/LMC_SFXController.h"
 #include "game/duel/AiController.h"
 #include "game/duel/AimMovement.h"
 #include "game/duel/FighterLook.h"
+#include "game/duel/FighterRagDoll.h"
 
 using Halcyra::Loomcraft::GameManager;
 using Halcyra::Loomcraft::SaveData;
@@ -189,28 +189,8 @@ void PlayerControllers::turnOffHeadParticales() {
     }
 }
 
-void PlayerControllers::DisableRigDoll() {
-    for (auto& handle : rigColliders) {
-        auto* c = handle.Get();
-        if (!c) continue;
-        c->SetEnabled(false);
-        if (auto* body = c->Owner().GetComponent<engine::RigidBody>()) body->SetKinematic(true);
-    }
-}
+void PlayerControllers::DisableRigDoll() { SwitchRagDoll(rigColliders, false); }
 
 void PlayerControllers::EnableRigDoll() {
-    auto* anim = playerAnim.Get();
-    if (anim) anim->SetEnabled(false);
-    for (auto& handle : rigColliders) {
-        auto* c = handle.Get();
-        if (!c) continue;
-        c->SetEnabled(true);
-        if (auto* body = c->Owner().GetComponent<engine::RigidBody>()) body->SetKinematic(false);
-    }
-    if (anim)
-        if (auto* look = anim->Owner().GetComponent<FighterLook>()) {
-            look->ShowKO();
-            // The bodies turn dynamic at the next physics step; the push follows it.
-            look->Invoke("Knock", 0.f);
-        }
+    FallAsRagDoll(rigColliders, playerAnim.Get());
 }
