@@ -4,6 +4,7 @@
     python3 tools/art/generate_art.py            # everything
     python3 tools/art/generate_art.py characters # only some groups
     python3 tools/art/generate_art.py characters=Brawler,Robot
+    python3 tools/art/generate_art.py --out /tmp/art characters  # somewhere else
 
 Groups: characters, stages, effects, ui. Output is deterministic (all random
 numbers come from fixed seeds), so re-running gives identical files.
@@ -30,6 +31,12 @@ OUT = HERE.parent.parent / 'resources' / 'Art'
 
 
 def main(argv):
+    global OUT
+    if argv[:1] == ['--out']:
+        if len(argv) < 2:
+            sys.exit('usage: generate_art.py [--out DIR] [GROUP[=NAMES] ...]')
+        OUT = Path(argv[1])
+        argv = argv[2:]
     import characters
     import stages
     import effects
@@ -39,6 +46,8 @@ def main(argv):
     wanted = argv or list(groups)
     for w in wanted:
         name, _, only = w.partition('=')
+        if name not in groups:
+            sys.exit('unknown group %r (groups: %s)' % (name, ', '.join(groups)))
         t = time.time()
         print('generating', name)
         if only:

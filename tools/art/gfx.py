@@ -79,8 +79,11 @@ def font(size, path=FONT_BOLD):
 
 
 class Canvas:
-    def __init__(self, w, h, scale=SCALE, bg=None):
+    def __init__(self, w, h, scale=SCALE, bg=None, origin=(0, 0)):
+        # origin: where the drawing's (0, 0) lands on the canvas, in final pixels, so one
+        # drawing can be laid on a bigger canvas (a taller portrait picture) unchanged.
         self.w, self.h, self.s = int(w), int(h), scale
+        self.ox, self.oy = origin
         self.size = (self.w * scale, self.h * scale)
         self.img = Image.new('RGBA', self.size, rgba(bg) if bg else (0, 0, 0, 0))
 
@@ -89,8 +92,8 @@ class Canvas:
         return Image.new('L', self.size, 0)
 
     def _pts(self, pts):
-        s = self.s
-        return [(x * s, y * s) for x, y in pts]
+        s, ox, oy = self.s, self.ox, self.oy
+        return [((x + ox) * s, (y + oy) * s) for x, y in pts]
 
     def E(self, cx, cy, rx, ry=None, rot=0.0):
         ry = rx if ry is None else ry
@@ -98,6 +101,7 @@ class Canvas:
         d = ImageDraw.Draw(m)
         if rot == 0:
             s = self.s
+            cx, cy = cx + self.ox, cy + self.oy
             d.ellipse([(cx - rx) * s, (cy - ry) * s, (cx + rx) * s, (cy + ry) * s], fill=255)
         else:
             a = math.radians(rot)
@@ -116,8 +120,9 @@ class Canvas:
 
     def R(self, x0, y0, x1, y1, r):
         m = self.blank()
-        s = self.s
-        ImageDraw.Draw(m).rounded_rectangle([x0 * s, y0 * s, x1 * s, y1 * s], radius=r * s, fill=255)
+        s, ox, oy = self.s, self.ox, self.oy
+        ImageDraw.Draw(m).rounded_rectangle([(x0 + ox) * s, (y0 + oy) * s, (x1 + ox) * s, (y1 + oy) * s],
+                                            radius=r * s, fill=255)
         return m
 
     def L(self, pts, w):
@@ -134,7 +139,7 @@ class Canvas:
     def T(self, text, x, y, size, anchor='mm', path=FONT_BOLD, spacing=0):
         m = self.blank()
         f = font(size * self.s, path)
-        ImageDraw.Draw(m).text((x * self.s, y * self.s), text, font=f, fill=255, anchor=anchor)
+        ImageDraw.Draw(m).text(((x + self.ox) * self.s, (y + self.oy) * self.s), text, font=f, fill=255, anchor=anchor)
         return m
 
     def full(self):
@@ -225,6 +230,7 @@ class Canvas:
             return
         s = self.s
         x0, y0, x1, y1 = [v / s for v in bbox]
+        x0, x1, y0, y1 = x0 - self.ox, x1 - self.ox, y0 - self.oy, y1 - self.oy
         w, h = x1 - x0, y1 - y0
         hm = self.E(x0 + w * pos[0], y0 + h * pos[1], w * size[0], h * size[1], rot=-25)
         hm = self.blur(hm, min(w, h) * 0.06)

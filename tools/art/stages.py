@@ -3,6 +3,10 @@
 Each stage: an opaque 1920x1080 background, a transparent crowd strip that
 the game draws along the bottom of the screen in front of everything, and a
 table/podium that the fighters stand behind.
+
+Each background also comes as a tall picture for phones held upright
+(stage_<n>_background_portrait.png, PORTRAIT below): the same drawing at the same
+scale, its middle 1296 columns, with more ceiling or sky above and more floor below.
 """
 import math
 import random
@@ -13,6 +17,18 @@ from gfx import Canvas, INK, rgba, mix, darker, lighter, bez, bez3, star_pts, gr
 
 W, H = 1920, 1080
 BG_SCALE = 2
+# The parts of the drawing each background shows, in landscape pixels (x0, y0, x1, y1).
+# The portrait one is 12 x 22 world units at the landscape's 108 pixels a unit, centred
+# on the landscape picture's centre: its rows 648..1728 are the landscape picture's
+# columns 312..1608.
+LANDSCAPE = (0, 0, W, H)
+PW, PH = 1296, 2376
+PORTRAIT = ((W - PW) // 2, (H - PH) // 2, (W + PW) // 2, (H + PH) // 2)
+
+
+def stage_canvas(box, bg=None):
+    x0, y0, x1, y1 = box
+    return Canvas(x1 - x0, y1 - y0, scale=BG_SCALE, bg=bg, origin=(-x0, -y0))
 
 
 def glow(c, x, y, r, color, alpha=1.0, power=1.6):
@@ -20,7 +36,7 @@ def glow(c, x, y, r, color, alpha=1.0, power=1.6):
     size = int(r * 2 * s)
     g = radial_glow((size, size), size / 2, size / 2, size / 2, color, alpha, power)
     # additive-ish: screen blend
-    box = (int((x - r) * s), int((y - r) * s))
+    box = (int((x + c.ox - r) * s), int((y + c.oy - r) * s))
     region = c.img.crop((box[0], box[1], box[0] + size, box[1] + size))
     lit = ImageChops.screen(region.convert('RGB'), Image.composite(g.convert('RGB'), Image.new('RGB', g.size, 0), g.getchannel('A')))
     lit = lit.convert('RGBA')
@@ -167,10 +183,73 @@ def bottle(c, x, y, h, col):
     c.paint(c.R(x - h * 0.14, y - h * 0.42, x + h * 0.14, y - h * 0.2, 3), (240, 225, 190), ow=1.5, shade=0)
 
 
-def saloon_background(out):
+def saloon_upper_hall(c, y0, wall):
+    """Above the landscape picture: the upper wall, a second beam, the rafters."""
+    rnd = random.Random(12)
+    wood_planks(c, 0, y0, W, 0, darker(wall, 0.12), 64, rnd)
+    # rafters under the roof, darker towards the top
+    c.fill(c.R(0, y0, W, -420, 0), (46, 24, 16), (66, 36, 22))
+    for x in range(-40, W, 160):
+        c.paint(c.P([(x, y0), (x + 60, y0), (x + 90, -420), (x + 30, -420)]), (78, 42, 26), ow=3, shade=0.3)
+    beam = c.R(0, -440, W, -380, 0)
+    c.fill(beam, (70, 38, 24), (50, 26, 16))
+    for x in range(120, W, 240):
+        c.paint(c.R(x + 10, -390, x + 50, -340, 4), (80, 44, 26), ow=3, shade=0.3)
+    # a longhorn skull on a plaque over the sign
+    c.paint(c.R(880, -300, 1040, -90, 30), (110, 60, 30), ow=4, shade=0.3, color2=(90, 48, 24))
+    for side in (-1, 1):
+        horn = bez((960 + side * 40, -230), (960 + side * 170, -250), (960 + side * 200, -330), n=20)
+        pts = [(x, y - 14 * (1 - i / 20)) for i, (x, y) in enumerate(horn)]
+        pts += [(x, y + 14 * (1 - i / 20)) for i, (x, y) in reversed(list(enumerate(horn)))]
+        c.paint(c.P(pts), (240, 228, 200), ow=3.5, shade=0.3)
+    skull = ImageChops.lighter(c.E(960, -215, 44, 40), c.R(934, -200, 986, -120, 22))
+    c.paint(skull, (245, 238, 220), ow=3.5, shade=0.3)
+    for ex in (942, 978):
+        c.comp_mask(c.E(ex, -218, 10, 12), (60, 36, 30))
+    for nx in (952, 968):
+        c.comp_mask(c.E(nx, -138, 4, 6), (60, 36, 30))
+    # framed portraits either side
+    for fx in (560, 1360):
+        c.paint(c.R(fx - 80, -300, fx + 80, -90, 8), (200, 150, 60), ow=4, shade=0.3, hl=0.3)
+        c.fill(c.R(fx - 62, -282, fx + 62, -108, 4), (235, 215, 170), (205, 180, 130))
+        sil = ImageChops.lighter(c.E(fx, -225, 30, 36), c.E(fx, -120, 56, 40))
+        c.comp_mask(ImageChops.multiply(sil, c.R(fx - 62, -282, fx + 62, -108, 4)), (120, 80, 50), 0.85)
+
+
+def saloon_lower_floor(c, y1):
+    """Below the landscape picture: the boards run on towards the player."""
+    c.fill(c.R(0, H, W, y1, 0), (110, 60, 30), (86, 46, 24))
+    y = H
+    step = 110
+    while y < y1:
+        y += step
+        step *= 1.35
+        c.comp_mask(c.L([(0, y), (W, y)], 3), (90, 46, 24), 0.55)
+
+
+def saloon_floor_props(c):
+    # a worn round rug in front of the table
+    c.paint(c.E(960, 1420, 420, 150), (150, 40, 40), ow=4, shade=0.25, color2=(120, 30, 34))
+    c.comp_mask(ImageChops.subtract(c.E(960, 1420, 380, 128), c.E(960, 1420, 360, 116)), (230, 180, 90), 0.8)
+    c.comp_mask(ImageChops.subtract(c.E(960, 1420, 220, 72), c.E(960, 1420, 204, 62)), (230, 180, 90), 0.7)
+    # a brass spittoon and a few dropped cards
+    c.paint(c.E(1420, 1230, 56, 22), (200, 150, 60), ow=3.5, shade=0.2)
+    c.paint(c.R(1380, 1180, 1460, 1232, 20), (220, 170, 70), ow=3.5, shade=0.3, hl=0.4)
+    c.paint(c.E(1420, 1180, 46, 14), (120, 80, 40), ow=3, shade=0)
+    for cx, cy, rot in ((560, 1240, 20), (610, 1262, -15), (1180, 1620, 35)):
+        c.paint(c.P([(cx + dx * math.cos(math.radians(rot)) - dy * math.sin(math.radians(rot)),
+                      cy + dx * math.sin(math.radians(rot)) + dy * math.cos(math.radians(rot)))
+                     for dx, dy in ((-26, -36), (26, -36), (26, 36), (-26, 36))]), (250, 245, 235), ow=2.5, shade=0.1)
+        c.comp_mask(c.E(cx, cy, 8, 8), (200, 40, 40))
+
+
+def saloon(box):
     rnd = random.Random(10)
-    c = Canvas(W, H, scale=BG_SCALE, bg=(90, 50, 30))
+    _, y0, _, y1 = box
+    c = stage_canvas(box, bg=(90, 50, 30))
     wall = (150, 88, 48)
+    if y0 < 0:
+        saloon_upper_hall(c, y0, wall)
     wood_planks(c, 0, 0, W, 700, wall, 64, rnd)
     # dark ceiling beam
     beam = c.R(0, 0, W, 70, 0)
@@ -186,13 +265,17 @@ def saloon_background(out):
     fl = c.R(0, 820, W, H, 0)
     c.fill(fl, (140, 80, 42), (110, 60, 30))
     vx, vy = W / 2, 420
+    if y1 > H:
+        saloon_lower_floor(c, y1)
     for i in range(-14, 15):
         x = W / 2 + i * 150
         dx = (x - vx) / (820 - vy)
-        x1 = vx + dx * (H - vy)
-        c.comp_mask(c.L([(vx + dx * (820 - vy), 820), (x1, H)], 3), (80, 40, 20), 0.8)
+        x1 = vx + dx * (max(H, y1) - vy)
+        c.comp_mask(c.L([(vx + dx * (820 - vy), 820), (x1, max(H, y1))], 3), (80, 40, 20), 0.8)
     for y in (860, 920, 1000):
         c.comp_mask(c.L([(0, y), (W, y)], 2.5), (90, 46, 24), 0.55)
+    if y1 > H:
+        saloon_floor_props(c)
     # shelves with bottles (left and right)
     bcols = [(60, 140, 70), (150, 60, 40), (200, 150, 40), (70, 90, 160), (110, 60, 110), (210, 190, 150)]
     for sx0, sx1 in ((60, 560), (1360, 1860)):
@@ -221,7 +304,8 @@ def saloon_background(out):
         pc.text('$ 1000', 95, 218, 28, (160, 40, 30))
         im = pc.result().rotate(rot, resample=Image.BICUBIC, expand=True)
         im = im.resize((im.width * BG_SCALE, im.height * BG_SCALE), Image.LANCZOS)
-        c.img.alpha_composite(im, (int(px - im.width / BG_SCALE / 2) * BG_SCALE, int(py - im.height / BG_SCALE / 2) * BG_SCALE))
+        c.img.alpha_composite(im, (int(px + c.ox - im.width / BG_SCALE / 2) * BG_SCALE,
+                                   int(py + c.oy - im.height / BG_SCALE / 2) * BG_SCALE))
         c.paint(c.E(px, py - 112, 7, 7), (120, 120, 130), ow=2, shade=0.2)
     # big sign over the hall
     sign = c.R(800, 96, 1120, 190, 20)
@@ -241,7 +325,7 @@ def saloon_background(out):
     # lit floor pool under the centre
     glow(c, 960, 900, 700, (255, 160, 80), 0.25, 2.0)
     vignette(c, 0.75)
-    c.save(out / 'stage_0_background.png', opaque=True)
+    return c
 
 
 def table(out, name, kind):
@@ -319,10 +403,70 @@ def palm(c, x, y, h, lean=1):
         c.paint(c.E(tx + dx, ty + 14, 14, 14), (120, 80, 40), ow=2.5, shade=0.3)
 
 
-def beach_background(out):
+def beach_high_sky(c, y0):
+    """Above the landscape picture: more clouds, gulls and a plane towing a banner."""
+    for cx, cy, sc in ((520, -520, 0.9), (1250, -380, 1.1), (760, -170, 0.6), (1500, -600, 0.7)):
+        m = c.blank()
+        for dx, dy, r in ((-80, 10, 50), (-20, -20, 70), (60, 0, 60), (120, 20, 40), (0, 30, 60)):
+            m = ImageChops.lighter(m, c.E(cx + dx * sc, cy + dy * sc, r * sc, r * sc * 0.85))
+        c.paint(m, (255, 255, 255), ow=0, shade=0.12, depth=20 * sc)
+    for gx, gy, sc in ((620, -300, 1.0), (690, -340, 0.8), (1420, -120, 0.9)):
+        c.stroke(bez((gx - 24 * sc, gy - 6 * sc), (gx - 10 * sc, gy - 16 * sc), (gx, gy)) +
+                 bez((gx, gy), (gx + 10 * sc, gy - 16 * sc), (gx + 24 * sc, gy - 6 * sc)), 4 * sc, (60, 70, 90))
+    # the plane and its banner
+    px, py = 1180, -470
+    for x in range(px - 330, px - 40, 30):
+        c.stroke([(x, py + 8 * math.sin(x / 40)), (x + 30, py + 8 * math.sin((x + 30) / 40))], 2, (80, 80, 90))
+    flag = c.P([(px - 620, py - 34), (px - 330, py - 30), (px - 330, py + 34), (px - 620, py + 40)])
+    c.paint(flag, (255, 250, 235), ow=3.5, shade=0.15)
+    c.text('SLAP!', px - 475, py + 3, 50, (240, 80, 60), ow=3)
+    body = ImageChops.lighter(c.E(px + 30, py, 80, 22), c.P([(px - 40, py - 8), (px - 40, py + 8), (px - 70, py - 40), (px - 54, py - 42)]))
+    c.paint(body, (255, 200, 60), ow=3.5, shade=0.25)
+    c.paint(c.E(px + 40, py - 2, 26, 46, rot=-10), (240, 80, 60), ow=3, shade=0.25)
+    c.paint(c.E(px + 58, py - 12, 14, 10), (150, 215, 255), ow=2.5, shade=0)
+    c.stroke([(px + 112, py - 30), (px + 112, py + 30)], 4, (80, 80, 90))
+
+
+def beach_lower_sand(c, y1):
+    """Below the landscape picture: the sand runs on, a towel, a castle, a starfish."""
+    rnd = random.Random(22)
+    c.fill(c.R(0, H - 2, W, y1, 0), (235, 200, 130), (225, 186, 115))
+    for i in range(160):
+        x, y = rnd.uniform(0, W), rnd.uniform(H, y1)
+        c.comp_mask(c.E(x, y, 3, 2), (210, 175, 110), 0.6)
+    # a striped towel
+    towel = c.R(560, 1300, 900, 1520, 14)
+    c.paint(towel, (60, 190, 200), ow=4, shade=0.2)
+    for ty in range(1330, 1520, 56):
+        c.comp_mask(ImageChops.multiply(c.R(560, ty, 900, ty + 24, 0), towel), (255, 255, 255), 0.9)
+    # a sand castle with a flag
+    cas = ImageChops.lighter(c.R(1180, 1230, 1420, 1330, 6), c.R(1240, 1160, 1360, 1240, 6))
+    for tx in (1180, 1380, 1240, 1320):
+        top = 1200 if tx in (1180, 1380) else 1130
+        cas = ImageChops.lighter(cas, c.R(tx, top, tx + 40, top + 60, 4))
+    c.paint(cas, (240, 205, 130), ow=3.5, shade=0.3)
+    c.comp_mask(c.R(1284, 1260, 1316, 1330, 14), (150, 110, 60))
+    c.stroke([(1300, 1160), (1300, 1080)], 3, (90, 60, 40))
+    c.paint(c.P([(1302, 1082), (1346, 1096), (1302, 1110)]), (240, 80, 60), ow=2.5, shade=0)
+    # a starfish and shells
+    c.paint(c.P(star_pts(820, 1230, 44, 18, 5, -80)), (250, 130, 80), ow=3.5, shade=0.3)
+    for sx, sy, sc in ((1000, 1660, 1.0), (470, 1610, 0.8), (1500, 1500, 0.9)):
+        c.paint(c.P([(sx, sy - 20 * sc), (sx + 22 * sc, sy + 12 * sc), (sx - 22 * sc, sy + 12 * sc)]), (250, 220, 230), ow=3, shade=0.25)
+        for k in (-1, 0, 1):
+            c.stroke([(sx, sy - 16 * sc), (sx + k * 14 * sc, sy + 10 * sc)], 2, (200, 150, 170))
+
+
+def beach(box):
     rnd = random.Random(20)
-    c = Canvas(W, H, scale=BG_SCALE)
-    c.img.alpha_composite(multi_gradient(c.size, [(0, (70, 170, 250)), (0.5, (150, 215, 255)), (0.56, (200, 235, 255)), (1, (200, 235, 255))]))
+    _, y0, _, y1 = box
+    c = stage_canvas(box)
+    # the sky, by landscape rows: deeper blue above the landscape picture
+    stops = [(y0, (40, 120, 235)), (0, (70, 170, 250)), (540, (150, 215, 255)), (604.8, (200, 235, 255)), (max(H, y1), (200, 235, 255))]
+    if y0 >= 0:
+        stops = stops[1:]
+    c.img.alpha_composite(multi_gradient(c.size, [((y - y0) / (max(H, y1) - y0), col) for y, col in stops]))
+    if y0 < 0:
+        beach_high_sky(c, y0)
     # sun
     glow(c, 1480, 190, 420, (255, 240, 180), 0.9, 1.4)
     for i in range(16):
@@ -356,6 +500,8 @@ def beach_background(out):
     for i in range(140):
         x, y = rnd.uniform(0, W), rnd.uniform(770, H)
         c.comp_mask(c.E(x, y, 3, 2), (210, 175, 110), 0.6)
+    if y1 > H:
+        beach_lower_sand(c, y1)
     # arena ring ropes + posts across the back
     for px in (120, 1800):
         c.paint(c.R(px - 16, 470, px + 16, 860, 6), (240, 240, 250), ow=4, shade=0.3)
@@ -391,16 +537,18 @@ def beach_background(out):
         m = ImageChops.multiply(c.E(400, 1000, 46, 46), c.P([(400, 1000), (400 + 60 * math.cos(r), 1000 + 60 * math.sin(r)), (400 + 60 * math.cos(r + 0.9), 1000 + 60 * math.sin(r + 0.9))]))
         c.fill(m, col)
     vignette(c, 0.35)
-    c.save(out / 'stage_1_background.png', opaque=True)
+    return c
 
 
 def generate(out_root, only=None):
     out = out_root / 'Stages'
     out.mkdir(parents=True, exist_ok=True)
-    saloon_background(out)
+    saloon(LANDSCAPE).save(out / 'stage_0_background.png', opaque=True)
+    saloon(PORTRAIT).save(out / 'stage_0_background_portrait.png', opaque=True)
     crowd(out, 'stage_0', 11, ((60, 25, 20), 0.55), ((50, 20, 15), 0.35), [None, None, 'cowboy', 'cap'], (255, 180, 90))
     table(out, 'stage_0', 'saloon')
-    beach_background(out)
+    beach(LANDSCAPE).save(out / 'stage_1_background.png', opaque=True)
+    beach(PORTRAIT).save(out / 'stage_1_background_portrait.png', opaque=True)
     crowd(out, 'stage_1', 21, ((40, 80, 120), 0.35), ((30, 60, 90), 0.12), [None, 'sun', 'cap', None], None)
     table(out, 'stage_1', 'beach')
     crowd_people(out)

@@ -427,16 +427,18 @@ def studio_logo(out):
     im.save(out / 'studio_logo.png', optimize=True)
 
 
-def splash_background(out):
-    W, H = 1280, 720
+def splash_background(out, W=1280, H=720, name='splash_background', bokeh=60, seed=5):
+    """The menus' backdrop: a dusk gradient with a warm glow and round bokeh. The portrait
+    one is drawn upright (9:19.5, between 9:16 and 9:21 phones) so a cover fit keeps the
+    bokeh round."""
     c = Canvas(W, H, scale=1)
     c.img = multi_gradient((W, H), [(0, (60, 30, 90)), (0.6, (150, 50, 90)), (1, (240, 120, 70))])
-    c.img.alpha_composite(radial_glow((W, H), W / 2, H * 0.45, 700, (255, 190, 120), 0.55, 1.6))
-    rnd = random.Random(5)
-    for i in range(60):
+    c.img.alpha_composite(radial_glow((W, H), W / 2, H * 0.45, 700 * max(W, H) / 1280, (255, 190, 120), 0.55, 1.6))
+    rnd = random.Random(seed)
+    for i in range(bokeh):
         x, y, r = rnd.uniform(0, W), rnd.uniform(0, H), rnd.uniform(3, 18)
         c.img.alpha_composite(radial_glow((W, H), x, y, r * 2.5, (255, 200, 120), rnd.uniform(0.15, 0.5), 1.2))
-    c.save(out / 'splash_background.png', opaque=True)
+    c.save(out / (name + '.png'), opaque=True)
 
 
 # ----------------------------------------------------------------------------
@@ -539,5 +541,6 @@ def generate(out_root, only=None):
     logo(out)
     studio_logo(out)
     splash_background(out)
+    splash_background(out, 720, 1560, 'splash_background_portrait', bokeh=72, seed=6)
     store_items(out)
     app_icon(out_root)
