@@ -1,0 +1,84 @@
+#include "engine/render/FontCache.h"
+
+#include "engine/scene/Resources.h"
+#include "engine/storage/FileSystem.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+// The game's font: shipped with the resources when present, else Debian's fonts-dejavu-core.
+std::string FontFile(bool bold) {
+    const char* name = bold ? "DejaVuSans-Bold" : "DejaVuSans";
+    const std::string shipped = Resources::FullPath(std::string("Fonts/") + name, ".ttf");
+    if (FileSystem::Exists(shipped)) return shipped;
+    return std::string("/usr/share/fonts/truetype/dejavu/") + name + ".ttf";
+}
+
+} // namespace
+
+FontCache::~FontCache() {
+    for (auto& [key, font] : Fonts) TTF_CloseFont(font);
+    if (Started) TTF_Quit();
+}
+
+void FontCache::Start() {
+    if (Started) return;
+    if (TTF_Init() != 0) StartError = std::string("SDL_ttf cannot start: ") + TTF_GetError();
+    else Started = true;
+}
+
+TTF_Font* FontCache::Font(bool bold, int pixelSize, std::string* error) {
+    if (!Started) {
+        if (error) *error = StartError;
+        return nullptr;
+    }
+    auto key = std::make_pair(bold, pixelSize);
+    if (auto it = Fonts.find(key); it != Fonts.end()) return it->second;
+    const std::string file = FontFile(bold);
+    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    if (!font) {
+        if (error)
+            *error = "cannot open the game's font " + file + " (" + TTF_GetError() +
+                     "); install fonts-dejavu-core or ship it under resources/Fonts";
+        return nullptr;
+    }
+    Fonts[key] = font;
+    return font;
+}
+
+SDL_Surface* FontCache::RenderText(const std::string& text, const TextStyle& style, std::string* error) {
+    TTF_Font* font = Font(style.Bold, std::max(1, style.PixelSize), error);
+    if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, style.Align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                  : style.Align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                     : TTF_WRAPPED_ALIGN_CENTER);
+    auto render = [&](TTF_Font* f, Color c) {
+        SDL_Color col{c.R, c.G, c.B, 255};
+        return style.WrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), col, Uint32(style.WrapWidth))
+                                   : TTF_RenderUTF8_Blended(f, text.c_str(), col);
+    };
+    SDL_Surface* fill = render(font, style.Fill);
+    if (!fill) {
+        if (error) *error = std::string("cannot draw text: ") + TTF_GetError();
+        return nullptr;
+    }
+    if (style.OutlinePixels > 0 && style.Outline.A > 0) {
+        TTF_SetFontOutline(font, style.OutlinePixels);
+        SDL_Surface* outline = render(font, style.Outline);
+        TTF_SetFontOutline(font, 0);
+        if (outline) {
+            SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{style.OutlinePixels, style.OutlinePixels, fill->w, fill->h};
+            SDL_BlitSurface(fill, nullptr, outline, &at);
+            SDL_FreeSurface(fill);
+            fill = outline;
+        }
+    }
+    return fill;
+}
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+// The game's font (DejaVu Sans, regular and bold) through SDL2_ttf, opened once per size,
+// and text drawn with it.
+#include "engine/render/RenderBackend.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class FontCache {
+public:
+    FontCache() = default;
+    ~FontCache(); // closes the fonts and stops SDL_ttf
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    // Starts SDL_ttf; when it cannot start, every text fails with the reason.
+    void Start();
+    // The font at a size; null with the reason when it cannot be opened.
+    TTF_Font* Font(bool bold, int pixelSize, std::string* error);
+    // Text drawn into a new surface (free it with SDL_FreeSurface); null with the reason.
+    SDL_Surface* RenderText(const std::string& text, const TextStyle& style, std::string* error);
+
+private:
+    bool Started = false;
+    std::string StartError;
+    std::map<std::pair<bool, int>, TTF_Font*> Fonts;
+};
+
+} // namespace engine

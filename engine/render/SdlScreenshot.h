@@ -1,0 +1,12 @@
+#pragma once
+// Screenshots of the SDL frame as PNG files (through SDL2_image).
+#include <string>
+
+namespace engine {
+
+class SdlWindow;
+
+// Writes the frame drawn so far to `file`, making its folder; an error text, or "" on success.
+std::string SaveFramePng(const SdlWindow& frame, const std::string& file);
+
+} // namespace engine
