@@ -11,8 +11,9 @@ extern char** environ;
 namespace engine {
 namespace {
 struct AppState {
+    AppDescription Description;
     std::string Persistent;
-    std::string Data = SLAPDUEL_RESOURCES_DIR;
+    std::string Data;
     std::vector<std::string> Opened;
     std::function<bool(const std::string&)> Opener;
 };
@@ -36,7 +37,11 @@ bool LaunchOpener(const std::string& url) {
 }
 } // namespace
 
-std::string Application::Version() { return SLAPDUEL_VERSION; }
+void Application::Describe(AppDescription description) {
+    State().Description = std::move(description);
+    if (State().Data.empty()) State().Data = State().Description.ResourcesDir;
+}
+const AppDescription& Application::Description() { return State().Description; }
 const std::string& Application::PersistentDataPath() { return State().Persistent; }
 const std::string& Application::DataPath() { return State().Data; }
 void Application::SetPaths(std::string persistentDataPath, std::string dataPath) {

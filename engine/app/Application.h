@@ -1,5 +1,7 @@
 #pragma once
 // Application facts and services: directories, identity, opening a link, quitting.
+#include "engine/app/AppDescription.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,9 +11,12 @@ namespace engine {
 
 class Application {
 public:
-    static constexpr std::string_view Identifier = "com.emberlynx.slapduel";
-    static constexpr std::string_view ProductName = "Slap Duel";
-    static std::string Version();
+    // The game describes itself once at start-up, before its engine is made.
+    static void Describe(AppDescription description);
+    static const AppDescription& Description();
+    static const std::string& Identifier() { return Description().Identifier; }
+    static const std::string& ProductName() { return Description().ProductName; }
+    static const std::string& Version() { return Description().Version; }
 
     // Where the game keeps its save file, preferences and caches.
     static const std::string& PersistentDataPath();

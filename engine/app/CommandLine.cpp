@@ -10,21 +10,22 @@
 
 namespace engine {
 
-std::string CommandLine::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/slapduel";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/slapduel";
-    return ".slapduel";
+std::string CommandLine::DefaultDataDir(const std::string& folder) {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + folder;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + folder;
+    return "." + folder;
 }
 
-CommandLineResult CommandLine::Parse(int argc, const char* const* argv, const std::function<void(CLI::App&)>& extend) {
+CommandLineResult CommandLine::Parse(const AppDescription& description, int argc, const char* const* argv,
+                                     const std::function<void(CLI::App&)>& extend) {
     CommandLineResult result;
     auto& cfg = result.Config;
     cfg.Headless = false;
-    cfg.DataDir = DefaultDataDir();
-    cfg.ResourcesDir = SLAPDUEL_RESOURCES_DIR;
+    cfg.DataDir = DefaultDataDir(description.DataFolderName);
+    cfg.ResourcesDir = description.ResourcesDir;
+    const std::string prefix = description.ProgramName + ": ";
 
-    CLI::App app{"Slap Duel: take turns slapping a computer opponent. Tap when the marker is on the cheek!",
-                 "slapduel"};
+    CLI::App app{description.HelpText, description.ProgramName};
     std::string replay, size;
     double quitAfter = -1;
     app.add_flag("--headless", cfg.Headless, "Run without a window, at a fixed 1/60 s step");
@@ -45,12 +46,12 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, const st
         result.Exit = 0;
         return result;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "slapduel: " << e.what() << "\n\n" << app.help();
+        std::cerr << prefix << e.what() << "\n\n" << app.help();
         result.Exit = 2;
         return result;
     }
     auto usage = [&](const std::string& why) {
-        std::cerr << "slapduel: " << why << "\n\n" << app.help();
+        std::cerr << prefix << why << "\n\n" << app.help();
         result.Exit = 2;
         return result;
     };
@@ -67,7 +68,7 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, const st
     if (!replay.empty()) {
         auto script = InputScript::Load(replay);
         if (!script.Ok()) {
-            std::cerr << "slapduel: " << script.Error << "\n";
+            std::cerr << prefix << script.Error << "\n";
             result.Exit = 2;
             return result;
         }

@@ -22,7 +22,7 @@ Engine::Engine(EngineConfig config) : Settings(std::move(config)), Previous(Curr
     if (!Settings.DataDir.empty()) {
         if (auto r = FileSystem::CreateDirectories(Settings.DataDir); !r) Log::Error(r.Error);
     }
-    Application::SetPaths(Settings.DataDir, Settings.ResourcesDir.empty() ? SLAPDUEL_RESOURCES_DIR : Settings.ResourcesDir);
+    Application::SetPaths(Settings.DataDir, Settings.ResourcesDir.empty() ? Application::Description().ResourcesDir : Settings.ResourcesDir);
     if (!Settings.DataDir.empty()) Prefs.Open(FileSystem::Join(Settings.DataDir, "preferences.json"));
     if (!Settings.RecordFile.empty()) {
         Recorder.open(Settings.RecordFile, std::ios::trunc);

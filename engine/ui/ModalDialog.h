@@ -4,7 +4,7 @@
 // hands its caption to the completion callback. The game's native-services alerts, share
 // panel and rating dialog are built on it in the ribbon look.
 //
-//   ModalDialog::Show({.Title = "Rate us", .Message = "Enjoying Slap Duel?",
+//   ModalDialog::Show({.Title = "Rate us", .Message = "Enjoying the game?",
 //                      .Buttons = {"Later", "Rate"}}, [](const std::string& pressed) { ... });
 //
 // Objects: <RootName> ("ModalDialog": a root canvas, or a full-screen child of Parent) /

@@ -1,5 +1,6 @@
 #include "game/app/GameApp.h"
 
+#include "engine/app/Application.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
@@ -7,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
+#include "game/app/GameDescription.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/config/LMCSettings.h"
 #include "game/content/EngineDemoScene.h"
@@ -32,6 +34,7 @@ bool AddFrontEndSystems(engine::Engine& eng, bool noRender) {
     video.Width = cfg.Width;
     video.Height = cfg.Height;
     video.VSync = !cfg.Headless;
+    video.Title = GameDescription().WindowTitle;
     std::string error;
     if (!eng.AddSystem<engine::RenderSystem>(video).Init(&error)) {
         engine::Log::Error("cannot start drawing: " + error);
@@ -49,6 +52,7 @@ bool AddFrontEndSystems(engine::Engine& eng, bool noRender) {
 
 void SetUpGame(engine::Engine& eng) {
     using namespace Halcyra::Loomcraft;
+    engine::Application::Describe(GameDescription());
     // The kit log follows the shipped settings from its first line; the project data fetch
     // publishes again once the server has answered.
     LMCSettings::OverrideSharedData();
@@ -72,7 +76,8 @@ int RunGame(int argc, const char* const* argv) {
     std::string firstScene(SplashSceneName), nativeLog;
     bool noRender = false;
     AutoplayOptions autoplay;
-    auto parsed = engine::CommandLine::Parse(argc, argv, [&](CLI::App& app) {
+    engine::Application::Describe(GameDescription());
+    auto parsed = engine::CommandLine::Parse(GameDescription(), argc, argv, [&](CLI::App& app) {
         app.add_option("--scene", firstScene, "Start in this scene");
         app.add_flag("--no-render", noRender, "Pure logic: no drawing, no window, no sound device (bots, tests)");
         app.add_option("--native-log", nativeLog, "Record every native-services call (alerts, share, reminders) to FILE");

@@ -1,9 +1,9 @@
 #include "game/characters/LMC_NotificationManager.h"
 
-#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/MethodRegistry.h"
+#include "game/app/GameDescription.h"
 #include "platform/native/NativeServices.h"
 
 #include <chrono>
@@ -112,7 +112,7 @@ std::string LMC_NotificationManager::ScheduleLocalNotification(const platform::L
     return platform::NativeServices::Current().ScheduleLocalNotification(notification);
 }
 
-void LMC_NotificationManager::UpdateTitleValue() { Title = std::string(engine::Application::ProductName); }
+void LMC_NotificationManager::UpdateTitleValue() { Title = slapduel::GameDescription().ProductName; }
 
 void LMC_NotificationManager::DidLaunchWithLocalNotification(const platform::LocalNotification&) {
     engine::Log::Info("Application did launch with local notification.");

@@ -1,9 +1,9 @@
 #include "game/config/LMCSettings.h"
 
-#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/scene/Resources.h"
+#include "game/app/GameDescription.h"
 #include "game/config/SharedUtils.h"
 
 #include <algorithm>
@@ -207,7 +207,7 @@ bool LMCSettings::ValidateBundleIdentifier(Brands, std::string& errorMessage) co
 }
 
 bool LMCSettings::IsBundleIDValid() const {
-    return IsBundleIDValid(engine::Application::Identifier);
+    return IsBundleIDValid(slapduel::GameDescription().Identifier);
 }
 
 bool LMCSettings::IsBundleIDValid(std::string_view applicationIdentifier) const {
@@ -316,7 +316,7 @@ bool LMCSettings::VerifyCrossPromos(const std::optional<std::vector<int>>& Proje
 }
 
 void LMCSettings::SetRateUsURLs() {
-    SetRateUsURLs(engine::Application::Identifier);
+    SetRateUsURLs(slapduel::GameDescription().Identifier);
 }
 
 void LMCSettings::SetRateUsURLs(std::string_view applicationIdentifier) {

@@ -7,6 +7,7 @@
 #include "engine/time/Time.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/Fairhaul.h"
+#include "game/app/GameDescription.h"
 #include "game/config/LMCSettings.h"
 #include "game/config/SharedUtils.h"
 #include "game/core/GameManager.h"
@@ -103,7 +104,7 @@ void LMC_MainMenu::PlayerSelection() {
 }
 
 std::string LMC_MainMenu::ShareText() const {
-    return std::string(engine::Application::ProductName) + " - " + std::string(ToString(LMCSettings::Instance().Platform)) +
+    return slapduel::GameDescription().ProductName + " - " + std::string(ToString(LMCSettings::Instance().Platform)) +
            " Store \n" + ShareMessage;
 }
 

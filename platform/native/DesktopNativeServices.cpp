@@ -107,7 +107,7 @@ void DesktopNativeServices::Update() {
         } else {
             DidReceiveLocalNotification.Raise(n);
         }
-        Ui.ShowReminder(n.ContentTitle.empty() ? std::string(engine::Application::ProductName) : n.ContentTitle,
+        Ui.ShowReminder(n.ContentTitle.empty() ? engine::Application::ProductName() : n.ContentTitle,
                         n.AlertBody);
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/native/NativeDialogs.h"
 
+#include "engine/app/Application.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -107,11 +108,12 @@ void NativeDialogs::ShowShare(const std::string& text, const std::string& link, 
 void NativeDialogs::ShowRating(std::function<void(int)> onRate, std::function<void()> onLater) {
     Close(RatingObject);
     RatingStars = 5;
-    auto def = Sheet(Root(), "Rating", "Enjoying Slap Duel?", {"Rate", "Not Now"});
+    const auto& texts = engine::Application::Description().Rating;
+    auto def = Sheet(Root(), "Rating", texts.Title, {texts.Rate, texts.Later});
     LargeSheet(def);
-    GameObject* dialog = engine::ModalDialog::Show(def, [this, onRate, onLater](const std::string& caption) {
+    GameObject* dialog = engine::ModalDialog::Show(def, [this, onRate, onLater, rate = texts.Rate](const std::string& caption) {
         RatingObject.Reset();
-        if (caption == "Rate") {
+        if (caption == rate) {
             if (onRate) onRate(RatingStars);
         } else if (onLater) {
             onLater();
@@ -119,7 +121,7 @@ void NativeDialogs::ShowRating(std::function<void(int)> onRate, std::function<vo
     });
     GameObject* panel = dialog->FindChild("Panel");
     Label(panel, "Message", RectLayout::At({0.5f, 0.5f}, {0.f, -70.f}, {580.f, 80.f}),
-          "Tap a star to rate us. Your review helps a lot!", 28.f, Ink, false);
+          texts.Message, 28.f, Ink, false);
     GameObject* stars = ui::Element("Stars", panel, RectLayout::At({0.5f, 0.5f}, {0.f, 30.f}, {560.f, 100.f}));
     std::vector<engine::Handle<engine::Image>> starImages;
     for (int i = 1; i <= 5; ++i) {

@@ -19,7 +19,10 @@ namespace {
 
 class LMCSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Log::SetConsole(false); }
+    void SetUp() override {
+        engine::Log::SetConsole(false);
+        engine::Application::SetPaths({}, SLAPDUEL_SOURCE_DIR "/resources");
+    }
     void TearDown() override {
         LMCSettings::SetInstance(nullptr);
         engine::Application::SetPaths({}, SLAPDUEL_SOURCE_DIR "/resources");

@@ -115,6 +115,11 @@ struct DesktopWorld : ::testing::Test {
     engine::Engine Eng{Config()};
     std::vector<std::string> Opened;
     DesktopWorld() {
+        // The platform shows whatever game described itself; this one is not Slap Duel.
+        engine::AppDescription app;
+        app.ProductName = "Pillow Fight";
+        app.Rating = {.Title = "Enjoying Pillow Fight?", .Message = "Stars, please.", .Rate = "Rate", .Later = "Not Now"};
+        engine::Application::Describe(app);
         Eng.Scenes.Register("Empty", [](engine::Scene&) {});
         (void)Eng.Scenes.LoadSceneNow("Empty");
         engine::Application::SetURLOpener([this](const std::string& url) {
@@ -122,7 +127,10 @@ struct DesktopWorld : ::testing::Test {
             return true;
         });
     }
-    ~DesktopWorld() override { engine::Application::SetURLOpener({}); }
+    ~DesktopWorld() override {
+        engine::Application::SetURLOpener({});
+        engine::Application::Describe({});
+    }
     static bool Press(const std::string& path) {
         auto* go = engine::GameObject::FindByPath(path, false);
         if (!go || !go->GetComponent<engine::Button>()) return false;
@@ -171,6 +179,9 @@ TEST_F(DesktopWorld, RatingDialogOpensOnlyAnOpenableStorePage) {
     platform::DesktopNativeServices native(platform::DesktopNativeServices::Options{.DataDir = TempDir("rate"), .Clock = {}});
     native.SetStorePageURL("market://details?id=com.emberlynx.slapduel");
     native.RequestStoreReview();
+    auto* title = engine::GameObject::FindByPath("NativeDialogs/Rating/Panel/Header/Title", false);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetComponent<engine::Text>()->GetText(), "Enjoying Pillow Fight?") << "the game's own words";
     ASSERT_TRUE(Press("NativeDialogs/Rating/Panel/Stars/Star4"));
     ASSERT_TRUE(Press("NativeDialogs/Rating/Panel/Buttons/Rate"));
     EXPECT_EQ(Opened, (std::vector<std::string>{"market://details?id=com.emberlynx.slapduel"}));
