@@ -1,24 +1,12 @@
 #include "engine/render/FontCache.h"
 
-#include "engine/scene/Resources.h"
-#include "engine/storage/FileSystem.h"
+#include "engine/ui/TextMetrics.h"
 
 #include <SDL_ttf.h>
 
 #include <algorithm>
 
 namespace engine {
-namespace {
-
-// The game's font: shipped with the resources when present, else Debian's fonts-dejavu-core.
-std::string FontFile(bool bold) {
-    const char* name = bold ? "DejaVuSans-Bold" : "DejaVuSans";
-    const std::string shipped = Resources::FullPath(std::string("Fonts/") + name, ".ttf");
-    if (FileSystem::Exists(shipped)) return shipped;
-    return std::string("/usr/share/fonts/truetype/dejavu/") + name + ".ttf";
-}
-
-} // namespace
 
 FontCache::~FontCache() {
     for (auto& [key, font] : Fonts) TTF_CloseFont(font);
@@ -38,7 +26,7 @@ TTF_Font* FontCache::Font(bool bold, int pixelSize, std::string* error) {
     }
     auto key = std::make_pair(bold, pixelSize);
     if (auto it = Fonts.find(key); it != Fonts.end()) return it->second;
-    const std::string file = FontFile(bold);
+    const std::string file = TextMetrics::FontFile(bold);
     TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
     if (!font) {
         if (error)

@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ImageGeometry.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMetrics.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,9 +24,23 @@
 
 namespace engine {
 
+namespace {
+// What a label's fitted size depends on besides its text.
+struct FitKey {
+    float FontSize = 0, OutlineWidth = 0, W = 0, H = 0, Scale = 0;
+    bool Wrap = false, Bold = false;
+    TextFit Fit = TextFit::Shrink;
+    bool Outlined = false;
+    bool operator==(const FitKey&) const = default;
+};
+} // namespace
+
 struct RenderSystem::TextCache {
     std::string Content;
     TextStyle Style;
+    FitKey FitFor;
+    FittedText Fitted;
+    bool HasFit = false;
     TextureId Texture = 0;
     Vec2 Size;
     long long LastUsed = 0;
@@ -374,14 +389,22 @@ void RenderSystem::DrawElement(const UIElement& e) {
     if (auto* text = obj.GetComponent<Text>(); text && text->Enabled() && !text->Content.empty()) {
         TextStyle style;
         style.Bold = text->Bold;
-        style.PixelSize = std::max(1, int(std::lround(text->FontSize * e.Scale)));
         style.Fill = Color::Rgba(text->Tint.R, text->Tint.G, text->Tint.B);
         style.Outline = Color::Rgba(text->Outline.R, text->Outline.G, text->Outline.B, text->Outline.A ? 255 : 0);
-        style.OutlinePixels = text->Outline.A ? int(std::lround(text->OutlineWidth * e.Scale)) : 0;
-        style.WrapWidth = text->Wrap ? std::max(1, int(r.W)) : 0;
         style.Align = text->Align == TextAlign::Left ? 0 : text->Align == TextAlign::Right ? 2 : 1;
         auto& slot = TextTextures[text->Id()];
         if (!slot) slot = std::make_unique<TextCache>();
+        // Fitting measures with the font: only again when the label or its box changed.
+        const FitKey fitKey{text->FontSize, text->OutlineWidth, r.W, r.H, e.Scale, text->Wrap, text->Bold,
+                            text->Fit, text->Outline.A > 0};
+        if (!slot->HasFit || slot->FitFor != fitKey || slot->Content != text->Content) {
+            slot->Fitted = TextMetrics::Fit(*text, r, e.Scale);
+            slot->FitFor = fitKey;
+            slot->HasFit = true;
+        }
+        style.PixelSize = slot->Fitted.PixelSize;
+        style.OutlinePixels = text->Outline.A ? slot->Fitted.OutlinePixels : 0;
+        style.WrapWidth = slot->Fitted.WrapWidth;
         if (!slot->Texture || slot->Content != text->Content || !(slot->Style == style)) {
             if (slot->Texture) Backend->DestroyTexture(slot->Texture);
             std::string error;
@@ -394,15 +417,9 @@ void RenderSystem::DrawElement(const UIElement& e) {
         }
         slot->LastUsed = FrameNumber;
         const Color tint = ScaleAlpha(Color::Rgba(255, 255, 255, text->Tint.A), e.Alpha);
-        if (slot->Texture && tint.A > 0) {
-            const Vec2 s = slot->Size;
-            float x = r.X + (r.W - s.X) / 2;
-            if (style.Align == 0) x = r.X;
-            else if (style.Align == 2) x = r.X + r.W - s.X;
-            const float y = r.Y + (r.H - s.Y) / 2;
-            Backend->DrawTexture(slot->Texture, nullptr, {std::round(x), std::round(y), s.X, s.Y}, 0.f, {}, false, false,
-                                 tint);
-        }
+        if (slot->Texture && tint.A > 0)
+            Backend->DrawTexture(slot->Texture, nullptr, TextMetrics::Placed(*text, slot->Size, r), 0.f, {}, false,
+                                 false, tint);
     }
 }
 

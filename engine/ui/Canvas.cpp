@@ -3,6 +3,7 @@
 #include "engine/app/Engine.h"
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -13,6 +14,7 @@ float Canvas::ScaleFactor() const {
     const float w = float(eng->Screen.Width), h = float(eng->Screen.Height);
     const Vec2 ref = IsPortraitScreen() ? ReferencePortrait : ReferenceLandscape;
     if (w <= 0 || h <= 0 || ref.X <= 0 || ref.Y <= 0) return 1.f;
+    if (Mode == ScaleMode::Expand) return std::min(w / ref.X, h / ref.Y);
     const float m = Clamp01(MatchWidthOrHeight);
     const float logScale = std::log2(w / ref.X) * (1.f - m) + std::log2(h / ref.Y) * m;
     return std::exp2(logScale);

@@ -9,6 +9,12 @@ namespace engine {
 
 enum class TextAlign { Left, Center, Right };
 
+// What a label does when its text is larger than its rectangle at FontSize.
+enum class TextFit {
+    Shrink,  // drawn smaller (outline with it) until it fits the rectangle
+    Overflow // drawn at FontSize whatever its rectangle (art that may stick out)
+};
+
 class Text : public Component {
     SD_COMPONENT(Text)
 public:
@@ -16,11 +22,12 @@ public:
     const std::string& GetText() const { return Content; }
 
     std::string Content;
-    float FontSize = 32.f; // canvas pixels
+    float FontSize = 32.f; // canvas pixels; the largest size drawn
     Color Tint{};
     TextAlign Align = TextAlign::Center;
     bool Bold = true;
     bool Wrap = false; // wrap to the rectangle's width
+    TextFit Fit = TextFit::Shrink;
     Color Outline = Color::Rgba(0, 0, 0, 0);
     float OutlineWidth = 0.f; // canvas pixels
     bool RaycastTarget = false;

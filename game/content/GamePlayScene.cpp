@@ -115,8 +115,16 @@ engine::Slider& HealthBar(const std::string& name, GameObject* parent, const std
         "Art/UI/icon_heart");
     icon.RaycastTarget = false;
     Label("Caption", bar, caption, 26.f,
-          RectLayout::At({0.5f, 0.f}, {0.f, -4.f}, {300.f, 34.f}, {0.5f, 1.f}));
+          RectLayout::At({0.5f, 0.f}, {0.f, -4.f}, {200.f, 40.f}, {0.5f, 1.f}));
     return slider;
+}
+
+// The face of a header ribbon, where its title goes: clear of the folded ends and the rim.
+RectLayout RibbonFace() {
+    RectLayout face = RectLayout::Stretch();
+    face.Position = {0.f, -6.f};
+    face.Size = {-110.f, -44.f};
+    return face;
 }
 
 // A full-screen dimmer that takes every tap, with a window in the middle. Starts hidden.
@@ -132,7 +140,7 @@ GameObject* Dialogue(const std::string& name, GameObject* canvas, const std::str
                     RectLayout::At({0.5f, 0.f}, {0.f, 10.f}, {landscapeSize.X * 0.8f, 120.f}, {0.5f, 0.5f}),
                     RectLayout::At({0.5f, 0.f}, {0.f, 10.f}, {portraitSize.X * 0.8f, 130.f}, {0.5f, 0.5f}));
     AddImage(header, "Art/UI/panel_header", White, 40.f).RaycastTarget = false;
-    if (!title.empty()) Label("Title", header, title, 48.f, RectLayout::Stretch(12.f), std::nullopt, Gold);
+    if (!title.empty()) Label("Title", header, title, 48.f, RibbonFace(), std::nullopt, Gold);
     dim->SetActive(false);
     *window = panel;
     return dim;
@@ -155,7 +163,8 @@ void NextDuel(LMC_GamePlay& level) {
 }
 
 
-// Rows of a dialog's buttons: landscape side by side, portrait stacked.
+// Rows of a dialog's buttons: landscape side by side, portrait stacked. Three buttons side by
+// side take 738 of an end dialog's 800.
 RectLayout RowLandscape(int index, int count, float y) {
     const float width = 230.f, gap = 24.f;
     const float total = count * width + (count - 1) * gap;
@@ -196,10 +205,10 @@ void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
     auto* hud = ui::Element("HUD", canvas, RectLayout::Stretch());
 
     auto& player = HealthBar("PlayerHealth", hud, "YOU", "green", false,
-                             RectLayout::At({0.f, 0.f}, {40.f, 40.f}, {400.f, 48.f}, {0.f, 0.f}),
+                             RectLayout::At({0.f, 0.f}, {40.f, 48.f}, {400.f, 48.f}, {0.f, 0.f}),
                              RectLayout::At({0.f, 0.f}, {44.f, 150.f}, {300.f, 44.f}, {0.f, 0.f}));
     auto& opponent = HealthBar("OpponentHealth", hud, "RIVAL", "red", true,
-                               RectLayout::At({1.f, 0.f}, {-40.f, 40.f}, {400.f, 48.f}, {1.f, 0.f}),
+                               RectLayout::At({1.f, 0.f}, {-40.f, 48.f}, {400.f, 48.f}, {1.f, 0.f}),
                                RectLayout::At({1.f, 0.f}, {-44.f, 150.f}, {300.f, 44.f}, {1.f, 0.f}));
     ui.Arena.HealtSlider = &player;
     ui.Arena.AiHealtSlider = &opponent;
@@ -257,13 +266,13 @@ void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
 
 ObjectEnabler& BuildWinDialogue(GameObject* canvas, LMC_GamePlay& level) {
     GameObject* window = nullptr;
-    auto* dialogue = Dialogue("GameWinDialogue", canvas, "", {640.f, 520.f}, {640.f, 860.f}, &window);
+    auto* dialogue = Dialogue("GameWinDialogue", canvas, "", {800.f, 520.f}, {640.f, 860.f}, &window);
     level.GameWinDialogue = dialogue;
 
     auto* header = window->FindChild("Header");
-    auto* levelTitle = ui::Element("LevelCompleteTitle", header, RectLayout::Stretch(12.f));
+    auto* levelTitle = ui::Element("LevelCompleteTitle", header, RibbonFace());
     AddText(levelTitle, "LEVEL COMPLETE!", 46.f, Gold);
-    auto* subTitle = ui::Element("SubLevelWinTitle", header, RectLayout::Stretch(12.f));
+    auto* subTitle = ui::Element("SubLevelWinTitle", header, RibbonFace());
     AddText(subTitle, "YOU WIN!", 52.f, Gold);
     level.GameWinTitleObject = levelTitle;
     level.SubLevelWinTitleObject = subTitle;
@@ -290,7 +299,7 @@ ObjectEnabler& BuildWinDialogue(GameObject* canvas, LMC_GamePlay& level) {
 
 ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
     GameObject* window = nullptr;
-    auto* dialogue = Dialogue("GameLooseDialogue", canvas, "KNOCKED OUT!", {640.f, 520.f}, {640.f, 860.f}, &window);
+    auto* dialogue = Dialogue("GameLooseDialogue", canvas, "KNOCKED OUT!", {800.f, 520.f}, {640.f, 860.f}, &window);
     level.GameLooseDialogue = dialogue;
 
     auto& menu = PillButton("MenuButton", window, "blue", "MENU", RowLandscape(0, 3, -80.f), RowPortrait(2, -70.f));

@@ -1,0 +1,269 @@
+// Every screen of the game laid out at each aspect from 9:21 to 21:9 (and a small 320x240
+// window), headless: each label's text, measured with the game's font at the size it is
+// drawn, stays inside its box, inside the image it sits on (button, ribbon, panel) and on
+// the screen; pill buttons stay inside their panel and on the screen, and no two buttons of
+// a screen overlap; the duel's HUD parts (bars with their captions and hearts, the level
+// progress with its numbers, the pause button, the slap control) stay apart.
+#include "support/GameTestRun.h"
+
+#include "engine/object/GameObject.h"
+#include "engine/object/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextMetrics.h"
+#include "engine/ui/UILayout.h"
+#include "game/characters/LMC_PlayerSelection.h"
+#include "game/characters/LMC_StoreManager.h"
+#include "game/content/MainMenuPanel.h"
+#include "game/content/StoreContent.h"
+#include "game/core/GameManager.h"
+#include "platform/native/RecordingNativeServices.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace {
+
+using engine::GameObject;
+using engine::Rect;
+
+struct Size {
+    int Width, Height;
+    const char* Name;
+};
+
+std::string PathOf(const GameObject* o) {
+    std::string path = o->Name;
+    for (const GameObject* p = o->Parent(); p; p = p->Parent()) path = p->Name + "/" + path;
+    return path;
+}
+
+bool Inside(const Rect& inner, const Rect& outer, float slack = 1.f) {
+    return inner.X >= outer.X - slack && inner.Y >= outer.Y - slack && inner.X + inner.W <= outer.X + outer.W + slack &&
+           inner.Y + inner.H <= outer.Y + outer.H + slack;
+}
+bool Overlap(const Rect& a, const Rect& b) {
+    const float shared = 1.f; // touching edges are not an overlap
+    return a.X + shared < b.X + b.W && b.X + shared < a.X + a.W && a.Y + shared < b.Y + b.H && b.Y + shared < a.Y + a.H;
+}
+Rect Union(const Rect& a, const Rect& b) {
+    if (a.W <= 0 && a.H <= 0) return b;
+    const float x0 = std::min(a.X, b.X), y0 = std::min(a.Y, b.Y);
+    const float x1 = std::max(a.X + a.W, b.X + b.W), y1 = std::max(a.Y + a.H, b.Y + b.H);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+std::string Show(const Rect& r) {
+    std::ostringstream s;
+    s << "(" << r.X << "," << r.Y << " " << r.W << "x" << r.H << ")";
+    return s.str();
+}
+bool IsRoundButton(const GameObject& o) {
+    auto* image = o.GetComponent<engine::Image>();
+    return image && image->Sprite.find("button_round") != std::string::npos;
+}
+
+class ScreenLayout : public ::testing::TestWithParam<Size> {
+protected:
+    void SetUp() override {
+        const auto size = GetParam();
+        Run = std::make_unique<testsupport::GameTestRun>(SLAPDUEL_SOURCE_DIR "/resources", size.Width, size.Height);
+        Halcyra::Loomcraft::GameManager::Instance().InitializeGame();
+        slapduel::BuildStore();
+        ASSERT_TRUE(Run->Engine->Scenes.LoadSceneNow("GamePlay"));
+        Run->Engine->Frame();
+    }
+
+    GameObject* Find(const std::string& path) {
+        auto* o = GameObject::FindByPath(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o;
+    }
+    void Show(const std::string& path, bool shown) {
+        if (auto* o = Find(path)) o->SetActive(shown);
+    }
+    void Step(int frames = 2) {
+        for (int i = 0; i < frames; ++i) Run->Engine->Frame();
+    }
+
+    // The laid-out elements under `root` as the renderer draws them this frame.
+    std::vector<engine::UIElement> Elements(const GameObject* root) {
+        std::vector<engine::UIElement> all, under;
+        engine::UILayout::CollectAll(all);
+        for (const auto& e : all)
+            for (const GameObject* o = e.Object; o; o = o->Parent())
+                if (o == root) {
+                    under.push_back(e);
+                    break;
+                }
+        return under;
+    }
+
+    // Where a label's letters land, measured with the font at the size it is drawn.
+    static Rect Drawn(const engine::UIElement& e, const engine::Text& text) {
+        const auto fitted = engine::TextMetrics::Fit(text, e.ScreenRect, e.Scale);
+        return engine::TextMetrics::Placed(text, fitted.Size, e.ScreenRect);
+    }
+    static const engine::Text* ShownText(const engine::UIElement& e) {
+        auto* text = e.Object->GetComponent<engine::Text>();
+        if (!text || !text->Enabled() || text->Content.empty() || text->Tint.A == 0 || e.Alpha <= 0.f) return nullptr;
+        return text;
+    }
+
+    // Checks one screen: `what` names it in failures.
+    void CheckScreen(const std::string& what, const GameObject* root) {
+        ASSERT_NE(root, nullptr) << what;
+        const auto elements = Elements(root);
+        ASSERT_FALSE(elements.empty()) << what << ": nothing shown";
+        const Rect screen{0.f, 0.f, float(GetParam().Width), float(GetParam().Height)};
+        std::map<const GameObject*, const engine::UIElement*> byObject;
+        for (const auto& e : elements) byObject[e.Object] = &e;
+        auto boxOf = [&](const GameObject* o) -> const engine::UIElement* {
+            for (const GameObject* p = o->Parent(); p; p = p->Parent())
+                if (auto it = byObject.find(p); it != byObject.end())
+                    if (auto* image = p->GetComponent<engine::Image>(); image && image->Enabled() && image->Tint.A > 0)
+                        return it->second;
+            return nullptr;
+        };
+
+        std::vector<const engine::UIElement*> buttons;
+        for (const auto& e : elements) {
+            const std::string path = PathOf(e.Object);
+            if (const auto* text = ShownText(e)) {
+                const Rect drawn = Drawn(e, *text);
+                EXPECT_TRUE(Inside(drawn, e.ScreenRect))
+                    << what << ": \"" << text->Content << "\" drawn " << ::Show(drawn) << " passes its box "
+                    << ::Show(e.ScreenRect) << " (" << path << ")";
+                // A label placed on an image (a button, a ribbon, a panel) keeps its letters on it;
+                // one placed beside it (a bar's caption) has only its own box.
+                if (const auto* box = boxOf(e.Object); box && box->ScreenRect.Contains(e.ScreenRect.Center()))
+                    EXPECT_TRUE(Inside(drawn, box->ScreenRect))
+                        << what << ": \"" << text->Content << "\" drawn " << ::Show(drawn) << " passes "
+                        << PathOf(box->Object) << " " << ::Show(box->ScreenRect);
+                EXPECT_TRUE(Inside(drawn, screen)) << what << ": \"" << text->Content << "\" is off the screen";
+            }
+            if (auto* button = e.Object->GetComponent<engine::Button>(); button && button->Enabled()) {
+                buttons.push_back(&e);
+                EXPECT_TRUE(Inside(e.ScreenRect, screen))
+                    << what << ": " << path << " " << ::Show(e.ScreenRect) << " is off the screen";
+                // Round buttons may sit on a panel's corner; pill buttons stay on their panel.
+                if (const auto* box = boxOf(e.Object); box && !IsRoundButton(*e.Object))
+                    EXPECT_TRUE(Inside(e.ScreenRect, box->ScreenRect))
+                        << what << ": " << path << " " << ::Show(e.ScreenRect) << " passes "
+                        << PathOf(box->Object) << " " << ::Show(box->ScreenRect);
+            }
+        }
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            for (std::size_t j = i + 1; j < buttons.size(); ++j)
+                EXPECT_FALSE(Overlap(buttons[i]->ScreenRect, buttons[j]->ScreenRect))
+                    << what << ": " << PathOf(buttons[i]->Object) << " " << ::Show(buttons[i]->ScreenRect)
+                    << " overlaps " << PathOf(buttons[j]->Object) << " " << ::Show(buttons[j]->ScreenRect);
+    }
+
+    // What a part draws: the rectangles of its images and the extents of its letters.
+    std::vector<Rect> Drawing(const GameObject* part) {
+        std::vector<Rect> all;
+        for (const auto& e : Elements(part)) {
+            auto* image = e.Object->GetComponent<engine::Image>();
+            if (image && image->Enabled() && image->Tint.A > 0) all.push_back(e.ScreenRect);
+            if (const auto* text = ShownText(e)) all.push_back(Drawn(e, *text));
+        }
+        return all;
+    }
+    void CheckApart(const std::string& what, const std::vector<std::string>& paths) {
+        std::vector<std::pair<std::string, std::vector<Rect>>> parts;
+        for (const auto& path : paths)
+            if (auto* o = Find(path); o && o->ActiveInHierarchy()) parts.emplace_back(path, Drawing(o));
+        const Rect screen{0.f, 0.f, float(GetParam().Width), float(GetParam().Height)};
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            for (const Rect& r : parts[i].second)
+                EXPECT_TRUE(Inside(r, screen)) << what << ": " << parts[i].first << " draws " << ::Show(r)
+                                               << " off the screen";
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                for (const Rect& a : parts[i].second)
+                    for (const Rect& b : parts[j].second)
+                        EXPECT_FALSE(Overlap(a, b)) << what << ": " << parts[i].first << " " << ::Show(a)
+                                                    << " overlaps " << parts[j].first << " " << ::Show(b);
+        }
+    }
+
+    std::unique_ptr<testsupport::GameTestRun> Run;
+    platform::ScopedRecordingNativeServices Native;
+};
+
+TEST_P(ScreenLayout, MenusFitTheScreen) {
+    CheckScreen("main menu", Find("MainMenu"));
+    for (const char* dialog : {"MainMenu/SettingsScreen", "MainMenu/ExitScreen"}) {
+        Show(dialog, true);
+        Step();
+        CheckScreen(dialog, Find(dialog));
+        Show(dialog, false);
+    }
+
+    auto* store = Halcyra::Loomcraft::LMC_StoreManager::Instance();
+    ASSERT_NE(store, nullptr);
+    store->OpenStore(false);
+    Step();
+    CheckScreen("coin store", Find("CoinStore/StorePanel"));
+    store->CloseStore();
+
+    Show("MainMenu", false);
+    Show("PlayerSelection", true);
+    Step();
+    auto* selection = engine::World::Current().FindObjectOfType<Halcyra::Loomcraft::LMC_PlayerSelection>();
+    ASSERT_NE(selection, nullptr);
+    for (std::size_t i = 0; i < selection->Players.size(); ++i) {
+        CheckScreen("fighter " + selection->Players[i].PlayerName, Find("PlayerSelection"));
+        selection->SelectNext();
+        Step();
+    }
+}
+
+TEST_P(ScreenLayout, DuelScreensFitTheScreen) {
+    slapduel::StartLevelPanelNow();
+    Step(30);
+    const std::string canvas = "LevelPanel/LevelCanvas";
+    Show(canvas + "/SlapControls", true);
+    Show(canvas + "/HUD/ScorePanel", true);
+    Step();
+    const std::string hud = canvas + "/HUD";
+    CheckApart("HUD", {hud + "/PlayerHealth", hud + "/OpponentHealth", hud + "/SubLevelPanel", hud + "/ScorePanel",
+                       hud + "/PauseButton", canvas + "/SlapControls"});
+    CheckScreen("HUD", Find(hud));
+
+    struct Dialog {
+        std::string Path;
+        std::vector<std::string> Shown; // parts the game switches on for it
+    };
+    const Dialog dialogs[] = {
+        {canvas + "/GameWinDialogue", {"Window/Header/SubLevelWinTitle"}},
+        {canvas + "/GameWinDialogue", {"Window/Header/LevelCompleteTitle"}},
+        {canvas + "/GameLooseDialogue", {}},
+        {canvas + "/UpgradeShop", {"Window/NotEnoughCoins"}},
+        {canvas + "/PauseDialogue", {}},
+        {canvas + "/ExitDialogue", {}},
+    };
+    for (const auto& d : dialogs) {
+        auto* dialog = Find(d.Path);
+        ASSERT_NE(dialog, nullptr);
+        std::vector<GameObject*> switched;
+        for (const char* title : {"Window/Header/SubLevelWinTitle", "Window/Header/LevelCompleteTitle"})
+            if (auto* t = dialog->FindChild(title)) t->SetActive(false);
+        for (const auto& part : d.Shown)
+            if (auto* p = dialog->FindChild(part)) p->SetActive(true);
+        dialog->SetActive(true);
+        Step(1);
+        CheckScreen(d.Path + (d.Shown.empty() ? "" : " with " + d.Shown.front()), dialog);
+        dialog->SetActive(false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAspect, ScreenLayout,
+                         ::testing::Values(Size{320, 240, "Small4x3"}, Size{1024, 768, "Landscape4x3"},
+                                           Size{1280, 720, "Landscape16x9"}, Size{720, 1280, "Portrait9x16"},
+                                           Size{2520, 1080, "Landscape21x9"}, Size{1080, 2520, "Portrait9x21"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
