@@ -86,7 +86,7 @@ GameObject* BuildMainMenuPanel() {
         {social, "FacebookButton", "Art/UI/icon_facebook", &LMC_MainMenu::Facebook},
         {social, "YoutubeButton", "Art/UI/icon_youtube", &LMC_MainMenu::Youtube},
         {social, "PrivacyButton", "Art/UI/icon_lock", &LMC_MainMenu::PrivacyDialogue},
-        {social, "ResetButton", "Art/UI/icon_reset", &LMC_MainMenu::ResetGame},
+        {social, "ResetButton", "Art/UI/icon_reset", &LMC_MainMenu::AskResetGame},
     };
     int index[2] = {0, 0};
     for (const Round& r : rounds) {

@@ -8,6 +8,7 @@
 //   MainMenu/BottomBar/{SettingsButton, ShareButton, RateButton, MoreGamesButton},
 //   MainMenu/SocialBar/{FacebookButton, YoutubeButton, PrivacyButton, ResetButton},
 //   MainMenu/ExitButton, MainMenu/ExitScreen/Window/{YesButton, NoButton}
+//   the reset question: NativeDialogs/Alert/Panel/Buttons/{Reset, Cancel}
 //   PlayerSelection/{BackButton, PreviousButton, NextButton, ChooseButton, PurchaseButton}
 // The share text's closing line and the menu's other authored values sit in MainMenuPanel.cpp.
 namespace engine {

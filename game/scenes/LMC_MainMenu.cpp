@@ -33,6 +33,7 @@ const bool Registered = engine::RegisterMethods<LMC_MainMenu>({
     {"RateGame", &LMC_MainMenu::RateGame},
     {"Facebook", &LMC_MainMenu::Facebook},
     {"Youtube", &LMC_MainMenu::Youtube},
+    {"AskResetGame", &LMC_MainMenu::AskResetGame},
     {"ResetGame", &LMC_MainMenu::ResetGame},
     {"ButtonPressed", &LMC_MainMenu::ButtonPressed},
     {"InitializeAds", &LMC_MainMenu::InitializeAds},
@@ -189,6 +190,17 @@ void LMC_MainMenu::RateGame() {
 
 void LMC_MainMenu::Facebook() { OpenLink(LMCSettings::Instance().SocialMedia_Facebook, "Facebook"); }
 void LMC_MainMenu::Youtube() { OpenLink(LMCSettings::Instance().SocialMedia_Youtube, "Youtube"); }
+
+void LMC_MainMenu::AskResetGame() {
+    ButtonPressed();
+    platform::NativeServices::Current().ShowAlert(
+        ResetTitle, ResetMessage, std::vector<std::string>{ResetCaption, KeepCaption},
+        [self = engine::Handle<LMC_MainMenu>(this)](const std::string& pressed) {
+            if (pressed != ResetCaption) return;
+            if (auto* menu = self.Get()) menu->ResetGame();
+            else engine::Log::Warning("Reset: the menu closed before the answer; nothing was reset");
+        });
+}
 
 void LMC_MainMenu::ResetGame() {
     SaveData::Instance.reset();

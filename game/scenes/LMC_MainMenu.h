@@ -39,7 +39,15 @@ public:
     void RateGame();
     void Facebook();
     void Youtube();
+    // The reset button: asks first in a two-button alert; only ResetCaption resets.
+    void AskResetGame();
+    // Wipes all progress at once: a fresh save record and file.
     void ResetGame();
+
+    static constexpr const char* ResetTitle = "Reset progress?";
+    static constexpr const char* ResetMessage = "Coins, levels, upgrades and fighters will all be lost.";
+    static constexpr const char* ResetCaption = "Reset";
+    static constexpr const char* KeepCaption = "Cancel";
 
     // Completion of the share sheet: only a completed share is thanked.
     void FinishedSharing(platform::ShareResult result);

@@ -193,8 +193,20 @@ TEST(Road, SplashMenuFightersDuelStoreSettingsAndResetFromOutside) {
         EXPECT_EQ(save.Coins, 260);
     }
     {
-        SCOPED_TRACE("reset from the menu: a fresh save file, the menu still on screen");
-        const Leg leg = Play(data, "reset", "5.0 tap MainMenu/SocialBar/ResetButton\n5.5 tap MainMenu/CharactersButton\n6.5 quit\n");
+        SCOPED_TRACE("reset from the menu asks first: backing out keeps everything");
+        const Leg leg = Play(data, "keep",
+                             "5.0 tap MainMenu/SocialBar/ResetButton\n5.5 tap NativeDialogs/Alert/Panel/Buttons/Cancel\n"
+                             "6.0 quit\n");
+        ASSERT_EQ(leg.Run.ExitCode, 0) << leg.Run.All();
+        const std::vector<std::string> asked{"Reset progress?|Coins, levels, upgrades and fighters will all be lost."};
+        EXPECT_EQ(Alerts(leg.Calls), asked);
+        EXPECT_EQ(ReadSave(data).Coins, 260);
+    }
+    {
+        SCOPED_TRACE("reset from the menu: confirmed, a fresh save file, the menu still on screen");
+        const Leg leg = Play(data, "reset",
+                             "5.0 tap MainMenu/SocialBar/ResetButton\n5.5 tap NativeDialogs/Alert/Panel/Buttons/Reset\n"
+                             "6.0 tap MainMenu/CharactersButton\n6.5 quit\n");
         ASSERT_EQ(leg.Run.ExitCode, 0) << leg.Run.All();
         const SaveData fresh = ReadSave(data);
         EXPECT_EQ(fresh.Level, 1);
