@@ -11,7 +11,8 @@ namespace engine {
 std::string SdlKeyName(SDL_Keycode key) {
     switch (key) {
     case SDLK_SPACE: return "space";
-    case SDLK_ESCAPE: return "escape";
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return "escape"; // the phone's back button and the back gesture
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return "return";
     case SDLK_BACKSPACE: return "backspace";
@@ -53,7 +54,18 @@ void PumpSdlEvents(Engine& engine, SdlWindow& window) {
         case SDL_KEYUP: engine.InputState.ReleaseKey(SdlKeyName(ev.key.keysym.sym)); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID) break;
+            if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+            // A mouse's back button (and a touchpad's back swipe, which arrives as it) is the back key.
+            if (ev.button.button == SDL_BUTTON_X1) {
+                if (ev.type == SDL_MOUSEBUTTONDOWN) {
+                    engine.InputState.PressKey("escape");
+                    engine.RecordKey("escape");
+                } else {
+                    engine.InputState.ReleaseKey("escape");
+                }
+                break;
+            }
+            if (ev.button.button != SDL_BUTTON_LEFT) break;
             const Vec2 p{float(ev.button.x) * sx, float(ev.button.y) * sy};
             const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
             engine.InputState.Pointer({down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, p});

@@ -4,6 +4,7 @@
 #include "engine/object/World.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -170,6 +171,19 @@ GameObject* ModalDialog::Show(const ModalDialogDef& def, Completion done) {
             if (auto* open = self.Get()) open->Press(caption);
         });
     }
+
+    // The back key answers with the backing-out button, or the only one there is. A choice
+    // between buttons none of which backs out waits for a tap, but still takes the press so
+    // nothing under the alert answers it.
+    std::string back;
+    for (std::size_t i = 1; i < d.Buttons.size() && back.empty(); ++i)
+        if (IsBackOut(d.Buttons[i])) back = d.Buttons[i];
+    if (back.empty() && d.Buttons.size() == 1) back = d.Buttons.front();
+    auto& backKey = root->AddComponent<BackKey>();
+    if (!back.empty())
+        backKey.OnBack = [self = Handle<ModalDialog>(&dialog), back] {
+            if (auto* open = self.Get()) open->Press(back);
+        };
     return root;
 }
 

@@ -2,7 +2,8 @@
 // A modal alert built from the UI widgets: a dimmed screen that takes every tap, a panel
 // with a title, a message and one or more buttons. Pressing a button closes the alert and
 // hands its caption to the completion callback. The game's native-services alerts, share
-// panel and rating dialog are built on it in the ribbon look.
+// panel and rating dialog are built on it in the ribbon look. The back key (Escape) presses
+// the backing-out button ("Cancel", "Close", ...) or the only button.
 //
 //   ModalDialog::Show({.Title = "Rate us", .Message = "Enjoying the game?",
 //                      .Buttons = {"Later", "Rate"}}, [](const std::string& pressed) { ... });

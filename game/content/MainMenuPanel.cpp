@@ -2,6 +2,7 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -34,6 +35,9 @@ GameObject* BuildExitScreen(GameObject* menu, LMC_MainMenu& controller) {
          &LMC_MainMenu::ExitGame);
     Bind(PillButton(window, "NoButton", Place({0.5f, 1.f}, {125.f, -80.f}, {220.f, 92.f}), "green", "Stay"), &controller,
          &LMC_MainMenu::CloseExitScreen);
+    screen->AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<LMC_MainMenu>(&controller)] {
+        if (auto* c = h.Get()) c->CloseExitScreen();
+    };
     return screen;
 }
 } // namespace
@@ -100,6 +104,10 @@ GameObject* BuildMainMenuPanel() {
 
     controller.SettingsScreen = Halcyra::Loomcraft::Content::BuildSettingsPanel(menu);
     controller.ExitScreen = BuildExitScreen(menu, controller);
+    // The back key with no dialog open asks before quitting, as a phone's back button does.
+    menu->AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<LMC_MainMenu>(&controller)] {
+        if (auto* c = h.Get()) c->OpenExitScreen();
+    };
     return menu;
 }
 

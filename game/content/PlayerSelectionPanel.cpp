@@ -2,6 +2,7 @@
 #include "game/content/MainMenuPanel.h"
 
 #include "engine/object/GameObject.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -80,6 +81,9 @@ GameObject* BuildPlayerSelectionPanel() {
                                        Place({1.f, 0.f}, {-140.f, 60.f}, {220.f, 64.f}));
     Bind(RoundButton(panel, "BackButton", Place({0.f, 0.f}, {70.f, 64.f}, {96.f, 96.f}), "Art/UI/icon_home"), &selection,
          &LMC_PlayerSelection::BackButton);
+    panel->AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<LMC_PlayerSelection>(&selection)] {
+        if (auto* s = h.Get()) s->BackButton();
+    };
 
     auto& previous = RoundButton(panel, "PreviousButton", Place({0.5f, 0.5f}, {-500.f, 40.f}, {110.f, 110.f}), "",
                                  Place({0.f, 0.5f}, {80.f, -40.f}, {110.f, 110.f}), "\u25C0");

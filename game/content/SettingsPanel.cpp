@@ -1,6 +1,7 @@
 #include "game/content/SettingsPanel.h"
 
 #include "engine/object/GameObject.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -143,6 +144,10 @@ GameObject* BuildSettingsPanel(GameObject* parent) {
     discard.OnClick.Subscribe([handle] {
         if (auto* s = handle.Get()) s->DiscardSettings();
     });
+    // The back key backs out as the discard control does.
+    panel->AddComponent<engine::BackKey>().OnBack = [handle] {
+        if (auto* s = handle.Get()) s->DiscardSettings();
+    };
     return panel;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/json/JsonRecord.h"
 #include "engine/object/GameObject.h"
 #include "engine/scene/Resources.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -90,6 +91,9 @@ LMC_StoreManager* BuildStore() {
          &store,
          &LMC_StoreManager::CloseStore);
     store.StorePanel = panel;
+    panel->AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<LMC_StoreManager>(&store)] {
+        if (auto* s = h.Get()) s->CloseStore();
+    };
     root->SetActive(true); // creation: registers, keeps itself across loads, hides the panel
     return LMC_StoreManager::Instance();
 }
