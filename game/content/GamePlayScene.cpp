@@ -18,6 +18,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/time/Time.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -175,24 +176,33 @@ RectLayout RowPortrait(int index, float yFromBottom) {
     return RectLayout::At({0.5f, 1.f}, {0.f, yFromBottom - index * 118.f}, {420.f, 104.f});
 }
 
-// The desktop's Escape key on the level panel: closes the shop or the exit question, else
-// pauses or resumes a running duel.
-class LevelPanelKeys : public engine::Component {
-    SD_COMPONENT(LevelPanelKeys)
+// The pause control is offered once the start counter has finished: the counter runs on
+// real time, so a pause during it would leave it counting down behind the dialog.
+class PauseControl : public engine::Component {
+    SD_COMPONENT(PauseControl)
 public:
     engine::Handle<LMC_GamePlay> Level;
-    engine::Handle<GameObject> Shop;
+    engine::Handle<GameObject> Button;
 
     void Update() override {
-        if (!engine::Input::GetKeyDown("escape")) return;
-        auto* level = Level.Get();
-        if (!level) return;
-        if (auto* shop = Shop.Get(); shop && shop->ActiveSelf()) return shop->SetActive(false);
-        if (auto* exit = level->ExitDialogue.Get(); exit && exit->ActiveSelf()) return exit->SetActive(false);
-        if (auto* pause = level->PauseDialogue.Get(); pause && pause->ActiveSelf()) return level->ResumeGame();
-        if (!level->GameEnded) level->PauseGame();
+        if (auto* level = Level.Get()) engine::SetActive(Button, level->StartCounterDone());
     }
 };
+
+// The back key (Escape) on the level panel: with no dialog open it pauses a running duel.
+void PauseOnBack(GameObject& panel, LMC_GamePlay& level) {
+    panel.AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<LMC_GamePlay>(&level)] {
+        auto* l = h.Get();
+        if (l && !l->GameEnded && !l->IsPaused() && l->StartCounterDone()) l->PauseGame();
+    };
+}
+
+// The back key on a dialog that it simply closes.
+void HideOnBack(GameObject* dialog) {
+    dialog->AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<GameObject>(dialog)] {
+        engine::SetActive(h, false);
+    };
+}
 
 // ---------------------------------------------------------------- the panel's parts
 
@@ -243,6 +253,9 @@ void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
                               RectLayout::At({1.f, 0.f}, {-40.f, 120.f}, {84.f, 84.f}, {1.f, 0.f}),
                               RectLayout::At({1.f, 0.f}, {-24.f, 30.f}, {92.f, 92.f}, {1.f, 0.f}));
     OnClick(pause, &level, [](LMC_GamePlay& l) { l.PauseGame(); });
+    auto& pauseControl = hud->AddComponent<PauseControl>();
+    pauseControl.Level = &level;
+    pauseControl.Button = &pause.Owner();
 
     // The slap control sits in a holder that the fighter shows again after each slap taken.
     auto* controls = ui::Element("SlapControls", canvas,
@@ -378,7 +391,7 @@ void BuildPauseAndExit(GameObject* canvas, LMC_GamePlay& level) {
                             RectLayout::At({0.5f, 0.f}, {0.f, 380.f}, {320.f, 96.f}),
                             RectLayout::At({0.5f, 0.f}, {0.f, 480.f}, {400.f, 110.f}));
     OnClick(resume, &level, [](LMC_GamePlay& l) { l.ResumeGame(); });
-    OnClick(restart, &level, [](LMC_GamePlay& l) { l.ReloadGame(); });
+    OnClick(restart, &level, NextDuel);
     menu.OnClick.Subscribe([e = engine::Handle<GameObject>(exit)] { engine::SetActive(e, true); });
 
     Label("Question", exitWindow, "Leave this duel?", 36.f,
@@ -389,6 +402,11 @@ void BuildPauseAndExit(GameObject* canvas, LMC_GamePlay& level) {
     auto& no = PillButton("NoButton", exitWindow, "green", "NO", RowLandscape(1, 2, -60.f), RowPortrait(0, -60.f));
     OnClick(yes, &level, [](LMC_GamePlay& l) { l.LoadMainMenu(); });
     no.OnClick.Subscribe([e = engine::Handle<GameObject>(exit)] { engine::SetActive(e, false); });
+
+    pause->AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<LMC_GamePlay>(&level)] {
+        if (auto* l = h.Get()) l->ResumeGame();
+    };
+    HideOnBack(exit);
 }
 
 GameObject* BuildShop(GameObject* canvas) {
@@ -455,6 +473,7 @@ GameObject* BuildShop(GameObject* canvas) {
     notice->AddComponent<DeActive>();
     notice->SetActive(false);
     manager.NotEmoughCoins = notice;
+    HideOnBack(shop);
     return shop;
 }
 
@@ -504,9 +523,7 @@ void BuildGamePlayScene(engine::Scene&) {
     winShop.obj = shop;
     looseShop.obj = shop;
     BuildPauseAndExit(canvasObject, level);
-    auto& keys = panel->AddComponent<LevelPanelKeys>();
-    keys.Level = &level;
-    keys.Shop = shop;
+    PauseOnBack(*panel, level);
 
     const Arena arena = BuildArena(*panel, ui.Arena);
     for (auto* player : arena.Players) level.Players.push_back({player});

@@ -11,6 +11,7 @@ public:
     virtual void GameWin() = 0;                              // the opponent fell
     virtual void GameLoose() = 0;                            // the player fell
     virtual void OverrideRewardsValue(int RewardAmount) = 0; // amount shown on the reward panel
+    virtual bool IsPaused() const { return false; }          // the duel is on hold behind the pause dialog
 };
 
 } // namespace Halcyra::Loomcraft

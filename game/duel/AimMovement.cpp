@@ -1,4 +1,5 @@
 #include "game/duel/AimMovement.h"
+#include "game/duel/DuelHold.h"
 
 #include "engine/app/Input.h"
 #include "engine/core/Log.h"
@@ -40,6 +41,7 @@ void AimMovement::Move() {
 }
 
 void AimMovement::Update() {
+    if (DuelOnHold()) return;
     Move();
     if (engine::Input::GetKeyDown("space")) {
         isReached = true;

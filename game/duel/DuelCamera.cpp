@@ -1,5 +1,7 @@
 #include "game/duel/DuelCamera.h"
+#include "game/duel/DuelHold.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/app/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -69,7 +71,18 @@ void DuelCamera::LateUpdate() {
         screen.Height > 0 ? static_cast<float>(screen.Width) / static_cast<float>(screen.Height) : 1.f;
     const auto scale = Owner().Local.LocalScale;
     const float shotHalfHeight = HalfHeightFor(scale.X, scale.Y, aspect);
-    const float dt = engine::Time::DeltaTime();
+    // On hold the shot stands: the animator stops where it is and the framing and shake wait.
+    const bool hold = DuelOnHold();
+    if (auto* anim = Owner().GetComponent<engine::Animator>(); anim && hold != Holding) {
+        if (hold) {
+            HeldSpeed = anim->Speed;
+            anim->Speed = 0.f;
+        } else {
+            anim->Speed = HeldSpeed;
+        }
+    }
+    Holding = hold;
+    const float dt = hold ? 0.f : engine::Time::DeltaTime();
 
     // The animator has just placed the shot; the framing and the shake ride on top of it.
     const engine::Vec2 shotCenter = Owner().Local.LocalPosition;

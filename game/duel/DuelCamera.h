@@ -44,4 +44,6 @@ private:
     engine::Vec2 FitOffset{};
     float FitGrowth = 0.f;
     float ShakeAmplitude = 0.f, ShakeLength = 0.f, ShakeLeft = 0.f;
+    bool Holding = false;
+    float HeldSpeed = 1.f;
 };

@@ -1,4 +1,5 @@
 #include "game/duel/PlayerControllers.h"
+#include "game/duel/DuelHold.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -80,7 +81,7 @@ void PlayerControllers::Start() {
 
 void PlayerControllers::Update() {
     // The desktop build's shortcut for the slap control.
-    if (engine::Input::GetKeyDown("space")) {
+    if (engine::Input::GetKeyDown("space") && !DuelOnHold()) {
         auto* btn = SlapBtn.Get();
         if (!btn || btn->ActiveInHierarchy()) Punch();
     }
@@ -103,6 +104,10 @@ void PlayerControllers::DisablePlayer() {
 }
 
 void PlayerControllers::Punch() {
+    if (DuelOnHold()) {
+        engine::Log::Info("PlayerControllers: the duel is paused; this slap request is ignored");
+        return;
+    }
     if (SlapPending || Fallen) {
         engine::Log::Info("PlayerControllers: a slap is already on its way; this request is ignored");
         return;

@@ -134,6 +134,7 @@ void LMC_GamePlay::InitializeVariables() {
     startCounter = 3;
     rewardAmount = 0;
     GameEnded = false;
+    Paused = false;
     currentSublevel = save.SubLevel;
     currentLevel = save.Level;
     currentPlayer = gm.CurrentPlayer;
@@ -365,6 +366,7 @@ void LMC_GamePlay::PauseGame() {
     else SharedUtils::ShowWarning_LMC(PlacementWarning(PlacementNames::PauseScreen));
     ButtonPressedSFX();
     SetShown(PauseDialogue, true);
+    Paused = true;
     if (GameManager::Instance().IsSFXControllerAvailable())
         if (auto* music = LMC_SFXController::Instance()->BGAudioSource.Get()) music->Pause();
     engine::Time::SetScale(LMCSettings::GetPauseTimeScale());
@@ -374,6 +376,7 @@ void LMC_GamePlay::ResumeGame() {
     engine::Time::SetScale(LMCSettings::GetDefaultTimeScale());
     ButtonPressedSFX();
     SetShown(PauseDialogue, false);
+    Paused = false;
     if (GameManager::Instance().IsSFXControllerAvailable())
         if (auto* music = LMC_SFXController::Instance()->BGAudioSource.Get()) music->UnPause();
 }

@@ -122,6 +122,10 @@ public:
     void StartReviveCountdown();
     void PauseGame();
     void ResumeGame();
+    // Between PauseGame and ResumeGame: the duel takes no input and its camera and marker hold.
+    bool IsPaused() const override { return Paused; }
+    // The start counter has finished (or is off): the duel is under way and may be paused.
+    bool StartCounterDone() const { return !EnableStartCounter || startCounter < 0; }
     void ButtonPressedSFX();
     // Dresses, places and arms the opponent from the saved look and the static statistics.
     void AiSet();
@@ -151,6 +155,7 @@ private:
     engine::Coroutine GameLooseLogic();
     engine::Coroutine ReviveCountdownLogic();
 
+    bool Paused = false;
     bool WarnedRateCounter = false;
     bool WarnedWinCounter = false;
     bool WarnedLooseCounter = false;

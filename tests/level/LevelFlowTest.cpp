@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/config/LMCSettings.h"
+#include "game/scenes/LMC_InterfaceController.h"
 #include "game/scenes/LMC_SFXController.h"
 #include "engine/audio/AudioSource.h"
 
@@ -266,6 +267,34 @@ TEST_F(LevelScene, TheEndDialogsLoadTheGamePlaySceneAfresh) {
     }
 }
 
+TEST_F(LevelScene, RestartInThePauseDialogStartsTheDuelAgain) {
+    LoadLevel();
+    Eng().Advance(5.0);
+    engine::Handle<LMC_GamePlay> before(&Level());
+    Press("HUD/PauseButton");
+    Press("PauseDialogue/Window/RestartButton");
+    Eng().Frame(); // the scene is loaded afresh at the end of the frame
+    Eng().Frame();
+    EXPECT_FALSE(before.IsLive());
+    auto* ui = Halcyra::Loomcraft::LMC_InterfaceController::Instance();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_TRUE(ui->GamePlay->ActiveSelf()) << "the fresh scene opens on the level panel";
+    EXPECT_FALSE(ui->MainMenu->ActiveSelf());
+    EXPECT_FALSE(Level().IsPaused());
+    EXPECT_FALSE(Shown("PauseDialogue"));
+    EXPECT_TRUE(Shown("StartCounter")) << "a new duel, counted in";
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1.f);
+}
+
+TEST_F(LevelScene, ThePauseControlIsOfferedOnceTheStartCounterHasFinished) {
+    LoadLevel();
+    EXPECT_FALSE(Shown("HUD/PauseButton"));
+    Eng().Advance(3.9);
+    EXPECT_FALSE(Shown("HUD/PauseButton"));
+    Eng().Advance(0.2);
+    EXPECT_TRUE(Shown("HUD/PauseButton"));
+}
+
 TEST_F(LevelScene, ThePauseMenuAsksBeforeLeaving) {
     LoadLevel();
     Press("HUD/PauseButton");
@@ -299,10 +328,13 @@ TEST_F(LevelScene, TheScoreTextFollowsTheGameManager) {
 namespace leveltest {
 namespace {
 
-// The Escape key, fed through an input script as a player's keyboard would feed it.
-TEST(LevelKeys, EscapePausesAndResumesARunningDuelAndClosesTheShopFirst) {
+// The Escape key, fed through an input script as a player's keyboard would feed it: during
+// the start counter it does nothing; then it pauses, closes the dialog on top first (the
+// shop over the pause dialog, the leave question), and resumes.
+TEST(LevelKeys, EscapeClosesTheTopDialogFirstAndPausesOnlyARunningDuel) {
     testsupport::GameTestRun run;
-    auto script = engine::InputScript::Parse("0.5 key escape\n1.0 key escape\n1.5 key escape\n", "keys.txt");
+    auto script = engine::InputScript::Parse(
+        "0.5 key escape\n4.5 key escape\n5.0 key escape\n5.5 key escape\n6.0 key escape\n", "keys.txt");
     ASSERT_TRUE(script.Ok()) << script.Error;
     engine::EngineConfig config = run.Engine->Config();
     config.Script = script.Commands;
@@ -316,11 +348,18 @@ TEST(LevelKeys, EscapePausesAndResumesARunningDuelAndClosesTheShopFirst) {
     };
 
     run.Engine->Advance(0.6);
+    EXPECT_FALSE(find("PauseDialogue")->ActiveSelf()) << "no pause while the start counter runs";
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1.f);
+    run.Engine->Advance(4.0);
     EXPECT_TRUE(find("PauseDialogue")->ActiveSelf());
     EXPECT_LT(engine::Time::Scale(), 1.f);
+    find("PauseDialogue/Window/MenuButton")->GetComponent<engine::Button>()->OnClick.Raise();
     find("UpgradeShop")->SetActive(true);
     run.Engine->Advance(0.5);
-    EXPECT_FALSE(find("UpgradeShop")->ActiveSelf()) << "the shop closes first";
+    EXPECT_FALSE(find("UpgradeShop")->ActiveSelf()) << "the shop, shown last, closes first";
+    EXPECT_TRUE(find("ExitDialogue")->ActiveSelf());
+    run.Engine->Advance(0.5);
+    EXPECT_FALSE(find("ExitDialogue")->ActiveSelf());
     EXPECT_TRUE(find("PauseDialogue")->ActiveSelf());
     run.Engine->Advance(0.5);
     EXPECT_FALSE(find("PauseDialogue")->ActiveSelf());
