@@ -356,21 +356,67 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
     return opener;
 }
 
+// The reward panel counts up to every coin the duel paid (the win credit and the reward), so
+// the player sees the whole pay; the line under it breaks the sum down, the reward on its own.
+class RewardCountUp : public engine::Component {
+    SD_COMPONENT(RewardCountUp)
+public:
+    static constexpr float CountSeconds = 0.8f; // real time, so a pause does not hold the count
+    engine::Handle<LMC_GamePlay> Level;
+    engine::Handle<engine::Text> Total;
+    engine::Handle<engine::Text> Breakdown;
+
+    void OnEnable() override {
+        auto* level = Level.Get();
+        Target = level ? level->CoinsCredited() : 0;
+        const int win = level ? level->CoinsCredited() - level->rewardAmount : 0;
+        if (auto* line = Breakdown.Get()) line->SetText(win > 0 ? "WIN " + std::to_string(win) + " + BONUS" : "BONUS");
+        Elapsed = 0.f;
+        Show();
+    }
+    void Update() override {
+        Elapsed += engine::Time::UnscaledDeltaTime();
+        Show();
+    }
+
+private:
+    void Show() {
+        const float t = CountSeconds > 0.f ? std::min(Elapsed / CountSeconds, 1.f) : 1.f;
+        const float eased = 1.f - (1.f - t) * (1.f - t);
+        if (auto* total = Total.Get())
+            total->SetText(std::to_string(t >= 1.f ? Target : static_cast<int>(static_cast<float>(Target) * eased)));
+    }
+    int Target = 0;
+    float Elapsed = 0.f;
+};
+
 void BuildRewardPanel(GameObject* canvas, LMC_GamePlay& level) {
     auto* reward =
-        ui::Element("RewardPanel", canvas, RectLayout::At({0.5f, 0.5f}, {0.f, 60.f}, {300.f, 84.f}),
-                    RectLayout::At({0.5f, 0.5f}, {0.f, -10.f}, {340.f, 96.f}));
+        ui::Element("RewardPanel", canvas, RectLayout::At({0.5f, 0.5f}, {0.f, 60.f}, {320.f, 104.f}),
+                    RectLayout::At({0.5f, 0.5f}, {0.f, -10.f}, {360.f, 116.f}));
     AddImage(reward, "", PanelInk.WithAlpha(0.9f)).CornerRadius = 40.f;
-    AddImage(ui::Element("Coin", reward, RectLayout::At({0.f, 0.5f}, {12.f, 0.f}, {68.f, 68.f}, {0.f, 0.5f})),
+    AddImage(ui::Element("Coin", reward, RectLayout::At({0.f, 0.f}, {18.f, 8.f}, {60.f, 60.f}, {0.f, 0.f})),
              "Art/UI/icon_coin")
         .RaycastTarget = false;
-    Label("Plus", reward, "+", 44.f, RectLayout::At({0.f, 0.5f}, {92.f, 0.f}, {40.f, 60.f}, {0.f, 0.5f}),
+    Label("Plus", reward, "+", 44.f, RectLayout::At({0.f, 0.f}, {90.f, 6.f}, {40.f, 60.f}, {0.f, 0.f}),
           std::nullopt, Gold);
-    level.RewardText =
-        &Label("RewardText", reward, "0", 48.f,
-               RectLayout::At({0.f, 0.5f}, {130.f, 0.f}, {160.f, 70.f}, {0.f, 0.5f}), std::nullopt, Gold);
+    auto& total = Label("TotalText", reward, "0", 48.f,
+                        RectLayout::At({0.f, 0.f}, {128.f, 4.f}, {176.f, 64.f}, {0.f, 0.f}), std::nullopt, Gold);
+    total.Align = engine::TextAlign::Left;
+    // The breakdown: "WIN 100 + BONUS" and the reward itself.
+    auto& breakdown = Label("Breakdown", reward, "BONUS", 20.f,
+                            RectLayout::At({0.5f, 1.f}, {60.f, -8.f}, {236.f, 28.f}, {1.f, 1.f}), std::nullopt, White);
+    breakdown.Align = engine::TextAlign::Right;
+    breakdown.OutlineWidth = 2.f;
+    level.RewardText = &Label("RewardText", reward, "0", 20.f,
+                              RectLayout::At({0.5f, 1.f}, {66.f, -8.f}, {90.f, 28.f}, {0.f, 1.f}), std::nullopt, Gold);
     level.RewardText->Align = engine::TextAlign::Left;
+    level.RewardText->OutlineWidth = 2.f;
     level.RewardPanel = reward;
+    auto& counter = reward->AddComponent<RewardCountUp>();
+    counter.Level = &level;
+    counter.Total = &total;
+    counter.Breakdown = &breakdown;
 }
 
 void BuildPauseAndExit(GameObject* canvas, LMC_GamePlay& level) {

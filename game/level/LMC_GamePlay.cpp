@@ -133,6 +133,7 @@ void LMC_GamePlay::InitializeVariables() {
     gm.Score = 0;
     startCounter = 3;
     rewardAmount = 0;
+    coinsCredited = 0;
     GameEnded = false;
     Paused = false;
     currentSublevel = save.SubLevel;
@@ -262,6 +263,7 @@ void LMC_GamePlay::GameWin() {
     StartCoroutine(GameWinLogic());
     UpgradeAi();
     save.Coins += WinCredit;
+    coinsCredited += WinCredit;
     LMC_SaveSystem::SaveProgress();
 }
 
@@ -329,6 +331,7 @@ void LMC_GamePlay::CalculateRewards(bool win) {
         rewardAmount = GameReward.BaseAmount;
     }
     SaveData::Instance->Coins += rewardAmount;
+    coinsCredited += rewardAmount;
     LMC_SaveSystem::SaveProgress();
     SetText(RewardText, std::to_string(rewardAmount));
     SetShown(RewardPanel, true);

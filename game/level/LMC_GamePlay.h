@@ -83,6 +83,7 @@ public:
     int currentSublevel = 0;
     int reviveCounter = 0;
     int rewardAmount = 0;
+    int coinsCredited = 0;       // every coin this duel paid: the win credit and the reward
     int currentWinCounter = 0;   // wins handled by this object (not reset on re-activation)
     int currentLooseCounter = 0; // losses handled by this object
     bool GameEnded = false;
@@ -125,6 +126,8 @@ public:
     // Between PauseGame and ResumeGame: the duel takes no input and its camera and marker hold.
     bool IsPaused() const override { return Paused; }
     // The start counter has finished (or is off): the duel is under way and may be paused.
+    // What the player got from this duel, for the reward display.
+    int CoinsCredited() const { return coinsCredited; }
     bool StartCounterDone() const { return !EnableStartCounter || startCounter < 0; }
     void ButtonPressedSFX();
     // Dresses, places and arms the opponent from the saved look and the static statistics.

@@ -196,9 +196,10 @@ TEST(Road, SplashMenuFightersDuelStoreSettingsAndResetFromOutside) {
         SCOPED_TRACE("reset from the menu asks first: backing out keeps everything");
         const Leg leg = Play(data, "keep",
                              "5.0 tap MainMenu/SocialBar/ResetButton\n5.5 tap NativeDialogs/Alert/Panel/Buttons/Cancel\n"
-                             "6.0 quit\n");
+                             "6.0 tap MainMenu/SocialBar/ResetButton\n6.5 key escape\n7.0 quit\n");
         ASSERT_EQ(leg.Run.ExitCode, 0) << leg.Run.All();
-        const std::vector<std::string> asked{"Reset progress?|Coins, levels, upgrades and fighters will all be lost."};
+        const std::string question = "Reset progress?|Coins, levels, upgrades and fighters will all be lost.";
+        const std::vector<std::string> asked{question, question};
         EXPECT_EQ(Alerts(leg.Calls), asked);
         EXPECT_EQ(ReadSave(data).Coins, 260);
     }

@@ -267,6 +267,40 @@ TEST_F(LevelScene, TheEndDialogsLoadTheGamePlaySceneAfresh) {
     }
 }
 
+// The reward panel shows every coin the duel paid, counted up, with the reward (the spec'd
+// figure) in the breakdown under it.
+TEST_F(LevelScene, TheRewardPanelCountsUpToEveryCoinTheDuelPaid) {
+    struct Row {
+        const char* Case;
+        int Level;
+        bool Win;
+        int Paid;
+        const char* Reward;
+        const char* Breakdown;
+    };
+    const Row rows[] = {{"a win on level 1", 1, true, 110, "10", "WIN 100 + BONUS"},
+                        {"a win on level 4", 4, true, 140, "40", "WIN 100 + BONUS"},
+                        {"a loss", 3, false, 10, "10", "BONUS"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Case);
+        LoadLevel([&](SaveData& save) {
+            save.Level = row.Level;
+            save.Coins = 5;
+        });
+        if (row.Win) GameManager::Instance().GameWin();
+        else GameManager::Instance().GameLoose();
+        Eng().Advance(2.6);
+        ASSERT_TRUE(Shown("RewardPanel"));
+        const int shownEarly = std::stoi(TextOf(Find("RewardPanel/TotalText")));
+        EXPECT_LT(shownEarly, row.Paid) << "it counts up";
+        Eng().Advance(1.0);
+        EXPECT_EQ(TextOf(Find("RewardPanel/TotalText")), std::to_string(row.Paid));
+        EXPECT_EQ(Save().Coins, 5 + row.Paid);
+        EXPECT_EQ(TextOf(Find("RewardPanel/RewardText")), row.Reward);
+        EXPECT_EQ(TextOf(Find("RewardPanel/Breakdown")), row.Breakdown);
+    }
+}
+
 TEST_F(LevelScene, RestartInThePauseDialogStartsTheDuelAgain) {
     LoadLevel();
     Eng().Advance(5.0);
