@@ -9,7 +9,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "game/duel/HealthBarDrain.h"
 
 #include "engine/time/Time.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 
 #include <optional>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/MethodRegistry.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 #include "game/core/GameManager.h"
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"

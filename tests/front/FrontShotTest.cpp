@@ -6,10 +6,10 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UISystem.h"
 #include "game/content/SettingsPanel.h"
 #include "game/content/SoundBank.h"

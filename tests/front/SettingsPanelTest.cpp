@@ -6,6 +6,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Slider.h"
 #include "game/content/SettingsPanel.h"
 #include "game/content/SoundBank.h"
 #include "game/core/LMC_SaveSystem.h"

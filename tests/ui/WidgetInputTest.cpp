@@ -8,7 +8,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ModalDialog.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UISystem.h"
 #include "game/content/EngineDemoScene.h"
 
