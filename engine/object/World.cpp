@@ -11,12 +11,6 @@ namespace {
 World* CurrentWorld = nullptr;
 }
 
-GameObject* Scene::FindRoot(std::string_view name) const {
-    for (auto& r : RootList)
-        if (r->Name == name && !r->IsDestroyed()) return r.get();
-    return nullptr;
-}
-
 World::World()
     : Active(std::make_unique<Scene>("Untitled")), Kept(std::make_unique<Scene>("DontDestroyOnLoad", true)),
       Previous(CurrentWorld) {

@@ -3,6 +3,7 @@
 // passes over them (starts, updates, delayed calls, timed sequences, late updates,
 // end-of-frame destruction).
 #include "engine/object/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/time/Coroutine.h"
 
 #include <memory>
@@ -11,22 +12,6 @@
 #include <vector>
 
 namespace engine {
-
-class Scene {
-public:
-    explicit Scene(std::string name, bool persistent = false) : Name(std::move(name)), Persistent(persistent) {}
-    const std::string& GetName() const { return Name; }
-    bool IsPersistent() const { return Persistent; }
-    const std::vector<std::unique_ptr<GameObject>>& Roots() const { return RootList; }
-    GameObject* FindRoot(std::string_view name) const;
-
-private:
-    friend class World;
-    friend class GameObject;
-    std::string Name;
-    bool Persistent;
-    std::vector<std::unique_ptr<GameObject>> RootList;
-};
 
 class World {
 public:
