@@ -2,6 +2,7 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WorldTransform.h"

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/object/Object.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/RigidBody.h"
 
 #include <cstdint>

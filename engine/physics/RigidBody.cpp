@@ -8,25 +8,23 @@
 
 namespace engine {
 namespace {
-template <typename T> std::vector<T*>& Registry() {
-    static std::vector<T*> all;
+std::vector<RigidBody*>& Registry() {
+    static std::vector<RigidBody*> all;
     return all;
 }
-template <typename T> void Enlist(T* c) {
-    auto& all = Registry<T>();
+void Enlist(RigidBody* c) {
+    auto& all = Registry();
     if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
 }
-template <typename T> void Delist(T* c) {
-    auto& all = Registry<T>();
+void Delist(RigidBody* c) {
+    auto& all = Registry();
     all.erase(std::remove(all.begin(), all.end(), c), all.end());
 }
 constexpr float RadToDeg = 180.f / 3.14159265358979f;
 } // namespace
 
-// ---- RigidBody ----
-
 const std::vector<RigidBody*>& RigidBody::All() {
-    return Registry<RigidBody>();
+    return Registry();
 }
 
 RigidBody::~RigidBody() {
@@ -123,37 +121,6 @@ float RigidBody::Mass() const {
         total += m.mass;
     }
     return total;
-}
-
-// ---- HingeJoint ----
-
-const std::vector<HingeJoint*>& HingeJoint::All() {
-    return Registry<HingeJoint>();
-}
-
-HingeJoint::~HingeJoint() {
-    if (Joint)
-        if (auto* ps = PhysicsSystem::Get()) ps->DestroyJoint(*this);
-    Delist(this);
-}
-
-void HingeJoint::OnEnable() {
-    Enlist(this);
-    PhysicsSystem::MarkDirty();
-}
-
-void HingeJoint::OnDisable() {
-    if (auto* ps = PhysicsSystem::Get()) ps->DestroyJoint(*this);
-    PhysicsSystem::MarkDirty();
-}
-
-void HingeJoint::OnDestroy() {
-    OnDisable();
-}
-
-float HingeJoint::Angle() const {
-    return Joint ? static_cast<b2RevoluteJoint*>(static_cast<b2Joint*>(Joint))->GetJointAngle() * RadToDeg
-                 : 0.f;
 }
 
 } // namespace engine

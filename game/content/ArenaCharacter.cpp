@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/RagDoll.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"

@@ -1,10 +1,11 @@
 // The physics world stepped by the real engine frame: bodies falling and following,
 // hinge limits, the view-direction query, pause, and contact events after the step.
-#include "engine/physics/Physics.h"
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WorldTransform.h"
