@@ -10,9 +10,9 @@
 #include "game/duel/AiController.h"
 #include "game/duel/DeActive.h"
 #include "game/duel/ObjectEnabler.h"
-#include "game/duel/ShopManager.h"
 #include "game/level/LMC_GamePlay.h"
 #include "game/scenes/LMC_SFXController.h"
+#include "game/shop/ShopManager.h"
 
 #include "engine/app/Input.h"
 #include "engine/object/GameObject.h"

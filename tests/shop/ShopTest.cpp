@@ -10,7 +10,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
-#include "game/duel/ShopManager.h"
+#include "game/shop/ShopManager.h"
 
 #include <gtest/gtest.h>
 

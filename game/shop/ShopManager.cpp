@@ -1,4 +1,4 @@
-#include "game/duel/ShopManager.h"
+#include "game/shop/ShopManager.h"
 
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"

@@ -1,4 +1,4 @@
-#include "game/characters/LMC_LeaderboardManager.h"
+#include "game/leaderboards/LMC_LeaderboardManager.h"
 
 #include "engine/object/GameObject.h"
 #include "engine/object/MethodRegistry.h"

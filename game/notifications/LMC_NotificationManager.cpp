@@ -1,4 +1,4 @@
-#include "game/characters/LMC_NotificationManager.h"
+#include "game/notifications/LMC_NotificationManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
