@@ -23,6 +23,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/GameApp.h"
+#include "game/app/Road.h"
 #include "game/content/SplashScene.h"
 #include "game/duel/AiController.h"
 #include "game/duel/PlayerControllers.h"

@@ -11,6 +11,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/GameApp.h"
+#include "game/app/Road.h"
 #include "game/content/SplashScene.h"
 #include "game/scenes/LMC_SplashScreen.h"
 

@@ -9,6 +9,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
 #include "game/app/GameDescription.h"
+#include "game/app/Road.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/config/LMCSettings.h"
 #include "game/content/EngineDemoScene.h"

@@ -1,19 +1,12 @@
 #include "game/content/SplashScene.h"
 
-#include "engine/app/Application.h"
-#include "engine/app/Engine.h"
 #include "engine/object/GameObject.h"
-#include "game/config/LMCSettings.h"
-#include "game/content/LoadingScene.h"
-#include "platform/native/DesktopNativeServices.h"
-#include "platform/native/NativeServicesFrame.h"
-#include "platform/native/RecordingNativeServices.h"
 #include "engine/ui/Image.h"
-#include "game/characters/LMC_LeaderboardManager.h"
-#include "game/characters/LMC_NotificationManager.h"
 #include "game/content/MainMenuPanelKit.h"
 #include "game/content/SoundBank.h"
 #include "game/content/StoreContent.h"
+#include "game/leaderboards/LMC_LeaderboardManager.h"
+#include "game/notifications/LMC_NotificationManager.h"
 #include "game/scenes/LMC_SplashScreen.h"
 
 namespace slapduel {
@@ -58,21 +51,6 @@ void BuildSplashScene(engine::Scene&) {
     GameObject* splash = GameObject::Create("Splash");
     splash->AddComponent<Halcyra::Loomcraft::LMC_SplashScreen>().WaitTime = SplashWaitTime;
     BuildRunServices();
-}
-
-void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile) {
-    eng.Scenes.Register(SplashSceneName, BuildSplashScene);
-    eng.Scenes.Register(LoadingSceneName, BuildLoadingScene);
-    RegisterScenePreparation(eng.Scenes, "GamePlay");
-
-    auto desktop = std::make_unique<platform::DesktopNativeServices>();
-    desktop->SetStorePageURL(Halcyra::Loomcraft::LMCSettings::GetRateUsURL().value_or(""));
-    if (nativeLogFile.empty()) platform::NativeServices::Install(std::move(desktop));
-    else platform::NativeServices::Install(
-        std::make_unique<platform::RecordingNativeServices>(std::move(desktop), nativeLogFile));
-    // Headless runs record the links they would open instead of starting a browser.
-    if (eng.IsHeadless()) engine::Application::SetURLOpener([](const std::string&) { return true; });
-    if (!eng.FindSystem<platform::NativeServicesFrame>()) eng.AddSystem<platform::NativeServicesFrame>();
 }
 
 } // namespace slapduel

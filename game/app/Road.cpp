@@ -1,0 +1,31 @@
+#include "game/app/Road.h"
+
+#include "engine/app/Application.h"
+#include "engine/app/Engine.h"
+#include "game/config/LMCSettings.h"
+#include "game/content/LoadingScene.h"
+#include "game/content/SplashScene.h"
+#include "platform/native/DesktopNativeServices.h"
+#include "platform/native/NativeServicesFrame.h"
+#include "platform/native/RecordingNativeServices.h"
+
+#include <memory>
+
+namespace slapduel {
+
+void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile) {
+    eng.Scenes.Register(SplashSceneName, BuildSplashScene);
+    eng.Scenes.Register(LoadingSceneName, BuildLoadingScene);
+    RegisterScenePreparation(eng.Scenes, "GamePlay");
+
+    auto desktop = std::make_unique<platform::DesktopNativeServices>();
+    desktop->SetStorePageURL(Halcyra::Loomcraft::LMCSettings::GetRateUsURL().value_or(""));
+    if (nativeLogFile.empty()) platform::NativeServices::Install(std::move(desktop));
+    else platform::NativeServices::Install(
+        std::make_unique<platform::RecordingNativeServices>(std::move(desktop), nativeLogFile));
+    // Headless runs record the links they would open instead of starting a browser.
+    if (eng.IsHeadless()) engine::Application::SetURLOpener([](const std::string&) { return true; });
+    if (!eng.FindSystem<platform::NativeServicesFrame>()) eng.AddSystem<platform::NativeServicesFrame>();
+}
+
+} // namespace slapduel
