@@ -1,12 +1,14 @@
 // The character-selection panel of the gameplay scene, with its authored characters.
 #include "game/content/MainMenuPanel.h"
 
+#include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/characters/LMC_PlayerSelection.h"
+#include "game/content/ArenaCharacter.h"
 #include "game/content/MainMenuPanelKit.h"
 
 namespace slapduel {
@@ -34,7 +36,11 @@ constexpr CharacterEntry Characters[] = {
 };
 constexpr int AdCounter = 3;
 
-// The character's torso with its head on top, as the fighter stands in the ring.
+// Where the neck joint of the fighter's model sits (pixels from the model's top-left).
+constexpr engine::Vec2 ModelNeck{151.f, 234.f};
+
+// The character's torso with its head on top, as the fighter stands in the ring: each
+// picture placed by its joint, at the size its character.json gives.
 GameObject* BuildModel(GameObject* parent, const CharacterEntry& c) {
     GameObject* model = Node(c.Name, parent, Place({0.5f, 0.5f}, {0.f, 0.f}, {300.f, 480.f}));
     const std::string art = std::string("Art/Characters/") + c.ArtFolder + "/";
@@ -43,9 +49,17 @@ GameObject* BuildModel(GameObject* parent, const CharacterEntry& c) {
     s.Tint = engine::Color::Rgba(20, 10, 30, 90);
     s.CornerRadius = 20.f;
     s.RaycastTarget = false;
-    auto* torso = Node("Torso", model, Place({0.f, 0.f}, {50.f, 220.f}, {200.f, 260.f}, {0.f, 0.f}));
+    CharacterArt look;
+    std::string error;
+    if (!LoadCharacterArt(c.ArtFolder, look, error)) engine::Log::Warning("Fighters: " + error);
+    auto part = [&](const char* name, engine::Vec2 size, engine::Vec2 pivot) {
+        auto it = look.Parts.find(name);
+        if (it != look.Parts.end()) size = it->second.Size, pivot = it->second.Pivot;
+        return Place({0.f, 0.f}, ModelNeck - pivot, size, {0.f, 0.f});
+    };
+    auto* torso = Node("Torso", model, part("torso", {200.f, 260.f}, {101.f, 14.f}));
     Picture(*torso, art + "torso").RaycastTarget = false;
-    auto* head = Node("Head", model, Place({0.f, 0.f}, {25.f, 12.f}, {256.f, 256.f}, {0.f, 0.f}));
+    auto* head = Node("Head", model, part("head", {256.f, 256.f}, {126.f, 222.f}));
     Picture(*head, art + "head_idle").RaycastTarget = false;
     return model;
 }

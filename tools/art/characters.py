@@ -16,6 +16,25 @@ TORSO_W, TORSO_H = 200, 260
 ARM_W, ARM_H = 60, 150
 HAND_W, HAND_H = 90, 90
 LEG_W, LEG_H = 70, 220
+# Room around each part's drawing (left, top, right, bottom): the parts are drawn in the
+# coordinates of the sizes above and laid on canvases this much bigger, so that nothing
+# touches an edge except where the part joins the next one (the torso's neck, both ends of
+# an arm piece, the hand's wrist, the leg's hip) and the sole on the leg's bottom edge (the
+# game stands a fighter on it). Pivots, joints and face zones move with the drawing.
+HEAD_PAD = (32, 40, 32, 24)
+TORSO_PAD = (10, 0, 10, 12)
+ARM_PAD = (6, 0, 6, 0)
+HAND_PAD = (5, 0, 5, 10)
+LEG_PAD = (7, 0, 7, 0)
+WIDE = 64  # how far a clip band reaches past the design's edges, to the canvas's
+
+
+def part_canvas(w, h, pad):
+    return Canvas(w + pad[0] + pad[2], h + pad[1] + pad[3], origin=(pad[0], pad[1]))
+
+
+def padded(p, pad):
+    return [int(round(p[0] + pad[0])), int(round(p[1] + pad[1]))]
 
 OW = 3.5  # outline width of big shapes (final px)
 
@@ -170,7 +189,7 @@ def mouth(c, g, expr, lip=None, style=None):
         c.stroke(bez((mx - 20, my + 2), (mx - 6, my - 6), (mx + 4, my + 2)), 4.4, lip or INK)
         c.stroke(bez((mx + 4, my + 2), (mx + 12, my + 8), (mx + 20, my - 2)), 4.4, lip or INK)
         tg = c.L([(mx + 7, my + 4), (mx + 10, my + 22)], 15)
-        tg = ImageChops.subtract(tg, c.R(0, 0, 256, my + 2, 0))
+        tg = ImageChops.subtract(tg, c.R(-WIDE, -WIDE, 256 + WIDE, my + 2, 0))
         c.paint(tg, (240, 100, 120), ow=2.8, shade=0.2)
         c.stroke([(mx + 8, my + 9), (mx + 9, my + 20)], 1.8, (170, 50, 70))
 
@@ -292,7 +311,7 @@ class Fighter:
         self.glasses(c, expr)
 
     def head(self, expr):
-        c = Canvas(HEAD_W, HEAD_H)
+        c = part_canvas(HEAD_W, HEAD_H, HEAD_PAD)
         self.back(c, expr)
         self.ear(c)
         hm = self.skull(c, expr)
@@ -338,12 +357,12 @@ class Fighter:
             for x in range(-10, w + 20, 34):
                 c.comp_mask(ImageChops.multiply(c.R(x, 0, x + 12, h, 0), m), col, 0.55)
             for y in range(0, h + 20, 34):
-                c.comp_mask(ImageChops.multiply(c.R(0, y, w, y + 12, 0), m), col, 0.55)
+                c.comp_mask(ImageChops.multiply(c.R(-WIDE, y, w, y + 12, 0), m), col, 0.55)
             for x in range(-10, w + 20, 34):
                 c.comp_mask(ImageChops.multiply(c.R(x + 17, 0, x + 19, h, 0), m), (20, 10, 20), 0.35)
         elif self.pattern == 'stripes':
             for y in range(10, h + 20, 26):
-                c.comp_mask(ImageChops.multiply(c.R(0, y, w, y + 10, 0), m), self.shirt2, 1.0)
+                c.comp_mask(ImageChops.multiply(c.R(-WIDE, y, w, y + 10, 0), m), self.shirt2, 1.0)
         elif self.pattern == 'dots':
             rnd = random.Random(7)
             for y in range(8, h, 30):
@@ -355,10 +374,10 @@ class Fighter:
 
     def waist(self, c, m):
         w, h = self.torso_size
-        band = ImageChops.multiply(c.R(0, h - 44, w, h, 0), m)
+        band = ImageChops.multiply(c.R(-WIDE, h - 44, w + WIDE, h + WIDE, 0), m)
         c.fill(band, self.pants)
         c.shade(band, 0.25)
-        belt = ImageChops.multiply(c.R(0, h - 50, w, h - 34, 0), m)
+        belt = ImageChops.multiply(c.R(-WIDE, h - 50, w + WIDE, h - 34, 0), m)
         c.paint(belt, (80, 50, 35), ow=2.2, shade=0.2)
         bx = w / 2 + 40
         c.paint(c.R(bx - 12, h - 54, bx + 12, h - 30, 4), (250, 200, 70), ow=2.4, shade=0.2)
@@ -366,7 +385,7 @@ class Fighter:
 
     def torso(self):
         w, h = self.torso_size
-        c = Canvas(w, h)
+        c = part_canvas(w, h, TORSO_PAD)
         self.neck(c)
         m = self.torso_shape(c)
         self.outfit(c, m)
@@ -391,7 +410,7 @@ class Fighter:
         return r - (3 if lower else 0)
 
     def arm_upper(self):
-        c = Canvas(ARM_W, ARM_H)
+        c = part_canvas(ARM_W, ARM_H, ARM_PAD)
         r = self.arm_radius()
         m = c.L([(30, 24), (30, 126)], r * 2)
         skin = self.arm_color or self.skin
@@ -401,7 +420,7 @@ class Fighter:
         sc = self.sleeve_color or self.shirt
         if self.sleeve in ('short', 'long'):
             bottom = 78 if self.sleeve == 'short' else 150
-            sm = ImageChops.multiply(c.dilate(m, 2), c.R(0, 0, ARM_W, bottom, 0 if bottom == 150 else 8))
+            sm = ImageChops.multiply(c.dilate(m, 2), c.R(-WIDE, 0, ARM_W + WIDE, bottom, 0 if bottom == 150 else 8))
             c.paint(sm, sc, ow=OW, shade=0.3)
             if self.pattern in ('plaid', 'stripes') and self.sleeve_color is None:
                 self.pattern_fill(c, sm)
@@ -410,19 +429,19 @@ class Fighter:
         return c
 
     def arm_lower(self):
-        c = Canvas(ARM_W, ARM_H)
+        c = part_canvas(ARM_W, ARM_H, ARM_PAD)
         r = self.arm_radius(True)
         m = c.L([(30, 22), (30, 128)], r * 2)
         skin = self.arm_color or self.skin
         c.paint(m, skin, ow=OW, shade=0.3, hl=0.15)
         if self.sleeve == 'long':
             sc = self.sleeve_color or self.shirt
-            sm = ImageChops.multiply(c.dilate(m, 2), c.R(0, 0, ARM_W, 112, 0))
+            sm = ImageChops.multiply(c.dilate(m, 2), c.R(-WIDE, 0, ARM_W + WIDE, 112, 0))
             c.paint(sm, sc, ow=OW, shade=0.3)
             if self.pattern in ('plaid', 'stripes') and self.sleeve_color is None:
                 self.pattern_fill(c, sm)
                 c.shade(sm, 0.3)
-            cuff = ImageChops.multiply(c.dilate(m, 3), c.R(0, 100, ARM_W, 114, 0))
+            cuff = ImageChops.multiply(c.dilate(m, 3), c.R(-WIDE, 100, ARM_W + WIDE, 114, 0))
             c.paint(cuff, darker(sc, 0.2), ow=2.5, shade=0.1)
         self.arm_extra(c, 'lower')
         return c
@@ -431,7 +450,7 @@ class Fighter:
         pass
 
     def hand(self):
-        c = Canvas(HAND_W, HAND_H)
+        c = part_canvas(HAND_W, HAND_H, HAND_PAD)
         col = self.hand_color or self.arm_color or self.skin
         # fingers hang down, thumb sticks out to the front (right)
         fingers = [(-19, 30), (-7, 36), (5, 35), (16, 29)]
@@ -456,7 +475,7 @@ class Fighter:
         pass
 
     def leg(self):
-        c = Canvas(LEG_W, LEG_H)
+        c = part_canvas(LEG_W, LEG_H, LEG_PAD)
         r = {'muscle': 26, 'round': 31}.get(self.build, 24)
         m = c.L([(35, 20), (35, 176)], r * 2)
         self.leg_paint(c, m)
@@ -470,7 +489,7 @@ class Fighter:
     def shoe(self, c):
         m = ImageChops.lighter(c.R(10, 168, 62, 214, 16), c.E(50, 198, 18, 16))
         c.paint(m, self.shoes, ow=OW, shade=0.3, hl=0.25)
-        sole = ImageChops.multiply(c.dilate(m, 1), c.R(0, 206, LEG_W, LEG_H, 0))
+        sole = ImageChops.multiply(c.dilate(m, 1), c.R(-WIDE, 206, LEG_W + WIDE, LEG_H, 0))
         c.paint(sole, darker(self.shoes, 0.5), ow=2.5, shade=0)
 
     # ----------------------------------------------------------------
@@ -694,11 +713,11 @@ class Cowboy(Fighter):
         crown = c.P(bez3((66, 66 + oy), (60, 20 + oy), (80, 8 + oy), (104, 14 + oy)) +
                     bez((104, 14 + oy), (128, 26 + oy), (150, 12 + oy)) +
                     bez3((150, 12 + oy), (178, 6 + oy), (194, 24 + oy), (188, 66 + oy)))
-        crown = crown.rotate(tilt, center=(128 * c.s, 60 * c.s))
+        crown = crown.rotate(tilt, center=c.at(128, 60))
         brim = c.E(126, 66 + oy, 122, 19, rot=-4 + tilt * -1)
         c.paint(brim, darker(hat, 0.1), ow=OW, shade=0.25)
         c.paint(crown, hat, ow=OW, shade=0.3, hl=0.2)
-        band = ImageChops.multiply(crown, c.R(0, 48 + oy, 256, 62 + oy, 0).rotate(tilt, center=(128 * c.s, 60 * c.s)))
+        band = ImageChops.multiply(crown, c.R(-WIDE, 48 + oy, 256 + WIDE, 62 + oy, 0).rotate(tilt, center=c.at(128, 60)))
         c.fill(band, (90, 50, 30))
         c.paint(c.P(star_pts(156, 55 + oy, 9, 4)), (255, 215, 80), ow=1.8, shade=0.1)
 
@@ -802,24 +821,24 @@ class Ninja(Fighter):
 
     def waist(self, c, m):
         w, h = self.torso_size
-        band = ImageChops.multiply(c.R(0, h - 44, w, h, 0), m)
+        band = ImageChops.multiply(c.R(-WIDE, h - 44, w + WIDE, h + WIDE, 0), m)
         c.fill(band, self.pants)
         c.shade(band, 0.25)
-        belt = ImageChops.multiply(c.R(0, h - 56, w, h - 34, 0), m)
+        belt = ImageChops.multiply(c.R(-WIDE, h - 56, w + WIDE, h - 34, 0), m)
         c.paint(belt, self.band, ow=2.5, shade=0.25)
         c.paint(c.E(w / 2 + 50, h - 44, 9, 9), darker(self.band, 0.1), ow=2.2, shade=0.2)
         c.paint(c.L([(w / 2 + 50, h - 40), (w / 2 + 58, h - 16)], 8), self.band, ow=2.2, shade=0.2)
 
     def arm_extra(self, c, which):
         if which == 'lower':
-            wrap = ImageChops.multiply(c.dilate(c.L([(30, 22), (30, 128)], 32), 1), c.R(0, 84, 60, 128, 0))
+            wrap = ImageChops.multiply(c.dilate(c.L([(30, 22), (30, 128)], 32), 1), c.R(-WIDE, 84, 60 + WIDE, 128, 0))
             c.paint(wrap, (230, 225, 215), ow=2.5, shade=0.25)
             for y in (92, 104, 116):
                 c.stroke([(12, y), (48, y + 6)], 1.6, (170, 165, 160))
 
     def leg_paint(self, c, m):
         c.paint(m, self.pants, ow=OW, shade=0.3, hl=0.1)
-        wrap = ImageChops.multiply(c.dilate(m, 1), c.R(0, 120, 70, 176, 0))
+        wrap = ImageChops.multiply(c.dilate(m, 1), c.R(-WIDE, 120, 70 + WIDE, 176, 0))
         c.paint(wrap, (230, 225, 215), ow=2.5, shade=0.25)
         for y in (130, 146, 162):
             c.stroke([(12, y), (58, y + 8)], 1.6, (170, 165, 160))
@@ -869,7 +888,7 @@ class Bruno(Fighter):
 
     def top(self, c, expr, hm):
         # knitted beanie
-        bean = ImageChops.multiply(c.dilate(hm, 3), c.P([(0, 0), (256, 0), (256, 60), (0, 104)]))
+        bean = ImageChops.multiply(c.dilate(hm, 3), c.P([(0, -WIDE), (256, -WIDE), (256, 60), (0, 104)]))
         bean = ImageChops.lighter(bean, c.E(110, 40, 60, 40))
         col = (240, 180, 40)
         c.paint(bean, col, ow=OW, shade=0.3, hl=0.15)
@@ -945,7 +964,7 @@ class Viking(Fighter):
             for t in (0.25, 0.45, 0.65):
                 x, y = a[int(t * 30)]
                 c.stroke([(x - 6, y - 10), (x + 6, y + 10)], 2.0, (200, 185, 150))
-        helm = ImageChops.multiply(c.dilate(hm, 3), c.P([(0, 0), (256, 0), (256, 86), (0, 110)]))
+        helm = ImageChops.multiply(c.dilate(hm, 3), c.P([(0, -WIDE), (256, -WIDE), (256, 86), (0, 110)]))
         c.paint(helm, steel, ow=OW, shade=0.32, hl=0.45)
         rim = ImageChops.multiply(c.dilate(hm, 5), c.P([(0, 94), (256, 72), (256, 88), (0, 112)]))
         c.paint(rim, (200, 160, 70), ow=3.0, shade=0.25)
@@ -972,7 +991,7 @@ class Viking(Fighter):
 
     def arm_extra(self, c, which):
         if which == 'lower':
-            cuff = ImageChops.multiply(c.dilate(c.L([(30, 22), (30, 128)], 34), 1), c.R(0, 70, 60, 118, 0))
+            cuff = ImageChops.multiply(c.dilate(c.L([(30, 22), (30, 128)], 34), 1), c.R(-WIDE, 70, 60 + WIDE, 118, 0))
             c.paint(cuff, (120, 80, 50), ow=2.6, shade=0.3)
             for y in (80, 96, 110):
                 c.paint(c.E(30, y, 3, 3), (220, 200, 120), ow=1.2, shade=0)
@@ -1010,7 +1029,7 @@ class Chef(Fighter):
     def top(self, c, expr, hm):
         off = {'idle': 0, 'hit': -6, 'ko': 0}[expr]
         rot = {'idle': 0, 'hit': 6, 'ko': -16}[expr]
-        layer = Canvas(HEAD_W, HEAD_H)
+        layer = part_canvas(HEAD_W, HEAD_H, HEAD_PAD)
         puff = layer.blank()
         for x, y, r in ((88, 28, 26), (128, 20, 30), (168, 30, 26), (108, 36, 24), (150, 36, 24)):
             puff = ImageChops.lighter(puff, layer.E(x, y + off, r, r))
@@ -1020,7 +1039,7 @@ class Chef(Fighter):
         band = layer.R(80, 46 + off, 178, 78 + off, 10)
         layer.paint(band, (245, 245, 250), ow=OW, shade=0.25)
         layer.stroke([(86, 62 + off), (172, 62 + off)], 2, (210, 212, 225))
-        img = layer.img.rotate(rot, center=(128 * c.s, 70 * c.s))
+        img = layer.img.rotate(rot, center=c.at(128, 70))
         c.img.alpha_composite(img)
 
     def torso_extra(self, c, m):
@@ -1037,10 +1056,10 @@ class Chef(Fighter):
     def waist(self, c, m):
         w, h = self.torso_size
         # checked chef trousers
-        band = ImageChops.multiply(c.R(0, h - 40, w, h, 0), m)
+        band = ImageChops.multiply(c.R(-WIDE, h - 40, w + WIDE, h + WIDE, 0), m)
         c.fill(band, (240, 240, 240))
-        for x in range(0, w, 12):
-            for y in range(h - 40, h, 12):
+        for x in range(-WIDE, w + WIDE, 12):
+            for y in range(h - 40, h + 12, 12):
                 if (x // 12 + y // 12) % 2 == 0:
                     c.comp_mask(ImageChops.multiply(c.R(x, y, x + 12, y + 12, 0), band), (40, 40, 50))
         c.shade(band, 0.2)
@@ -1051,7 +1070,7 @@ class Chef(Fighter):
         c.paint(m, (240, 240, 240), ow=0, shade=0)
         c.outline(m, OW)
         c.fill(m, (240, 240, 240))
-        for x in range(0, LEG_W, 12):
+        for x in range(-12, LEG_W + 12, 12):
             for y in range(0, LEG_H, 12):
                 if (x // 12 + y // 12) % 2 == 0:
                     c.comp_mask(ImageChops.multiply(c.R(x, y, x + 12, y + 12, 0), m), (40, 40, 50))
@@ -1132,9 +1151,9 @@ class Luchador(Fighter):
 
     def waist(self, c, m):
         w, h = self.torso_size
-        band = ImageChops.multiply(c.R(0, h - 54, w, h, 0), m)
+        band = ImageChops.multiply(c.R(-WIDE, h - 54, w + WIDE, h + WIDE, 0), m)
         c.paint(band, self.pants, ow=2.8, shade=0.25)
-        c.paint(ImageChops.multiply(c.R(0, h - 60, w, h - 46, 0), m), self.trim, ow=2.5, shade=0.2)
+        c.paint(ImageChops.multiply(c.R(-WIDE, h - 60, w + WIDE, h - 46, 0), m), self.trim, ow=2.5, shade=0.2)
         c.paint(c.P(star_pts(w / 2 + 30, h - 26, 14, 6)), self.trim, ow=2.2, shade=0.2)
 
     def hand_extra(self, c):
@@ -1262,7 +1281,7 @@ class Sumo(Fighter):
     brow_w = 9
 
     def top(self, c, expr, hm):
-        hair = ImageChops.multiply(c.dilate(hm, 2), c.P(bez3((0, 130), (60, 120), (120, 66), (256, 90)) + [(256, 0), (0, 0)]))
+        hair = ImageChops.multiply(c.dilate(hm, 2), c.P(bez3((0, 130), (60, 120), (120, 66), (256, 90)) + [(256, -WIDE), (0, -WIDE)]))
         c.paint(hair, (30, 30, 45), ow=OW, shade=0.2, hl=0.25)
         # top-knot folded forward
         tk = c.L(bez((112, 66), (120, 38), (158, 40)), 20)
@@ -1279,7 +1298,7 @@ class Sumo(Fighter):
 
     def waist(self, c, m):
         w, h = self.torso_size
-        band = ImageChops.multiply(c.R(0, h - 62, w, h, 0), m)
+        band = ImageChops.multiply(c.R(-WIDE, h - 62, w + WIDE, h + WIDE, 0), m)
         c.paint(band, (70, 60, 150), ow=2.8, shade=0.3)
         c.comp_mask(ImageChops.multiply(c.L([(20, h - 40), (w - 14, h - 44)], 2.5), band), (110, 100, 200))
         front = c.R(w / 2 + 50, h - 62, w / 2 + 84, h, 6)
@@ -1295,7 +1314,7 @@ class Sumo(Fighter):
     def leg_paint(self, c, m):
         c.paint(m, self.skin, ow=OW, shade=0.3, hl=0.2)
         c.stroke(bez((46, 100), (56, 110), (48, 122)), 2.4, darker(self.skin, 0.3))
-        top = ImageChops.multiply(c.dilate(m, 1), c.R(0, 0, 70, 50, 0))
+        top = ImageChops.multiply(c.dilate(m, 1), c.R(-WIDE, 0, 70 + WIDE, 50, 0))
         c.paint(top, (70, 60, 150), ow=2.6, shade=0.3)
 
     def shoe(self, c):
@@ -1318,7 +1337,7 @@ class Robot(Fighter):
     geom = dict(cheek=(150, 168), mouth=(178, 192))
 
     def head(self, expr):
-        c = Canvas(HEAD_W, HEAD_H)
+        c = part_canvas(HEAD_W, HEAD_H, HEAD_PAD)
         m = self.metal
         # antenna
         bend = {'idle': 0, 'hit': 14, 'ko': 30}[expr]
@@ -1392,7 +1411,7 @@ class Robot(Fighter):
             drop(c, 70, 64, 7, (120, 200, 255))
             for (px, py, rot) in ((234, 206, 30), (222, 236, -20)):
                 bolt = c.R(px - 6, py - 3, px + 6, py + 3, 2)
-                c.paint(bolt.rotate(rot, center=(px * c.s, py * c.s)), (200, 210, 225), ow=2.0, shade=0.2)
+                c.paint(bolt.rotate(rot, center=c.at(px, py)), (200, 210, 225), ow=2.0, shade=0.2)
             for a in (-40, -10, 20):
                 r = math.radians(a)
                 x0, y0 = 232 + 6 * math.cos(r), 150 + 30 * math.sin(r)
@@ -1426,7 +1445,7 @@ class Robot(Fighter):
 
     def waist(self, c, m):
         w, h = self.torso_size
-        band = ImageChops.multiply(c.R(0, h - 46, w, h, 0), m)
+        band = ImageChops.multiply(c.R(-WIDE, h - 46, w + WIDE, h + WIDE, 0), m)
         c.paint(band, (70, 80, 100), ow=2.6, shade=0.25)
         for x in range(10, w, 22):
             c.comp_mask(ImageChops.multiply(c.L([(x, h - 42), (x, h - 6)], 2.0), band), (50, 58, 75))
@@ -1457,8 +1476,16 @@ PLAYERS = [Brawler, Granny, Cowboy, Ninja]
 OPPONENTS = [Bruno, Viking, Chef, Luchador, Punk, Sumo, Robot]
 
 
-def pt(p):
-    return [int(round(p[0])), int(round(p[1]))]
+def size(w, h, pad):
+    return [w + pad[0] + pad[2], h + pad[1] + pad[3]]
+
+
+def zone(e):
+    """A face zone in head-image pixels (the drawing's coordinates moved by the head's room)."""
+    z = {k: int(v) for k, v in e.items()}
+    z['cx'] += HEAD_PAD[0]
+    z['cy'] += HEAD_PAD[1]
+    return z
 
 
 def build_character(cls, out_dir):
@@ -1480,28 +1507,28 @@ def build_character(cls, out_dir):
         'facing': 'right',
         'parts': {
             'head': {'files': {'idle': 'head_idle.png', 'hit': 'head_hit.png', 'ko': 'head_ko.png'},
-                     'size': [HEAD_W, HEAD_H], 'pivot': pt(f.g['neck'])},
-            'torso': {'file': 'torso.png', 'size': [tw, th], 'pivot': pt(sk['neck'])},
-            'arm_upper': {'file': 'arm_upper.png', 'size': [ARM_W, ARM_H], 'pivot': [30, 24]},
-            'arm_lower': {'file': 'arm_lower.png', 'size': [ARM_W, ARM_H], 'pivot': [30, 22]},
-            'hand': {'file': 'hand.png', 'size': [HAND_W, HAND_H], 'pivot': [45, 12]},
-            'leg': {'file': 'leg.png', 'size': [LEG_W, LEG_H], 'pivot': [35, 20]},
+                     'size': size(HEAD_W, HEAD_H, HEAD_PAD), 'pivot': padded(f.g['neck'], HEAD_PAD)},
+            'torso': {'file': 'torso.png', 'size': size(tw, th, TORSO_PAD), 'pivot': padded(sk['neck'], TORSO_PAD)},
+            'arm_upper': {'file': 'arm_upper.png', 'size': size(ARM_W, ARM_H, ARM_PAD), 'pivot': padded((30, 24), ARM_PAD)},
+            'arm_lower': {'file': 'arm_lower.png', 'size': size(ARM_W, ARM_H, ARM_PAD), 'pivot': padded((30, 22), ARM_PAD)},
+            'hand': {'file': 'hand.png', 'size': size(HAND_W, HAND_H, HAND_PAD), 'pivot': padded((45, 12), HAND_PAD)},
+            'leg': {'file': 'leg.png', 'size': size(LEG_W, LEG_H, LEG_PAD), 'pivot': padded((35, 20), LEG_PAD)},
         },
         'skeleton': {
-            'neck': pt(sk['neck']),
-            'shoulder_right': pt(sk['shoulder_right']),
-            'shoulder_left': pt(sk['shoulder_left']),
-            'elbow': [30, 126],
-            'wrist': [30, 126],
-            'hip_right': pt(sk['hip_right']),
-            'hip_left': pt(sk['hip_left']),
+            'neck': padded(sk['neck'], TORSO_PAD),
+            'shoulder_right': padded(sk['shoulder_right'], TORSO_PAD),
+            'shoulder_left': padded(sk['shoulder_left'], TORSO_PAD),
+            'elbow': padded((30, 126), ARM_PAD),
+            'wrist': padded((30, 126), ARM_PAD),
+            'hip_right': padded(sk['hip_right'], TORSO_PAD),
+            'hip_left': padded(sk['hip_left'], TORSO_PAD),
         },
         'draw_order': ['arm_left', 'leg_left', 'leg_right', 'torso', 'head', 'arm_right'],
         'face_zones': {
-            'perfect': {k: int(v) for k, v in z['perfect'].items()},
-            'medium': {k: int(v) for k, v in z['medium'].items()},
-            'bad': [{k: int(v) for k, v in e.items()} for e in z['bad']],
-            'missed': {k: int(v) for k, v in z['missed'].items()},
+            'perfect': zone(z['perfect']),
+            'medium': zone(z['medium']),
+            'bad': [zone(e) for e in z['bad']],
+            'missed': zone(z['missed']),
         },
     }
     (d / 'character.json').write_text(json.dumps(info, indent=2) + '\n')

@@ -88,6 +88,10 @@ class Canvas:
         self.img = Image.new('RGBA', self.size, rgba(bg) if bg else (0, 0, 0, 0))
 
     # ----- mask constructors (final-pixel coordinates) -----
+    def at(self, x, y):
+        """Where drawing point (x, y) lies on the oversampled image (for rotate centres)."""
+        return ((x + self.ox) * self.s, (y + self.oy) * self.s)
+
     def blank(self):
         return Image.new('L', self.size, 0)
 

@@ -455,7 +455,10 @@ def app_icon(out_art):
         c.comp_mask(c.P([(256, 290), (256 + 600 * math.cos(a0), 290 + 600 * math.sin(a0)), (256 + 600 * math.cos(a1), 290 + 600 * math.sin(a1))]), (255, 255, 255), 0.12)
     # slapped face
     head = characters.Brawler().head('hit')
-    hi = head.img.resize((430, 430), Image.LANCZOS)
+    # the face as first drawn, without the room the head image has around it
+    (l, t), hs = characters.HEAD_PAD[:2], head.s
+    hi = head.img.crop((l * hs, t * hs, (l + characters.HEAD_W) * hs, (t + characters.HEAD_H) * hs))
+    hi = hi.resize((430, 430), Image.LANCZOS)
     hi = hi.resize((860, 860), Image.LANCZOS)
     c.img.alpha_composite(hi, (int(10 * 2), int(90 * 2)))
     # impact star and the hand
