@@ -1,0 +1,29 @@
+#pragma once
+// The serve command: the routes over cpp-httplib, one store, limits set once at start-up.
+#include "server/http/Routes.h"
+
+#include <string>
+
+namespace sdserver {
+
+struct ServeOptions {
+    std::string Db;
+    std::string AdsRoot;
+    std::string Host = "127.0.0.1";
+    int Port = 0; // 0 picks a free port
+    RegionMode Region = RegionMode::Outside;
+    std::string TlsCert, TlsKey;
+    std::string AdminToken; // empty: the dashboard is closed
+    int Threads = 64;       // one keep-alive connection holds one thread while it lives
+};
+
+// True for 127.0.0.0/8, ::1 and "localhost": the only hosts served without TLS.
+bool IsLoopback(const std::string& host);
+
+// Runs until SIGTERM or SIGINT; prints "listening on http(s)://HOST:PORT" first. Returns the
+// process's exit code (2 for a refused set-up, 1 for a failure while running).
+int Serve(const ServeOptions& options);
+
+inline constexpr std::size_t kMaxBody = 64 * 1024;
+
+} // namespace sdserver
