@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libcli11-dev
   libcpp-httplib-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xdg-utils python3 python3-pil python3-numpy
+  ffmpeg chromium openssl
 )
 
 missing=()

@@ -139,27 +139,13 @@ int Serve(const ServeOptions& o) {
     svr->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     svr->set_tcp_nodelay(true);
     svr->set_keep_alive_max_count(10000);
-    svr->set_keep_alive_timeout(5);
+    svr->set_keep_alive_timeout(2); // also bounds how long a stop waits on idle connections
     svr->set_read_timeout(5, 0);
     svr->set_write_timeout(5, 0);
     svr->set_idle_interval(0, 100000);
     svr->set_payload_max_length(kMaxBody);
 
     Store& st = *store;
-    svr->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        const char* method = MethodFor(req.path);
-        if (!method) {
-            Write(res, Bad(404, "not found"));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const bool head = req.method == "HEAD" && std::string(method) == "GET";
-        if (req.method != method && !head) {
-            Write(res, Bad(405, std::string("method not allowed; use ") + method));
-            res.set_header("Allow", method);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
     svr->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         if (res.status == 413) Write(res, Bad(413, "request body over 64 KiB"));
@@ -214,6 +200,23 @@ int Serve(const ServeOptions& o) {
         d.Cookie = req.get_header_value("Cookie");
         Write(res, ServeDashboard(st, token, d));
     });
+
+    // Last in every method's list: a known path asked with another method is 405 (after its
+    // body has been read, so a kept-alive connection stays in step), anything else 404.
+    auto fallback = [](const httplib::Request& req, httplib::Response& res) {
+        const char* method = MethodFor(req.path);
+        if (!method) return Write(res, Bad(404, "not found"));
+        if (req.method == method || (req.method == "HEAD" && std::string(method) == "GET"))
+            return Write(res, Bad(404, "not found"));
+        Write(res, Bad(405, std::string("method not allowed; use ") + method));
+        res.set_header("Allow", method);
+    };
+    svr->Get(".*", fallback);
+    svr->Post(".*", fallback);
+    svr->Put(".*", fallback);
+    svr->Patch(".*", fallback);
+    svr->Delete(".*", fallback);
+    svr->Options(".*", fallback);
 
     int port = o.Port;
     if (port == 0) port = svr->bind_to_any_port(o.Host);

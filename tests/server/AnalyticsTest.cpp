@@ -1,0 +1,188 @@
+// The analytics collector: signed batches, idempotent resends, durability across kill -9.
+#include "ServerProcess.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+using namespace servertest;
+
+namespace {
+
+// A batch of `n` progression events with ids "<prefix>-0" …
+std::string Batch(const std::string& prefix, int n, std::int64_t time = 1766534400) {
+    nlohmann::json events = nlohmann::json::array();
+    for (int i = 0; i < n; ++i)
+        events.push_back({{"Id", prefix + "-" + std::to_string(i)},
+                          {"Time", time},
+                          {"Install", "install-" + prefix},
+                          {"Type", "progression"},
+                          {"Status", i % 3 == 0 ? "start" : i % 3 == 1 ? "complete" : "fail"},
+                          {"Levels", {std::to_string(1 + i % 5)}}});
+    return nlohmann::json{{"Events", events}}.dump();
+}
+
+httplib::Headers Signed(const std::string& body, const std::string& project = "1021",
+                        const std::string& secret = kSecret1021) {
+    return {{"X-Project-Id", project}, {"X-Signature", SignBody(secret, body)}};
+}
+
+std::int64_t CountEvents(const std::string& db) {
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "SELECT count(*) FROM events", -1, &s, nullptr);
+    std::int64_t n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+    return n;
+}
+
+} // namespace
+
+TEST(AnalyticsTest, SignedBatchesAreStoredOnceAndEverythingElseRefused) {
+    Studio studio;
+    ServerProcess server(studio.Db, studio.Ads);
+    ASSERT_TRUE(server.Up()) << server.Stderr();
+    auto client = server.Client();
+    const std::string body = Batch("a", 10);
+    auto res = client->Post("/analytics/events", Signed(body), body, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, R"({"Stored":10,"Duplicates":0})");
+    res = client->Post("/analytics/events", Signed(body), body, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, R"({"Stored":0,"Duplicates":10})") << "a resent batch counts nothing twice";
+
+    const std::string design =
+        R"({"Events":[{"Id":"d1","Time":1766534400,"Install":"i1","Type":"design","Event":"TamselAds:Clicked:Google:ICON:Pillow Brawl"}]})";
+    struct Case {
+        const char* Name;
+        httplib::Headers Headers;
+        std::string Body;
+        int Status;
+        std::string Answer; // a prefix
+    };
+    const std::vector<Case> cases = {
+        {"design event", Signed(design), design, 200, R"({"Stored":1,"Duplicates":0})"},
+        {"signed with another project's secret", Signed(body, "1022", kSecret1021), body, 200, "Sorry: invalid signature"},
+        {"signature of another body", {{"X-Project-Id", "1021"}, {"X-Signature", SignBody(kSecret1021, body + " ")}},
+         body, 200, "Sorry: invalid signature"},
+        {"signed with the developer's signature", Signed(body, "1021", kSignature), body, 200, "Sorry: invalid signature"},
+        {"unknown project", Signed(body, "777"), body, 200, "Sorry: project not found"},
+        {"no signature", {{"X-Project-Id", "1021"}}, body, 400, "missing header X-Signature"},
+        {"no project", {{"X-Signature", SignBody(kSecret1021, body)}}, body, 400, "missing header X-Project-Id"},
+        {"signature not hex", {{"X-Project-Id", "1021"}, {"X-Signature", "zz"}}, body, 400, "X-Signature is not 64"},
+        {"not JSON", Signed("nope"), "nope", 400, "the body is not a JSON object"},
+        {"no events array", Signed(R"({"Event":[]})"), R"({"Event":[]})", 400, "the body has no \"Events\" array"},
+        {"event without an id", Signed(R"({"Events":[{"Time":1,"Install":"i","Type":"design","Event":"x"}]})"),
+         R"({"Events":[{"Time":1,"Install":"i","Type":"design","Event":"x"}]})", 400, "event 0: \"Id\""},
+        {"unknown status",
+         Signed(R"({"Events":[{"Id":"s","Time":1,"Install":"i","Type":"progression","Status":"won","Levels":["1"]}]})"),
+         R"({"Events":[{"Id":"s","Time":1,"Install":"i","Type":"progression","Status":"won","Levels":["1"]}]})", 400,
+         "event 0: \"Status\""},
+        {"time as text",
+         Signed(R"({"Events":[{"Id":"t","Time":"now","Install":"i","Type":"design","Event":"x"}]})"),
+         R"({"Events":[{"Id":"t","Time":"now","Install":"i","Type":"design","Event":"x"}]})", 400, "event 0: \"Time\""},
+    };
+    for (const auto& c : cases) {
+        auto r = client->Post("/analytics/events", c.Headers, c.Body, "application/json");
+        ASSERT_TRUE(r) << c.Name;
+        EXPECT_EQ(r->status, c.Status) << c.Name << ": " << r->body;
+        EXPECT_EQ(r->body.rfind(c.Answer, 0), 0u) << c.Name << ": " << r->body;
+    }
+    EXPECT_EQ(CountEvents(studio.Db), 11) << "refused batches store nothing";
+}
+
+TEST(AnalyticsTest, AttributionConnectsAreSignedForms) {
+    Studio studio;
+    ServerProcess server(studio.Db, studio.Ads);
+    ASSERT_TRUE(server.Up());
+    auto client = server.Client();
+    auto post = [&](const std::string& body, const std::string& secret = kSecret1021) {
+        return client->Post("/attribution/connect", Signed(body, "1021", secret), body,
+                            "application/x-www-form-urlencoded");
+    };
+    auto r = post("InstallId=abc-1&Event=install&Platform=Google&Version=1.0.0");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, R"({"Recorded":true})");
+    for (auto [body, status, answer] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"InstallId=abc-1&Event=open&Platform=Google&Version=1.0.0", 200, R"({"Recorded":true})"},
+             {"InstallId=abc-1&Event=launch&Platform=Google&Version=1.0.0", 400, "Event is install, open or resume\n"},
+             {"InstallId=abc-1&Event=open&Platform=Windows&Version=1.0.0", 400, "Platform is not one of *"},
+             {"Event=open&Platform=Google&Version=1.0.0", 400, "missing field InstallId\n"},
+             {"InstallId=a b&Event=open&Platform=Google&Version=1", 400, "InstallId is 1 to 64*"}}) {
+        r = post(body);
+        ASSERT_TRUE(r) << body;
+        EXPECT_EQ(r->status, status) << body;
+        if (answer.back() == '*') EXPECT_EQ(r->body.rfind(answer.substr(0, answer.size() - 1), 0), 0u) << r->body;
+        else EXPECT_EQ(r->body, answer) << body;
+    }
+    r = post("InstallId=abc-2&Event=install&Platform=Google&Version=1.0.0", "wrong-secret-wrong-secret");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "Sorry: invalid signature");
+}
+
+// Batches are answered only after their commit: kill -9 in the middle of a stream of batches,
+// restart, and every acknowledged event is there; resending everything adds each event once.
+TEST(AnalyticsTest, AcknowledgedEventsSurviveKillNineAndNoneCountTwice) {
+    Studio studio;
+    constexpr int kSenders = 4;
+    constexpr int kEventsPerBatch = 100;
+    std::mutex m;
+    std::vector<std::string> acknowledged, sent;
+    {
+        ServerProcess server(studio.Db, studio.Ads);
+        ASSERT_TRUE(server.Up());
+        std::atomic<bool> stop{false};
+        std::atomic<int> acks{0};
+        std::vector<std::thread> senders;
+        for (int t = 0; t < kSenders; ++t)
+            senders.emplace_back([&, t] {
+                auto client = server.Client();
+                for (int b = 0; !stop; ++b) {
+                    const std::string prefix = "s" + std::to_string(t) + "b" + std::to_string(b);
+                    {
+                        std::lock_guard lock(m);
+                        sent.push_back(prefix);
+                    }
+                    const std::string body = Batch(prefix, kEventsPerBatch);
+                    auto r = client->Post("/analytics/events", Signed(body), body, "application/json");
+                    if (!r) break;
+                    if (r->status == 200 && r->body == R"({"Stored":100,"Duplicates":0})") {
+                        std::lock_guard lock(m);
+                        acknowledged.push_back(prefix);
+                        ++acks;
+                    }
+                }
+            });
+        while (acks < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(server.Stop(SIGKILL), -SIGKILL);
+        stop = true;
+        for (auto& s : senders)
+            s.join();
+    }
+    ASSERT_GE(acknowledged.size(), 20u);
+    ASSERT_GT(sent.size(), acknowledged.size()) << "the kill came in the middle of the stream";
+
+    ServerProcess server(studio.Db, studio.Ads);
+    ASSERT_TRUE(server.Up()) << server.Stderr();
+    EXPECT_GE(CountEvents(studio.Db), static_cast<std::int64_t>(acknowledged.size()) * kEventsPerBatch);
+    auto client = server.Client();
+    for (const auto& prefix : acknowledged) {
+        const std::string body = Batch(prefix, kEventsPerBatch);
+        auto r = client->Post("/analytics/events", Signed(body), body, "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->body, R"({"Stored":0,"Duplicates":100})") << prefix << " was acknowledged, so it is all there";
+    }
+    for (const auto& prefix : sent) {
+        const std::string body = Batch(prefix, kEventsPerBatch);
+        auto r = client->Post("/analytics/events", Signed(body), body, "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+    }
+    EXPECT_EQ(CountEvents(studio.Db), static_cast<std::int64_t>(sent.size()) * kEventsPerBatch);
+}

@@ -1,0 +1,222 @@
+#pragma once
+// Runs the built slapduel-server from outside: its admin and demo commands to completion, and
+// its serve command as a child process on a free loopback port, stopped by SIGTERM or kill -9.
+#include "server/crypto/Digest.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <poll.h>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace servertest {
+
+inline const std::string kSignature = "emlx7c2f9a4e81b3d6f05a9c7e2b4d8f1a36c0e5"; // the game's own
+inline const std::string kSecret1021 = "demo-analytics-secret-1021-not-for-release";
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        Path = std::filesystem::temp_directory_path() /
+               ("slapduel-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(Path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string File(const std::string& name) const { return (Path / name).string(); }
+    std::filesystem::path Path;
+};
+
+struct Run {
+    int ExitCode = -1;
+    std::string Out, Err;
+};
+
+// Runs the server binary with `args` to its end, capturing both outputs.
+inline Run RunServerCommand(const std::vector<std::string>& args) {
+    Run run;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return run;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addclose(&fa, err[0]);
+    std::vector<std::string> all{SLAPDUEL_SERVER_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    close(err[1]);
+    if (rc != 0) {
+        close(out[0]);
+        close(err[0]);
+        return run;
+    }
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    char buf[4096];
+    while (open > 0) {
+        if (poll(fds, 2, 60000) <= 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) (i == 0 ? run.Out : run.Err).append(buf, static_cast<std::size_t>(n));
+            else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) close(f.fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return run;
+}
+
+// `admin --db DB [--ads-root ADS] args…`
+inline Run Admin(const std::string& db, const std::string& ads, std::vector<std::string> args) {
+    std::vector<std::string> all{"admin", "--db", db};
+    if (!ads.empty()) all.insert(all.end(), {"--ads-root", ads});
+    all.insert(all.end(), args.begin(), args.end());
+    return RunServerCommand(all);
+}
+
+// A running `serve`; the destructor stops it with SIGTERM.
+class ServerProcess {
+public:
+    // Starts `serve --db DB --ads-root ADS extra…` and waits for its "listening on" line.
+    ServerProcess(const std::string& db, const std::string& ads, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> all{SLAPDUEL_SERVER_BINARY, "serve", "--db", db, "--ads-root", ads};
+        all.insert(all.end(), extra.begin(), extra.end());
+        int out[2];
+        if (pipe(out) != 0) return;
+        errFile_ = db + ".stderr";
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        posix_spawn_file_actions_addopen(&fa, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&fa);
+        close(out[1]);
+        outFd_ = out[0];
+        // The first line names the address.
+        std::string line;
+        char c;
+        pollfd p{outFd_, POLLIN, 0};
+        while (pid_ && poll(&p, 1, 20000) > 0 && read(outFd_, &c, 1) == 1 && c != '\n')
+            line.push_back(c);
+        FirstLine = line;
+        std::string prefix = "listening on http://";
+        if (line.rfind("listening on https://", 0) == 0) prefix = "listening on https://";
+        if (line.rfind(prefix, 0) == 0) {
+            auto colon = line.rfind(':');
+            Port = std::stoi(line.substr(colon + 1));
+            Host = line.substr(prefix.size(), colon - prefix.size());
+        }
+    }
+    ~ServerProcess() {
+        Stop(SIGTERM);
+        if (outFd_ >= 0) close(outFd_);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool Up() const { return Port > 0; }
+    // Sends the signal and waits; the exit code, or -signal when killed.
+    int Stop(int sig) {
+        if (!pid_) return exit_;
+        kill(pid_, sig);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        return exit_;
+    }
+    std::string Stderr() const {
+        std::ifstream in(errFile_);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::unique_ptr<httplib::Client> Client() const {
+        auto c = std::make_unique<httplib::Client>(Host, Port);
+        c->set_keep_alive(true);
+        c->set_read_timeout(20, 0);
+        return c;
+    }
+
+    std::string FirstLine, Host;
+    int Port = 0;
+
+private:
+    pid_t pid_ = 0;
+    int outFd_ = -1;
+    int exit_ = -1;
+    std::string errFile_;
+};
+
+// A demo studio in a temporary folder, plus a few projects that show the refusals.
+struct Studio {
+    TempDir Dir;
+    std::string Db = Dir.File("studio.db");
+    std::string Ads = Dir.File("ads");
+    std::string SeedLog;
+
+    Studio() {
+        std::filesystem::create_directories(Ads);
+        auto r = RunServerCommand({"demo", "--db", Db, "--ads-root", Ads, "--resources",
+                                   std::string(SLAPDUEL_SOURCE_DIR) + "/resources"});
+        SeedLog = r.Out + r.Err;
+        // 1030: live but with nothing synced (no placements, keys or house ads).
+        Admin(Db, "", {"project", "add", "--id", "1030", "--developer", "1", "--name", "Empty Shelf", "--brand",
+                       "Duskhaven", "--category", "Word"});
+        Admin(Db, "", {"platform", "set", "--project", "1030", "--platform", "Google", "--store-link",
+                       "https://play.google.com/store/apps/details?id=com.duskhaven.emptyshelf"});
+        // 1031: switched off.
+        Admin(Db, "", {"project", "add", "--id", "1031", "--developer", "1", "--name", "Retired Game", "--brand",
+                       "Duskhaven", "--category", "Word", "--active", "false"});
+        Admin(Db, "", {"platform", "set", "--project", "1031", "--platform", "Google", "--store-link",
+                       "https://play.google.com/store/apps/details?id=com.duskhaven.retired"});
+    }
+};
+
+// Signs a body the way the desktop kits do.
+inline std::string SignBody(const std::string& secret, const std::string& body) {
+    return sdserver::ToHex(sdserver::HmacSha256(secret, body));
+}
+
+} // namespace servertest
