@@ -1,17 +1,19 @@
-// A full frame of the real duel at 1280x720 with SDL's software renderer, as the headless
-// game draws it: the splash, the main menu's play control, then duels played for ever (the
-// player aims for a second and a half and slaps, the opponent answers; a finished duel
-// starts again from the main menu). Each measured frame is one engine frame (update and
-// draw, presented). The SDL calls of that frame are recorded as it draws and, right after
-// it, issued again straight to SDL, so the engine's cost on top of SDL's is measured on
-// exactly the frames the player sees (the recording itself counts as the engine's).
-// Targets: median under 4 ms, engine within 1.3x of SDL.
+// Whole duels of the real game with SDL's software renderer, as the headless game draws
+// them, at 1280x720, 720x1280 (a phone held upright) and 1920x1080: the splash, the main
+// menu's play control, then duels played by the autoplay bot with a person's timing, every
+// end dialog answered as a player answers it (the rating prompt waved off, "Next" after a
+// win, "Retry" after a loss). Each measured frame is one engine frame (update and draw,
+// presented). The SDL calls of that frame are recorded as it draws and, right after it,
+// issued again straight to SDL, so the engine's cost on top of SDL's is measured on exactly
+// the frames the player sees (the recording itself counts as the engine's).
+// Targets: median under 4 ms and p95 under 8 ms in every phase, engine within 1.3x of SDL.
 //
-// Counters: the medians of the whole run and by phase (aiming: the slap control is up,
-// camera moves included; slap: the player's slap is on its way; answer: the opponent's),
-// the straight-to-SDL median and the ratio (of medians, and the median of per-frame
-// ratios), the slow tail, textures and text textures made per measured frame (resized
-// copies of animated limbs included), and how often the steady stage layer was composited.
+// Counters: the median and p95 of the whole run and of each phase (counter: the start
+// counter; aiming: the slap control is up, camera moves included; slap: the player's slap on
+// its way; answer: the opponent's; fall: a fighter down, the camera following, before the
+// dialog; win and loss: their dialogs), the straight-to-SDL median and the ratio, textures
+// and text textures made per measured frame, how often the steady stage layer was
+// composited, and the duels played.
 #include "engine/app/Engine.h"
 #include "engine/app/InputScript.h"
 #include "engine/app/SimulationSystems.h"
@@ -27,6 +29,8 @@
 #include "game/content/SplashScene.h"
 #include "game/duel/AiController.h"
 #include "game/duel/PlayerControllers.h"
+#include "game/autoplay/AutoplayBot.h"
+#include "game/level/LMC_GamePlay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +63,8 @@ double Percentile(std::vector<double> v, int p) {
 
 class DuelRun {
 public:
-    enum class Phase { Other, Aiming, Slap, Answer };
+    enum class Phase { Other, Counter, Aiming, Slap, Answer, Fall, Win, Loss, Count };
+    static constexpr const char* PhaseNames[] = {"other", "counter", "aiming", "slap", "answer", "fall", "win", "loss"};
 
     DuelRun(int width, int height) {
         engine::Log::SetConsole(false);
@@ -70,10 +75,6 @@ public:
         config.ResourcesDir = SLAPDUEL_RESOURCES_DIR;
         config.Width = width;
         config.Height = height;
-        // The first duel starts as a player starts it; later ones from the menu's play control.
-        auto script = engine::InputScript::Parse("4.5 tap MainMenu/PlayButton\n", "duel.txt");
-        if (!script.Ok()) std::abort();
-        config.Script = script.Commands;
         Eng = std::make_unique<engine::Engine>(config);
         // As the headless game sets itself up, drawing every frame.
         engine::RenderSettings video;
@@ -92,8 +93,17 @@ public:
         slapduel::SetUpGame(*Eng);
         slapduel::SetUpRoad(*Eng);
         if (!Eng->Scenes.LoadSceneNow(slapduel::SplashSceneName)) std::abort();
-        Eng->Advance(4.6); // the splash, the main menu and the tap on its play control
-        WaitForAim();
+        auto* holder = engine::GameObject::Create("DuelFrameBenchBot");
+        engine::GameObject::DontDestroyOnLoad(holder);
+        auto& bot = holder->AddComponent<slapduel::AutoplayBot>();
+        bot.Skill = slapduel::BotSkill::Human;
+        bot.Seed(7);
+        bot.OnDuelEnd = [this](const slapduel::DuelReport&) { ++Duels; };
+        // The splash and the way to the menu are not measured.
+        for (int i = 0; i < 60 * 20 && CurrentPhase() == Phase::Other; ++i) {
+            Answer();
+            Eng->Frame();
+        }
     }
     ~DuelRun() {
         Eng.reset();
@@ -102,54 +112,52 @@ public:
         engine::Log::SetConsole(true);
     }
 
-    // Frames until the player may slap.
-    void WaitForAim() {
-        ++Duels;
-        for (int i = 0; i < 60 * 20 && CurrentPhase() != Phase::Aiming; ++i) Eng->Frame();
-        if (CurrentPhase() != Phase::Aiming) {
-            engine::Log::Error("DuelFrameBench: the duel never reached the player's aim");
-            std::abort();
-        }
-        AimFrames = 0;
-        FallenFrames = 0;
+    static bool Shown(const engine::Handle<engine::GameObject>& h) {
+        auto* o = h.Get();
+        return o && o->ActiveInHierarchy();
     }
 
     Phase CurrentPhase() const {
+        auto* level = Eng->Objects.FindObjectOfType<Halcyra::Loomcraft::GamePlay::LMC_GamePlay>();
+        if (!level || !level->Owner().ActiveInHierarchy()) return Phase::Other;
+        if (Shown(level->GameWinDialogue)) return Phase::Win;
+        if (Shown(level->GameLooseDialogue)) return Phase::Loss;
+        if (Shown(level->StartCounterObject)) return Phase::Counter;
         auto* player = Eng->Objects.FindObjectOfType<PlayerControllers>();
         auto* ai = Eng->Objects.FindObjectOfType<AiController>();
         if (!player || !ai) return Phase::Other;
+        if (player->HasFallen() || ai->HasFallen()) return Phase::Fall;
         if (ai->IsAnswerPending()) return Phase::Answer;
         if (player->IsSlapPending()) return Phase::Slap;
         auto* button = player->SlapBtn.Get();
-        if (button && button->ActiveInHierarchy() && !player->HasFallen() && !ai->HasFallen()) return Phase::Aiming;
+        if (button && button->ActiveInHierarchy()) return Phase::Aiming;
         return Phase::Other;
     }
 
-    // The player's part between frames: aim for a while, slap; a finished duel starts again.
-    void Play() {
-        auto* player = Eng->Objects.FindObjectOfType<PlayerControllers>();
-        auto* ai = Eng->Objects.FindObjectOfType<AiController>();
-        if (player && ai && (player->HasFallen() || ai->HasFallen())) {
-            // The rag doll falls for two seconds, then the next duel from the main menu.
-            if (++FallenFrames > 120) {
-                if (!Eng->Scenes.LoadSceneNow("GamePlay")) std::abort();
-                Eng->Advance(1.0);
-                auto* play = engine::GameObject::FindByPath("MainMenu/PlayButton");
-                auto* button = play ? play->GetComponent<engine::Button>() : nullptr;
-                if (!button) {
-                    engine::Log::Error("DuelFrameBench: no play control on the main menu");
-                    std::abort();
-                }
-                button->Click();
-                WaitForAim();
-            }
-            return;
-        }
-        if (CurrentPhase() == Phase::Aiming) {
-            if (++AimFrames >= AimFramesBeforeSlap) {
-                player->Punch();
-                AimFrames = 0;
-            }
+    static void ClickIfShown(engine::GameObject* o) {
+        if (!o || !o->ActiveInHierarchy()) return;
+        if (auto* b = o->GetComponent<engine::Button>(); b && b->Interactable) b->Click();
+    }
+    static engine::GameObject* FindShown(engine::GameObject* root, std::string_view name) {
+        if (!root || !root->ActiveInHierarchy()) return nullptr;
+        if (root->Name == name) return root;
+        for (const auto& child : root->Children())
+            if (auto* found = FindShown(child.get(), name)) return found;
+        return nullptr;
+    }
+
+    // The player's part between frames that the bot does not play: the menu's play control,
+    // the rating prompt, and the end dialogs once they have been on screen for a second.
+    void Answer() {
+        ClickIfShown(engine::GameObject::FindByPath("MainMenu/PlayButton", false));
+        ClickIfShown(FindShown(engine::GameObject::FindByPath("NativeDialogs", false), "NotNow"));
+        const Phase phase = CurrentPhase();
+        DialogFrames = (phase == Phase::Win || phase == Phase::Loss) ? DialogFrames + 1 : 0;
+        if (DialogFrames > 60) {
+            ClickIfShown(engine::GameObject::FindByPath("LevelPanel/LevelCanvas/GameWinDialogue/Window/NextButton", false));
+            ClickIfShown(
+                engine::GameObject::FindByPath("LevelPanel/LevelCanvas/GameLooseDialogue/Window/RetryButton", false));
+            DialogFrames = 0;
         }
     }
 
@@ -157,58 +165,68 @@ public:
     std::unique_ptr<engine::Engine> Eng;
     engine::RenderSystem* Renderer = nullptr;
     engine::SdlRenderBackend* Sdl = nullptr;
-    // A second and a half from the slap control showing to the tap: the camera's move to the
-    // aiming shot, then the marker drifting while the player picks the moment.
-    static constexpr int AimFramesBeforeSlap = 90;
-    int AimFrames = 0, FallenFrames = 0, Duels = 0;
+    int DialogFrames = 0, Duels = 0;
 };
 
-void BM_DuelFrameSoftware1280x720(benchmark::State& state) {
-    DuelRun run(1280, 720);
-    std::vector<double> engineMs, sdlMs, drawMs, byPhase[4];
-    std::vector<double> ratios;
+// Plays `duels` whole duels at width x height (state.range(0), range(1), range(2)).
+void BM_DuelFrameSoftware(benchmark::State& state) {
+    DuelRun run(int(state.range(0)), int(state.range(1)));
+    const int duels = int(state.range(2));
+    std::vector<double> engineMs, sdlMs;
+    std::vector<double> byPhase[int(DuelRun::Phase::Count)];
     const int texturesBefore = run.Sdl->TexturesMade();
     const int textBefore = run.Renderer->TextTexturesMade();
     const int layersBefore = run.Sdl->LayersBuilt();
     long long frames = 0;
     for (auto _ : state) {
-        run.Play();
-        const auto phase = run.CurrentPhase();
-        // The frame's SDL calls are kept as it draws (drawing it twice would warm the
-        // backend's caches twice as fast as a running game does), then issued alone.
-        run.Sdl->StartRecording();
-        const auto t0 = Clock::now();
-        run.Eng->Frame();
-        const auto t1 = Clock::now();
-        const auto calls = run.Sdl->StopRecording();
-        const double frameMs = Ms(t0, t1);
-        state.SetIterationTime(frameMs / 1000.0);
-        const auto t2 = Clock::now();
-        run.Sdl->Replay(calls);
-        const auto t3 = Clock::now();
-        engineMs.push_back(frameMs);
-        drawMs.push_back(run.Renderer->LastFrameMilliseconds());
-        sdlMs.push_back(Ms(t2, t3));
-        ratios.push_back(frameMs / std::max(1e-6, Ms(t2, t3)));
-        byPhase[int(phase)].push_back(frameMs);
-        ++frames;
+        // One iteration is the whole run, timed frame by frame.
+        double total = 0;
+        while (run.Duels < duels && frames < 60LL * 60 * duels) {
+            run.Answer();
+            const auto phase = run.CurrentPhase();
+            // The frame's SDL calls are kept as it draws (drawing it twice would warm the
+            // backend's caches twice as fast as a running game does), then issued alone.
+            run.Sdl->StartRecording();
+            const auto t0 = Clock::now();
+            run.Eng->Frame();
+            const auto t1 = Clock::now();
+            const auto calls = run.Sdl->StopRecording();
+            const double frameMs = Ms(t0, t1);
+            const auto t2 = Clock::now();
+            run.Sdl->Replay(calls);
+            const auto t3 = Clock::now();
+            total += frameMs;
+            engineMs.push_back(frameMs);
+            sdlMs.push_back(Ms(t2, t3));
+            byPhase[int(phase)].push_back(frameMs);
+            ++frames;
+        }
+        state.SetIterationTime(total / 1000.0);
     }
     const double e = Median(engineMs), s = Median(sdlMs);
     state.counters["frame_median_ms"] = e;
     state.counters["frame_p95_ms"] = Percentile(engineMs, 95);
-    state.counters["draw_median_ms"] = Median(drawMs);
+    state.counters["frame_max_ms"] = engineMs.empty() ? 0 : *std::max_element(engineMs.begin(), engineMs.end());
     state.counters["sdl_median_ms"] = s;
     state.counters["ratio"] = s > 0 ? e / s : 0;
-    state.counters["ratio_median_per_frame"] = Median(ratios);
-    state.counters["aiming_median_ms"] = Median(byPhase[int(DuelRun::Phase::Aiming)]);
-    state.counters["slap_median_ms"] = Median(byPhase[int(DuelRun::Phase::Slap)]);
-    state.counters["answer_median_ms"] = Median(byPhase[int(DuelRun::Phase::Answer)]);
+    for (int p = 1; p < int(DuelRun::Phase::Count); ++p) {
+        state.counters[std::string(DuelRun::PhaseNames[p]) + "_median_ms"] = Median(byPhase[p]);
+        state.counters[std::string(DuelRun::PhaseNames[p]) + "_p95_ms"] = Percentile(byPhase[p], 95);
+    }
+    state.counters["frames"] = double(frames);
     state.counters["textures_per_frame"] = frames ? double(run.Sdl->TexturesMade() - texturesBefore) / double(frames) : 0;
     state.counters["text_textures_per_frame"] =
         frames ? double(run.Renderer->TextTexturesMade() - textBefore) / double(frames) : 0;
     state.counters["layers_built_per_frame"] = frames ? double(run.Sdl->LayersBuilt() - layersBefore) / double(frames) : 0;
     state.counters["duels"] = run.Duels;
 }
-BENCHMARK(BM_DuelFrameSoftware1280x720)->Iterations(1500)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DuelFrameSoftware)
+    ->Args({1280, 720, 3})
+    ->Args({720, 1280, 3})
+    ->Args({1920, 1080, 3})
+    ->ArgNames({"w", "h", "duels"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,7 +15,12 @@ void ResizedImageCache::NextFrame() {
 }
 
 TextureId ResizedImageCache::Get(SDL_Renderer* renderer, const Key& key) {
-    if (key.W <= 0 || key.H <= 0 || key.W > 4096 || key.H > 4096) return 0;
+    // A plain resize keeps only its part, so the limit is on the part: a backdrop zoomed far
+    // past the frame still gets a copy of what shows (scaling the whole of it every frame is
+    // what the copy saves).
+    const int outW = key.Border == -1 ? key.Part.w : key.W, outH = key.Border == -1 ? key.Part.h : key.H;
+    if (key.W <= 0 || key.H <= 0 || outW <= 0 || outH <= 0 || outW > 4096 || outH > 4096) return 0;
+    if (key.W > 32768 || key.H > 32768) return 0;
     auto& entry = Copies[key];
     const bool lastFrameToo = entry.LastFrame == FrameCount - 1;
     entry.LastFrame = FrameCount;
@@ -24,7 +29,6 @@ TextureId ResizedImageCache::Get(SDL_Renderer* renderer, const Key& key) {
     // A large copy costs milliseconds: it waits for the size to hold two frames running, so
     // a camera zooming out through the sizes it zoomed in through does not make one a frame.
     constexpr long long LargeCopyPixels = 512 * 512;
-    const int outW = key.Border == -1 ? key.Part.w : key.W, outH = key.Border == -1 ? key.Part.h : key.H;
     if (++entry.Requests < 2) return 0;
     if ((long long)outW * outH > LargeCopyPixels && !lastFrameToo) return 0;
     SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, outW, outH);

@@ -154,6 +154,36 @@ TextureId SdlRenderBackend::SoftDot() {
     return Dot;
 }
 
+bool SdlRenderBackend::CropToFrame(TextureId texture, const Rect& dest, bool flipX, bool flipY, Rect& drawn,
+                                   Rect& source) const {
+    // SDL's software renderer scales an image that passes the frame's edge into a scratch
+    // image of its whole drawn size first: a backdrop zoomed to four times the frame costs
+    // tens of milliseconds a frame. Drawing only the source pixels that reach the frame keeps
+    // the scaled area near the frame's own.
+    const auto& slot = Textures[texture];
+    if (slot.W <= 0 || slot.H <= 0 || dest.W <= 0 || dest.H <= 0) return false;
+    auto axis = [](float at, float size, int frame, int pixels, bool flip, float& outAt, float& outSize, float& from,
+                   float& count) {
+        const float u0 = std::clamp((0.f - at) / size, 0.f, 1.f), u1 = std::clamp((float(frame) - at) / size, 0.f, 1.f);
+        const float a = flip ? 1.f - u1 : u0, b = flip ? 1.f - u0 : u1;
+        const int s0 = std::clamp(int(std::floor(a * float(pixels))), 0, pixels);
+        const int s1 = std::clamp(int(std::ceil(b * float(pixels))), 0, pixels);
+        if (s1 <= s0) return false;
+        const float scale = size / float(pixels);
+        outAt = flip ? at + (float(pixels) - float(s1)) * scale : at + float(s0) * scale;
+        outSize = float(s1 - s0) * scale;
+        from = float(s0);
+        count = float(s1 - s0);
+        return true;
+    };
+    Rect d{}, src{};
+    if (!axis(dest.X, dest.W, Frame.Width(), slot.W, flipX, d.X, d.W, src.X, src.W)) return false;
+    if (!axis(dest.Y, dest.H, Frame.Height(), slot.H, flipY, d.Y, d.H, src.Y, src.H)) return false;
+    drawn = d;
+    source = src;
+    return true;
+}
+
 void SdlRenderBackend::DrawTexture(TextureId texture, const Rect* source, const Rect& dest, float angle, Vec2 centre,
                                    bool flipX, bool flipY, Color tint) {
     SDL_Texture* t = Textures.Get(texture);
@@ -172,6 +202,8 @@ void SdlRenderBackend::DrawTexture(TextureId texture, const Rect* source, const 
         }
     }
     Rect d = dest;
+    Rect cropped;
+    const Rect* croppedSource = nullptr;
     if (Frame.Software() && !source && Textures[texture].Readable) {
         const int x0 = int(std::lround(dest.X)), y0 = int(std::lround(dest.Y));
         const int w = int(std::lround(dest.X + dest.W)) - x0, h = int(std::lround(dest.Y + dest.H)) - y0;
@@ -191,14 +223,17 @@ void SdlRenderBackend::DrawTexture(TextureId texture, const Rect* source, const 
                 shown = {sx0, sy0, sx1 - sx0, sy1 - sy0};
                 part = {flipX ? w - sx1 : sx0, flipY ? h - sy1 : sy0, shown.w, shown.h};
             }
+            bool copied = false;
             if (part.w > 0 && part.h > 0 && (!larger || straight)) {
                 if (TextureId copy = Resized.Get(Frame.Renderer(), {texture, w, h, -1, 0.f, part})) {
                     t = Textures[copy].Texture;
                     d = {float(x0 + shown.x), float(y0 + shown.y), float(shown.w), float(shown.h)};
                     centre = {centre.X * float(w) / std::max(1e-3f, dest.W) - float(shown.x),
                               centre.Y * float(h) / std::max(1e-3f, dest.H) - float(shown.y)};
+                    copied = true;
                 }
             }
+            if (!copied && larger && straight && CropToFrame(texture, dest, flipX, flipY, d, cropped)) croppedSource = &cropped;
         }
     }
     SdlDrawCall c;
@@ -206,6 +241,7 @@ void SdlRenderBackend::DrawTexture(TextureId texture, const Rect* source, const 
     c.Texture = t;
     const bool rotated = std::fmod(std::fabs(angle), 360.f) > 1e-3f;
     if (Textures[texture].Opaque && tint.A == 255 && !rotated) c.Blend = SDL_BLENDMODE_NONE;
+    if (!source) source = croppedSource;
     if (source) {
         c.HasSource = true;
         c.Source = {int(std::lround(source->X)), int(std::lround(source->Y)), int(std::lround(source->W)),

@@ -78,6 +78,9 @@ public:
 private:
     // True when a box in frame pixels lies wholly outside the frame.
     bool OffFrame(float x0, float y0, float x1, float y1) const;
+    // The part of an unturned image larger than the frame that reaches the frame: where it is
+    // drawn and which source pixels it takes. False when none of it shows.
+    bool CropToFrame(TextureId texture, const Rect& dest, bool flipX, bool flipY, Rect& drawn, Rect& source) const;
 
     bool Offscreen;
     bool ImgStarted = false;
