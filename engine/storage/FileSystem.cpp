@@ -1,11 +1,18 @@
 #include "engine/storage/FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,52 +21,163 @@ namespace {
 std::string Errno(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
+
+std::string RandomHex() {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        static std::atomic<std::uint64_t> counter{0};
+        bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, bits);
+    return text;
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Removes the temporaries of `path` that no writer holds any more: those of a game killed
+// mid-write. A live writer holds its lock from just after creating the file to the rename.
+void RemoveLeftoverTemporaries(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string dir = target.parent_path().string();
+    const std::string prefix = target.filename().string() + ".tmp-";
+    DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!listing) return;
+    const int dirFd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        struct stat named {};
+        if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(named.st_mode)) { // never one of ours: someone planted it
+            ::unlinkat(dirFd, entry->d_name, 0);
+            continue;
+        }
+        if (!S_ISREG(named.st_mode)) continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev && held.st_nlink > 0)
+            ::unlinkat(dirFd, entry->d_name, 0); // still holding the lock, so no writer can be using it
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
+void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 } // namespace
 
 FileResult FileSystem::WriteAtomic(const std::string& path, std::string_view bytes) {
-    const std::string dir = Parent(path);
-    // One temporary name per target: a write cut short by a crash leaves at most this one
-    // file behind, and the next write replaces it.
-    const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return {false, Errno("cannot create", tmp)};
+    RemoveLeftoverTemporaries(path);
+
+    constexpr int Attempts = 8;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 1; fd < 0; ++attempt) {
+        tmp = TemporaryPrefix(path) + RandomHex();
+        // Exclusive and not through a link: whatever already sits at this name is never written.
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST && attempt < Attempts) continue;
+            return {false, Errno("cannot create", tmp)};
+        }
+        // A sweep by another game on this folder can only take the file between the create
+        // and the lock; it unlinks while holding the lock, which this then finds.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+            if (attempt >= Attempts) return {false, "cannot create " + tmp + ": removed while being created"};
+        }
+    }
+    auto fail = [&](FileResult r) {
+        ::unlink(tmp.c_str());
+        ::close(fd);
+        return r;
+    };
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            FileResult r{false, Errno("cannot write", tmp)};
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return r;
+            return fail({false, Errno("cannot write", tmp)});
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        FileResult r{false, Errno("cannot sync", tmp)};
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return r;
-    }
-    if (::close(fd) != 0) {
-        FileResult r{false, Errno("cannot close", tmp)};
-        ::unlink(tmp.c_str());
-        return r;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        FileResult r{false, Errno("cannot replace", path)};
-        ::unlink(tmp.c_str());
-        return r;
-    }
-    // Make the rename itself durable.
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (::fsync(fd) != 0) return fail({false, Errno("cannot sync", tmp)});
+    // Renamed while the lock is still held, so no sweep can take the file first.
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail({false, Errno("cannot replace", path)});
+    ::close(fd); // the bytes are synced and in place; nothing a failed close could lose
+    SyncDirectory(Parent(path)); // makes the rename itself durable
     return {};
+}
+
+ReadResult FileSystem::ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+    ReadResult result;
+    auto fail = [&](ReadStatus status, std::string why) {
+        result.Status = status;
+        result.Error = std::move(why);
+        result.Text.clear();
+        return result;
+    };
+    // Non-blocking so that a FIFO in the file's place opens at once instead of waiting for
+    // a writer; it is then refused like every other thing that is not a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, Errno("cannot open", path));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        auto r = fail(ReadStatus::Unreadable, Errno("cannot examine", path));
+        ::close(fd);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(ReadStatus::Unreadable, path + " is " + KindOf(st.st_mode) + ", not a regular file");
+    }
+    auto tooLarge = [&](unsigned long long size) {
+        return fail(ReadStatus::Unreadable, path + " is " + std::to_string(size) + " bytes, more than the " +
+                                                std::to_string(maxBytes) + " bytes a file of this kind may hold");
+    };
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return tooLarge(static_cast<unsigned long long>(st.st_size));
+    }
+    result.Text.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == result.Text.size()) {
+            if (got > maxBytes) break; // grew past the cap while being read
+            result.Text.resize(std::min(maxBytes + 1, got * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd, result.Text.data() + got, result.Text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            auto r = fail(ReadStatus::Unreadable, Errno("cannot read", path));
+            ::close(fd);
+            return r;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > maxBytes) return tooLarge(got);
+    result.Text.resize(got);
+    return result;
 }
 
 std::optional<std::string> FileSystem::ReadAll(const std::string& path, std::string* error) {
@@ -75,6 +193,12 @@ std::optional<std::string> FileSystem::ReadAll(const std::string& path, std::str
         return std::nullopt;
     }
     return ss.str();
+}
+
+FileResult FileSystem::Rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return {false, Errno(("cannot rename " + from + " to").c_str(), to)};
+    SyncDirectory(Parent(to));
+    return {};
 }
 
 bool FileSystem::Exists(const std::string& path) {

@@ -1,7 +1,17 @@
 #pragma once
-// File operations for the persistent data directory. Writes are atomic: the bytes go to
-// a temporary file in the same directory, which is flushed, synced and renamed over the
-// target, so a crash leaves the old or the new file, never a partial one.
+// File operations for the persistent data directory.
+//
+// Writes are atomic: the bytes go to a temporary file of a name of its own in the same
+// directory ("<file>.tmp-<random>", created exclusively and never through a link), which is
+// flushed, synced and renamed over the target, and the directory is synced after: a crash
+// leaves the old or the new file, never a partial one, and two games on one folder never
+// share a temporary. A writer holds a lock on its temporary while it writes; a temporary
+// nobody holds is a leftover of a killed writer and the next write of that file removes it.
+//
+// Reads of the game's own files (save, preferences, reminders) go through ReadRegularFile,
+// which takes regular files only, up to a size cap per file kind, and never blocks on a FIFO
+// or reads a device.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,16 +24,37 @@ struct FileResult {
     explicit operator bool() const { return Ok; }
 };
 
+// How a read of one of the game's files went.
+enum class ReadStatus {
+    Ok,        // Text holds the whole file
+    Missing,   // there is no file by that name (or only a link to nothing)
+    Unreadable // something is there but could not be read, or is not a file of ours (Error says what)
+};
+
+struct ReadResult {
+    ReadStatus Status = ReadStatus::Ok;
+    std::string Text;
+    std::string Error;
+    explicit operator bool() const { return Status == ReadStatus::Ok; }
+};
+
 class FileSystem {
 public:
     [[nodiscard]] static FileResult WriteAtomic(const std::string& path, std::string_view bytes);
+    // The whole of a regular file of at most `maxBytes`. Links are followed; a directory, FIFO,
+    // device or socket, a larger file or a failed open or read is Unreadable, with the reason.
+    [[nodiscard]] static ReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes);
     // The whole file, or nullopt with the reason in `error`.
     [[nodiscard]] static std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr);
+    // Renames `from` to `to` (replacing `to`) and syncs the directory.
+    [[nodiscard]] static FileResult Rename(const std::string& from, const std::string& to);
     static bool Exists(const std::string& path);
     [[nodiscard]] static FileResult Remove(const std::string& path); // ok when it does not exist
     [[nodiscard]] static FileResult CreateDirectories(const std::string& path);
     static std::string Join(std::string_view a, std::string_view b);
     static std::string Parent(std::string_view path);
+    // The name WriteAtomic's temporaries of `path` start with.
+    static std::string TemporaryPrefix(const std::string& path) { return path + ".tmp-"; }
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The key-value preference store: ints, floats and strings in one JSON file in the data
 // directory, written atomically after every change.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,11 @@ namespace engine {
 
 class Preferences {
 public:
+    static constexpr std::size_t MaxFileBytes = 1 << 20;
+
     // Loads from `path`; a missing or unreadable file starts empty (unreadable: one log line).
+    // A file that is there but cannot be read (no permission, not a regular file, larger
+    // than MaxFileBytes) is left as it is: this run keeps its changes in memory only.
     void Open(std::string path);
     static Preferences& Get();
 
@@ -28,6 +33,7 @@ public:
 private:
     void Save();
     std::string Path;
+    bool WritesOff = false;
     nlohmann::json Values = nlohmann::json::object();
 };
 

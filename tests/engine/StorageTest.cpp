@@ -1,5 +1,6 @@
 // The atomic write and the preference store on real files.
 #include "support/GameProcess.h"
+#include "support/ScopedLimit.h"
 
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
@@ -7,10 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 
 using engine::FileSystem;
+using engine::ReadStatus;
 using testsupport::ReadFile;
+using testsupport::ScopedLimit;
 using testsupport::TempDir;
 
 namespace {
@@ -34,27 +42,172 @@ TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNothingElse) {
     EXPECT_EQ(ReadFile(path), "");
 }
 
-TEST(AtomicWrite, AFailedWriteKeepsTheOldFile) {
+TEST(AtomicWrite, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     TempDir dir;
     const std::string path = dir.File("save.json");
     ASSERT_TRUE(FileSystem::WriteAtomic(path, "old"));
-    std::filesystem::create_directory(path + ".tmp"); // the temporary file cannot be made
-    auto r = FileSystem::WriteAtomic(path, "new");
-    EXPECT_FALSE(r);
-    EXPECT_NE(r.Error.find(path), std::string::npos) << r.Error;
+    {
+        ScopedLimit full(RLIMIT_FSIZE, 10); // storage full, for root too
+        auto r = FileSystem::WriteAtomic(path, std::string(100, 'n'));
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.Error.find(path), std::string::npos) << r.Error;
+    }
     EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"save.json"});
 
     auto missingDir = FileSystem::WriteAtomic(dir.File("no/such/dir/file"), "x");
     EXPECT_FALSE(missingDir);
 }
 
-TEST(AtomicWrite, LeftoverTemporaryFileIsReplaced) {
+// Whatever sits at the old fixed temporary name, or at one of ours, is never written through.
+TEST(AtomicWrite, NeverWritesThroughALinkPlantedBesideTheFile) {
+    TempDir dir, outside;
+    const std::string path = dir.File("save.json");
+    const std::string victim = outside.Write("victim", "not the game's");
+    std::filesystem::create_symlink(victim, path + ".tmp");
+    std::filesystem::create_symlink(victim, FileSystem::TemporaryPrefix(path) + "0123456789abcdef");
+    ASSERT_TRUE(FileSystem::WriteAtomic(path, "whole"));
+    EXPECT_EQ(ReadFile(victim), "not the game's");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+    EXPECT_EQ(ReadFile(path), "whole");
+}
+
+// A game killed mid-write leaves its temporary; the next write removes it, but never the one a
+// live writer (another game on the same folder) still holds.
+TEST(AtomicWrite, LeftoversOfAKilledWriterGoAndALiveWritersTemporaryStays) {
     TempDir dir;
     const std::string path = dir.File("save.json");
-    dir.Write("save.json.tmp", "half a save from a crash");
+    const std::string dead = dir.Write("save.json.tmp-00000000deadbeef", "half a save from a crash");
+    const std::string live = dir.Write("save.json.tmp-00000000000a11fe", "being written");
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ASSERT_TRUE(FileSystem::WriteAtomic(path, "whole"));
+    ::close(held);
     EXPECT_EQ(ReadFile(path), "whole");
+    EXPECT_FALSE(FileSystem::Exists(dead));
+    EXPECT_TRUE(FileSystem::Exists(live));
+    ASSERT_TRUE(FileSystem::WriteAtomic(path, "again")); // no one holds it now
     EXPECT_EQ(Names(dir), std::vector<std::string>{"save.json"});
+}
+
+// Two games on one data folder saving at once: every state of the file is one whole write.
+TEST(AtomicWrite, TwoWritersOnOneFileNeverMix) {
+    TempDir dir;
+    const std::string path = dir.File("save.json");
+    const std::string a(20000, 'a'), b(30000, 'b');
+    ASSERT_TRUE(FileSystem::WriteAtomic(path, a));
+    std::vector<pid_t> writers;
+    for (const std::string* bytes : {&a, &b}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < 150; ++i)
+                if (!FileSystem::WriteAtomic(path, *bytes)) ::_exit(1);
+            ::_exit(0);
+        }
+        writers.push_back(pid);
+    }
+    int mixed = 0, reads = 0;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < until; ++reads) {
+        const std::string now = ReadFile(path);
+        if (now != a && now != b) ++mixed;
+        int status = 0;
+        if (::waitpid(writers[0], &status, WNOHANG) == 0 || ::waitpid(writers[1], &status, WNOHANG) == 0) continue;
+        break;
+    }
+    for (pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"save.json"});
+}
+
+// What may stand where the game's own file should be: only a regular file within the cap is
+// read; the rest is "missing" or "unreadable", with the reason, and never blocks.
+TEST(RegularFileRead, TakesOnlyRegularFilesWithinTheCap) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* Name;
+        std::function<std::string(const TempDir&)> Make; // returns the path to read
+        ReadStatus Status;
+        const char* Reason;
+    };
+    const std::vector<Case> cases = {
+        {"a regular file", [](const TempDir& d) { return d.Write("f", "{}"); }, ReadStatus::Ok, ""},
+        {"exactly at the cap", [](const TempDir& d) { return d.Write("f", std::string(1000, ' ')); }, ReadStatus::Ok, ""},
+        {"a link to a regular file",
+         [](const TempDir& d) {
+             std::filesystem::create_symlink(d.Write("real", "{}"), d.File("f"));
+             return d.File("f");
+         },
+         ReadStatus::Ok, ""},
+        {"nothing", [](const TempDir& d) { return d.File("f"); }, ReadStatus::Missing, "No such file"},
+        {"a link to nothing",
+         [](const TempDir& d) {
+             std::filesystem::create_symlink(d.File("gone"), d.File("f"));
+             return d.File("f");
+         },
+         ReadStatus::Missing, "No such file"},
+        {"one byte over the cap", [](const TempDir& d) { return d.Write("f", std::string(1001, ' ')); },
+         ReadStatus::Unreadable, "1001 bytes, more than the 1000"},
+        {"a directory",
+         [](const TempDir& d) {
+             std::filesystem::create_directory(d.File("f"));
+             return d.File("f");
+         },
+         ReadStatus::Unreadable, "is a directory"},
+        {"a FIFO",
+         [](const TempDir& d) {
+             ::mkfifo(d.File("f").c_str(), 0644);
+             return d.File("f");
+         },
+         ReadStatus::Unreadable, "is a FIFO"},
+        {"a link to /dev/zero",
+         [](const TempDir& d) {
+             std::filesystem::create_symlink("/dev/zero", d.File("f"));
+             return d.File("f");
+         },
+         ReadStatus::Unreadable, "is a character device"},
+        {"a link to itself",
+         [](const TempDir& d) {
+             std::filesystem::create_symlink(d.File("f"), d.File("f"));
+             return d.File("f");
+         },
+         ReadStatus::Unreadable, "symbolic links"},
+        {"no permission",
+         [](const TempDir& d) {
+             const std::string f = d.Write("f", "{}");
+             std::filesystem::permissions(f, std::filesystem::perms::none);
+             return f;
+         },
+         ReadStatus::Unreadable, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (root && std::string_view(c.Name) == "no permission") {
+            std::cout << "note: row \"no permission\": root reads any file (the acceptance test "
+                         "drops root's override for this case)\n";
+            continue;
+        }
+        TempDir dir;
+        const std::string path = c.Make(dir);
+        auto read = FileSystem::ReadRegularFile(path, 1000);
+        EXPECT_EQ(read.Status, c.Status) << read.Error;
+        EXPECT_NE(read.Error.find(c.Reason), std::string::npos) << read.Error;
+        if (read.Status != ReadStatus::Ok) {
+            EXPECT_TRUE(read.Text.empty());
+        }
+    }
+
+    TempDir dir;
+    const std::string file = dir.Write("f", "{}");
+    ScopedLimit noFiles(RLIMIT_NOFILE, ScopedLimit::NoMoreFiles());
+    auto read = FileSystem::ReadRegularFile(file, 1000);
+    EXPECT_EQ(read.Status, ReadStatus::Unreadable);
+    EXPECT_NE(read.Error.find("Too many open files"), std::string::npos) << read.Error;
 }
 
 TEST(FileSystemOps, ReadRemoveExists) {
@@ -95,6 +248,52 @@ TEST(PreferenceStore, KeepsValuesAcrossOpensAndSurvivesAGarbageFile) {
     broken.Open(path);
     EXPECT_EQ(broken.GetInt("ConsentGiven", 2), 2);
     EXPECT_EQ(log.Lines().size(), 1u);
+    engine::Log::SetConsole(true);
+}
+
+// A preferences file that is there but cannot be read is left as it is: the run starts with
+// no preferences and keeps its changes in memory.
+TEST(PreferenceStore, AFileThatCannotBeReadIsNotWrittenOver) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+    };
+    const std::string good = "{\n    \"ConsentGiven\": 1,\n    \"Other\": 5\n}\n";
+    const std::vector<Case> cases = {
+        {"cannot be opened just now", {}},
+        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }},
+        {"larger than a preferences file may be",
+         [&](const std::string& p) {
+             std::ofstream(p) << good << std::string(engine::Preferences::MaxFileBytes, ' ');
+         }},
+    };
+    engine::Log::SetConsole(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        const std::string path = dir.File("preferences.json");
+        engine::LogCapture log;
+        engine::Preferences prefs;
+        if (c.Make) {
+            c.Make(path);
+            prefs.Open(path);
+        } else {
+            dir.Write("preferences.json", good);
+            ScopedLimit noFiles(RLIMIT_NOFILE, ScopedLimit::NoMoreFiles());
+            prefs.Open(path);
+        }
+        const auto before = std::filesystem::status(path).type();
+        const std::string text = before == std::filesystem::file_type::regular ? ReadFile(path) : "";
+        EXPECT_EQ(prefs.GetInt("ConsentGiven", 2), 2);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].Text.find("not written over it"), std::string::npos) << log.Lines()[0].Text;
+        prefs.SetInt("ConsentGiven", 0);
+        EXPECT_EQ(prefs.GetInt("ConsentGiven", 2), 0) << "kept for the run";
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), before);
+        if (before == std::filesystem::file_type::regular) {
+            EXPECT_EQ(ReadFile(path), text);
+        }
+    }
     engine::Log::SetConsole(true);
 }
 
