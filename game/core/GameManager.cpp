@@ -1,6 +1,7 @@
 #include "game/core/GameManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "game/ads/Fairhaul.h"
@@ -67,7 +68,7 @@ ILevelController* GameManager::LevelController(const char* operation) const {
 }
 
 void GameManager::UpdateScore(int ScoreValue) {
-    Score += ScoreValue;
+    Score = engine::SaturatingAdd(Score, ScoreValue);
     if (auto* gc = LevelController("UpdateScore")) gc->UpdateScore();
 }
 

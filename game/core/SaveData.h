@@ -35,6 +35,18 @@ public:
     int TamselAdsConditionalCounter = 0;
     std::string hashOfSaveData;
 
+    // What play itself can reach. A value beyond these did not come from the game (the digest
+    // can be recomputed by anyone), so such a save is treated like a damaged one; and the
+    // game's own arithmetic stops at them, so what it writes it can read back.
+    static constexpr int MaxLevel = 1'000'000;
+    static constexpr int MaxSubLevel = 1'000'000;
+    static constexpr int MaxFighterStat = 1'000'000'000; // health, slap power and their prices
+    static constexpr int MaxPurchases = 5;
+    static constexpr int MaxAiIncreaseCounter = 5;
+    static constexpr int MaxAiObjectCounter = 6;
+    static constexpr int MaxCharacters = 1000;
+    static constexpr int MaxAdCounter = 1'000'000;
+
     SaveData() = default;
     // Initial values everywhere, then these; volumes, purchase counters and the digest keep
     // their initial values.
@@ -44,6 +56,9 @@ public:
 
     // The copy the digest covers: the protected values of Instance, everything else initial.
     static SaveData SaveObjectCreator();
+
+    // Empty when every value lies within what play can produce; else names the first that does not.
+    std::string OutOfRange() const;
 
     template <class V> void Reflect(V& v) {
         v("MusicVolume", MusicVolume);

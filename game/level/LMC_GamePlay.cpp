@@ -13,6 +13,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Saturating.h"
 #include "engine/object/MethodRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace Halcyra::Loomcraft::GamePlay {
@@ -84,8 +86,20 @@ std::string PlacementWarning(PlacementNames name) {
 float LMC_GamePlay::Grow(float value, int percent) {
     const float share = value * static_cast<float>(percent);
     const float part = share / 100.f;
-    return value + part;
+    // Stops at the largest float: an infinite opponent would be written to the save as 0.
+    return std::min(value + part, std::numeric_limits<float>::max());
 }
+
+namespace {
+// Coins and levels come from a file anyone can edit: the sums stop at what the save can hold.
+// Returns the coins actually credited.
+int CreditCoins(SaveData& save, int amount) {
+    const int before = save.Coins;
+    save.Coins = std::max(0, engine::SaturatingAdd(save.Coins, amount));
+    return save.Coins - before;
+}
+int NextCount(int value, int limit) { return std::min(engine::SaturatingAdd(value, 1), limit); }
+} // namespace
 
 // ---------------------------------------------------------------- activation
 
@@ -175,7 +189,7 @@ void LMC_GamePlay::InitializeUI() {
 void LMC_GamePlay::UpdateSubLevelUI() {
     const SaveData& save = *SaveData::Instance;
     SetText(SubCurrentLevel, std::to_string(save.Level));
-    SetText(SubNextLevel, std::to_string(save.Level + 1));
+    SetText(SubNextLevel, std::to_string(static_cast<long long>(save.Level) + 1));
     // A save already past the last sub-level shows a full bar (the next win completes it).
     SetFill(SubLevelProgress,
             TotalSubLevels > 0 ? static_cast<float>(currentSublevel) / static_cast<float>(TotalSubLevels) : 0.f);
@@ -245,7 +259,7 @@ void LMC_GamePlay::RequestRatingIfDue() {
     auto& gm = GameManager::Instance();
     if (IsMultipleOf(gm.PlayCount, RateCounter, WarnedRateCounter, "RateCounter"))
         platform::NativeServices::Current().RequestStoreReview();
-    gm.PlayCount += 1;
+    gm.PlayCount = engine::SaturatingAdd(gm.PlayCount, 1);
 }
 
 void LMC_GamePlay::GameWin() {
@@ -254,7 +268,7 @@ void LMC_GamePlay::GameWin() {
     SaveData& save = *SaveData::Instance;
 
     if (EnableSublevelSystem) {
-        currentSublevel += 1;
+        currentSublevel = NextCount(currentSublevel, SaveData::MaxSubLevel);
         save.SubLevel = currentSublevel;
         UpdateSubLevelUI();
     }
@@ -262,8 +276,7 @@ void LMC_GamePlay::GameWin() {
     AdsManager::LevelCompletedEvent(currentLevel);
     StartCoroutine(GameWinLogic());
     UpgradeAi();
-    save.Coins += WinCredit;
-    coinsCredited += WinCredit;
+    coinsCredited = engine::SaturatingAdd(coinsCredited, CreditCoins(save, WinCredit));
     LMC_SaveSystem::SaveProgress();
 }
 
@@ -273,14 +286,14 @@ engine::Coroutine LMC_GamePlay::GameWinLogic() {
     if (IsSublevelCompleted()) {
         SetShown(SubLevelWinTitleObject, true);
     } else {
-        SaveData::Instance->Level += 1;
+        SaveData::Instance->Level = NextCount(SaveData::Instance->Level, SaveData::MaxLevel);
         SetShown(GameWinTitleObject, true);
     }
     if (EnableRewardSystem) CalculateRewards(true);
     LMC_SaveSystem::SaveProgress();
     ShowEndAd(levelWinPlacement, PlacementNames::LevelComplete, currentWinCounter, LevelWinCounter, WarnedWinCounter,
               "LevelWinCounter");
-    currentWinCounter += 1;
+    currentWinCounter = engine::SaturatingAdd(currentWinCounter, 1);
 }
 
 bool LMC_GamePlay::IsSublevelCompleted() {
@@ -312,7 +325,7 @@ engine::Coroutine LMC_GamePlay::GameLooseLogic() {
     if (EnableRewardSystem) CalculateRewards(false);
     ShowEndAd(levelFailedPlacement, PlacementNames::LevelFailed, currentLooseCounter, LevelLooseCounter,
               WarnedLooseCounter, "LevelLooseCounter");
-    currentLooseCounter += 1;
+    currentLooseCounter = engine::SaturatingAdd(currentLooseCounter, 1);
 }
 
 void LMC_GamePlay::ShowEndAd(const std::optional<AdPlacements>& placement, PlacementNames name, int counter, int every,
@@ -324,14 +337,14 @@ void LMC_GamePlay::ShowEndAd(const std::optional<AdPlacements>& placement, Place
 
 void LMC_GamePlay::CalculateRewards(bool win) {
     if (win) {
-        rewardAmount = GameReward.MultiplierCondition == RewardMultipliers::Score
-                           ? GameManager::Instance().Score * GameReward.BaseAmount
-                           : currentLevel * GameReward.BaseAmount;
+        rewardAmount = engine::SaturatingMul(GameReward.MultiplierCondition == RewardMultipliers::Score
+                                                 ? GameManager::Instance().Score
+                                                 : currentLevel,
+                                             GameReward.BaseAmount);
     } else {
         rewardAmount = GameReward.BaseAmount;
     }
-    SaveData::Instance->Coins += rewardAmount;
-    coinsCredited += rewardAmount;
+    coinsCredited = engine::SaturatingAdd(coinsCredited, CreditCoins(*SaveData::Instance, rewardAmount));
     LMC_SaveSystem::SaveProgress();
     SetText(RewardText, std::to_string(rewardAmount));
     SetShown(RewardPanel, true);

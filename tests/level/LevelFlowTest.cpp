@@ -12,6 +12,8 @@
 #include "game/scenes/LMC_SFXController.h"
 #include "engine/audio/AudioSource.h"
 
+#include <limits>
+
 namespace leveltest {
 namespace {
 
@@ -354,6 +356,57 @@ TEST_F(LevelScene, TheScoreTextFollowsTheGameManager) {
     GameManager::Instance().UpdateScore(5);
     GameManager::Instance().UpdateScore(5);
     EXPECT_EQ(TextOf(Find("HUD/ScorePanel/ScoreText")), "10");
+}
+
+// Coins and levels come from a file anyone can edit (its digest can be recomputed): every sum
+// stops at what the save can hold, and the save written after it loads again untouched.
+TEST_F(LevelScene, CoinAndLevelSumsStopAtWhatTheSaveHolds) {
+    struct Case {
+        const char* Name;
+        int Level, SubLevel, Coins, BaseAmount;
+        Halcyra::Loomcraft::RewardMultipliers Multiplier;
+        int Score;
+        int LevelAfter, CoinsAfter;
+    };
+    using Halcyra::Loomcraft::RewardMultipliers;
+    constexpr int Max = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {"coins near the top take the win credit", 4, 0, Max - 50, 0, RewardMultipliers::Level, 0, 4, Max},
+        {"the last level stays the last", SaveData::MaxLevel, 2, 0, 0, RewardMultipliers::Level, 0,
+         SaveData::MaxLevel, 100},
+        {"level times a large base", SaveData::MaxLevel, 0, 0, Max / 2, RewardMultipliers::Level, 0,
+         SaveData::MaxLevel, Max},
+        {"score times a large base", 1, 0, 0, Max / 2, RewardMultipliers::Score, Max, 1, Max},
+        {"a negative base leaves no debt", 1, 0, 50, -1000, RewardMultipliers::Level, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadLevel([&](SaveData& s) {
+            s.Level = c.Level;
+            s.SubLevel = c.SubLevel;
+            s.Coins = c.Coins;
+        });
+        Level().EnableRewardSystem = c.BaseAmount != 0;
+        Level().GameReward.BaseAmount = c.BaseAmount;
+        Level().GameReward.MultiplierCondition = c.Multiplier;
+        GameManager::Instance().Score = c.Score;
+        GameManager::Instance().UpdateScore(100); // stops at the top too
+        EXPECT_EQ(GameManager::Instance().Score, c.Score == Max ? Max : c.Score + 100);
+        GameManager::Instance().Score = c.Score;
+        GameManager::Instance().GameWin();
+        Eng().Advance(Level().GameWinDelay + 0.1);
+        EXPECT_EQ(Save().Level, c.LevelAfter);
+        EXPECT_EQ(Save().Coins, c.CoinsAfter);
+        EXPECT_EQ(TextOf(Find("HUD/SubLevelPanel/SubNextLevel")), std::to_string(static_cast<long long>(c.Level) + 1));
+
+        engine::LogCapture log;
+        SaveData::Instance.reset();
+        GameManager::Instance().InitializeGame();
+        EXPECT_FALSE(log.Contains("Resetting your progress")) << "what the game wrote it reads back";
+        EXPECT_EQ(Save().Coins, c.CoinsAfter);
+        SaveData::Instance.reset();
+        LMC_SaveSystem::DeleteProgress();
+    }
 }
 
 } // namespace
