@@ -1,6 +1,7 @@
 #include "platform/native/NotificationSchedule.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/storage/FileSystem.h"
 
@@ -20,19 +21,49 @@ std::int64_t NotificationSchedule::Now() const {
         .count();
 }
 
+namespace {
+// What this schedule itself can have written; anything else did not come from the game.
+std::string OutOfRange(int registeredTypes, int nextNumber, const std::vector<LocalNotification>& scheduled,
+                       const std::vector<LocalNotification>& delivered) {
+    if (registeredTypes < 0 || registeredTypes > AllNotificationTypes)
+        return "RegisteredTypes " + std::to_string(registeredTypes) + " is not a mask of the three types";
+    if (nextNumber < 1 || nextNumber > NotificationSchedule::MaxNumber)
+        return "NextNumber " + std::to_string(nextNumber) + " is out of range";
+    for (const auto* list : {&scheduled, &delivered})
+        for (const auto& n : *list) {
+            if (n.FireDate < 0 || n.FireDate > NotificationSchedule::MaxFireDate)
+                return "the fire date " + std::to_string(n.FireDate) + " of " + n.Identifier + " is out of range";
+            if (static_cast<int>(n.Repeat) < 0 || static_cast<int>(n.Repeat) > static_cast<int>(RepeatInterval::YEAR))
+                return "the repeat interval " + std::to_string(static_cast<int>(n.Repeat)) + " of " + n.Identifier +
+                       " is not one of the seven";
+            if (n.TimesDelivered < 0)
+                return "the delivery count " + std::to_string(n.TimesDelivered) + " of " + n.Identifier + " is negative";
+        }
+    return {};
+}
+} // namespace
+
 void NotificationSchedule::Load() {
-    if (FilePath.empty() || !engine::FileSystem::Exists(FilePath)) return;
-    std::string why;
-    auto text = engine::FileSystem::ReadAll(FilePath, &why);
+    if (FilePath.empty()) return;
+    auto file = engine::FileSystem::ReadRegularFile(FilePath, MaxFileBytes);
+    if (file.Status == engine::ReadStatus::Missing) return;
+    if (!file) {
+        // Perhaps a good schedule that cannot be opened just now: leave it for a later run.
+        WritesOff = true;
+        Error = "Local notifications: " + file.Error +
+                "; starting with an empty schedule, and this run does not write over the file";
+        engine::Log::Error(Error);
+        return;
+    }
     Record loaded;
-    engine::json::ReadResult read;
-    if (text) read = engine::json::FromJsonOverwrite(*text, loaded);
-    if (!text || !read) {
-        Error = "Local notifications: cannot read " + FilePath + " (" + (text ? read.Error : why) +
-                "); starting with an empty schedule";
+    auto read = engine::json::FromJsonOverwrite(file.Text, loaded);
+    const std::string problem =
+        read ? OutOfRange(loaded.RegisteredTypes, loaded.NextNumber, loaded.Scheduled, loaded.Delivered) : read.Error;
+    if (!problem.empty()) {
+        Error = "Local notifications: cannot read " + FilePath + " (" + problem + "); starting with an empty schedule";
         engine::Log::Error(Error);
         // Keep the unreadable file for a person to look at rather than overwriting it silently.
-        if (text) (void)engine::FileSystem::WriteAtomic(FilePath + ".unreadable", *text);
+        (void)engine::FileSystem::WriteAtomic(FilePath + ".unreadable", file.Text);
         return;
     }
     for (auto* list : {&loaded.Scheduled, &loaded.Delivered})
@@ -41,7 +72,7 @@ void NotificationSchedule::Load() {
 }
 
 void NotificationSchedule::Save() {
-    if (FilePath.empty()) return;
+    if (FilePath.empty() || WritesOff) return;
     Record out = Data;
     for (auto* list : {&out.Scheduled, &out.Delivered})
         for (auto& n : *list) n.PackUserInfo();
@@ -67,7 +98,11 @@ void NotificationSchedule::RegisterTypes(int typeMask) {
 }
 
 std::string NotificationSchedule::Schedule(LocalNotification notification) {
-    notification.Identifier = "local-" + std::to_string(Data.NextNumber++);
+    const int number = Data.NextNumber;
+    Data.NextNumber = std::min(engine::SaturatingAdd(number, 1), MaxNumber);
+    notification.Identifier = "local-" + std::to_string(number);
+    // Kept to what the next run reads back.
+    notification.FireDate = std::clamp<std::int64_t>(notification.FireDate, 0, MaxFireDate);
     notification.FireDateLocal = FormatLocalTime(notification.FireDate);
     notification.TimesDelivered = 0;
     Data.Scheduled.push_back(notification);
@@ -83,13 +118,16 @@ std::vector<LocalNotification> NotificationSchedule::CollectDue() {
             ++it;
             continue;
         }
-        ++it->TimesDelivered;
+        it->TimesDelivered = engine::SaturatingAdd(it->TimesDelivered, 1);
         due.push_back(*it);
         const std::int64_t step = RepeatSeconds(it->Repeat);
         if (step > 0) {
-            // Deliveries missed while the game was closed are shown once, not once each.
-            const std::int64_t missed = (now - it->FireDate) / step + 1;
-            it->FireDate += missed * step;
+            // Deliveries missed while the game was closed are shown once, not once each: the
+            // next one is the first whole step after now. The lateness is taken unsigned, so
+            // it is exact for any two dates with the fire date not after now.
+            const std::uint64_t late = static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(it->FireDate);
+            const auto intoStep = static_cast<std::int64_t>(late % static_cast<std::uint64_t>(step));
+            it->FireDate = engine::SaturatingAdd(now, step - intoStep);
             it->FireDateLocal = FormatLocalTime(it->FireDate);
             ++it;
         } else {

@@ -2,10 +2,13 @@
 // The desktop's local-notification centre: scheduled reminders kept in a JSON file of the
 // persistent data directory ("LocalNotifications.json"), so a reminder set in one run is still
 // pending in the next, plus the delivered ones until they are cleared. Every change is written
-// at once (atomically). A missing file is an empty schedule; an unreadable one is set aside
-// with an error and the schedule starts empty.
+// at once (atomically). A missing file is an empty schedule; one that is not a schedule this
+// code could have written (not JSON, values out of range) is set aside as "<file>.unreadable"
+// with an error and the schedule starts empty; one that cannot be read at all (no permission,
+// not a regular file, larger than MaxFileBytes) is left as it is and this run writes nothing.
 #include "platform/native/LocalNotification.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +21,10 @@ public:
     using Clock = std::function<std::int64_t()>; // seconds since the Unix epoch
 
     static constexpr const char* FileName = "LocalNotifications.json";
+    static constexpr std::size_t MaxFileBytes = 1 << 20;
+    // Fire dates run from the epoch to the end of the year 9999; numbering stops at a billion.
+    static constexpr std::int64_t MaxFireDate = 253402300799;
+    static constexpr int MaxNumber = 1'000'000'000;
 
     // `path` empty: kept in memory only.
     explicit NotificationSchedule(std::string path, Clock clock = {});
@@ -62,6 +69,7 @@ private:
     Clock Now_;
     Record Data;
     std::string Error;
+    bool WritesOff = false;
 };
 
 } // namespace platform

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
+#include <sys/stat.h>
 
 namespace {
 using platform::LocalNotification;
@@ -27,6 +29,10 @@ std::string TempDir(const std::string& name) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
+}
+
+std::string ReadText(const std::string& path) {
+    return engine::FileSystem::ReadAll(path).value_or("<missing>");
 }
 
 LocalNotification Reminder(std::int64_t fireDate, RepeatInterval repeat = RepeatInterval::HOUR) {
@@ -104,6 +110,83 @@ TEST(NotificationSchedule, AnUnreadableFileStartsEmptyAndIsKeptAside) {
     EXPECT_TRUE(s.Scheduled().empty());
     EXPECT_FALSE(s.LastError().empty());
     EXPECT_TRUE(engine::FileSystem::Exists(path + ".unreadable"));
+}
+
+// Values this schedule cannot have written (the file is plain JSON anyone can edit): the file
+// is set aside like any unreadable one, and the arithmetic on fire dates and numbers never
+// leaves its range.
+TEST(NotificationSchedule, ValuesOutOfRangeAreSetAsideAndDatesNeverOverflow) {
+    struct Case {
+        const char* Name;
+        std::string Text;
+        const char* Reason;
+    };
+    auto file = [](const std::string& nextNumber, const std::string& fireDate, const std::string& repeat,
+                   const std::string& times) {
+        return "{\"RegisteredTypes\": 7, \"NextNumber\": " + nextNumber + ", \"Scheduled\": [{\"Identifier\": \"local-1\", "
+               "\"FireDate\": " + fireDate + ", \"Repeat\": " + repeat + ", \"TimesDelivered\": " + times +
+               "}], \"Delivered\": []}";
+    };
+    const std::vector<Case> cases = {
+        {"fire date at the int64 minimum", file("2", "-9223372036854775808", "2", "0"), "fire date"},
+        {"fire date past the year 9999", file("2", "9223372036854775807", "2", "0"), "fire date"},
+        {"numbering at the int maximum", file("2147483647", "1000000", "2", "0"), "NextNumber"},
+        {"numbering at 0", file("0", "1000000", "2", "0"), "NextNumber"},
+        {"an eighth repeat interval", file("2", "1000000", "99", "0"), "repeat interval"},
+        {"negative deliveries", file("2", "1000000", "2", "-1"), "delivery count"},
+    };
+    engine::Log::SetConsole(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string dir = TempDir("range");
+        const std::string path = engine::FileSystem::Join(dir, NotificationSchedule::FileName);
+        ASSERT_TRUE(engine::FileSystem::WriteAtomic(path, c.Text));
+        NotificationSchedule s(path, [] { return std::int64_t{10'000}; });
+        EXPECT_TRUE(s.Scheduled().empty());
+        EXPECT_NE(s.LastError().find(c.Reason), std::string::npos) << s.LastError();
+        EXPECT_EQ(ReadText(path + ".unreadable"), c.Text);
+        EXPECT_EQ(s.Schedule(Reminder(20'000)), "local-1");
+    }
+    const std::string fine = TempDir("range_fine");
+    const std::string finePath = engine::FileSystem::Join(fine, NotificationSchedule::FileName);
+    ASSERT_TRUE(engine::FileSystem::WriteAtomic(finePath, file("1000000000", "0", "6", "2147483647")));
+    NotificationSchedule s(finePath, [] { return std::int64_t{10'000}; });
+    EXPECT_TRUE(s.LastError().empty()) << s.LastError();
+    EXPECT_EQ(s.Schedule(Reminder(20'000)), "local-1000000000");
+    EXPECT_EQ(s.Schedule(Reminder(20'000)), "local-1000000000") << "numbering stops at its top";
+    EXPECT_EQ(s.CollectDue().size(), 1u);
+    EXPECT_EQ(s.Delivered().back().TimesDelivered, 2147483647) << "the count stops at its top";
+    engine::Log::SetConsole(true);
+
+    // A reminder handed in with a date far in the past is kept to the epoch, and its next
+    // delivery after a long absence is the first whole hour after now.
+    std::int64_t now = 10'000;
+    NotificationSchedule memory("", [&] { return now; });
+    memory.Schedule(Reminder(std::numeric_limits<std::int64_t>::min(), RepeatInterval::HOUR));
+    EXPECT_EQ(memory.Scheduled()[0].FireDate, 0);
+    ASSERT_EQ(memory.CollectDue().size(), 1u);
+    EXPECT_EQ(memory.Scheduled()[0].FireDate, 10'800);
+    now = NotificationSchedule::MaxFireDate;
+    ASSERT_EQ(memory.CollectDue().size(), 1u);
+    EXPECT_GT(memory.Scheduled()[0].FireDate, now);
+    EXPECT_EQ(memory.Scheduled()[0].FireDate % 3600, 0);
+}
+
+// A schedule file that cannot be read (here a FIFO in its place) is left as it is: the run
+// starts with an empty schedule, never blocks, and writes nothing over it.
+TEST(NotificationSchedule, AFileThatCannotBeReadIsLeftAsItIs) {
+    const std::string dir = TempDir("fifo");
+    const std::string path = engine::FileSystem::Join(dir, NotificationSchedule::FileName);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    engine::Log::SetConsole(false);
+    NotificationSchedule s(path);
+    engine::Log::SetConsole(true);
+    EXPECT_NE(s.LastError().find("is a FIFO"), std::string::npos) << s.LastError();
+    s.CancelAll();
+    s.Schedule(Reminder(5));
+    EXPECT_EQ(s.Scheduled().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    EXPECT_FALSE(engine::FileSystem::Exists(path + ".unreadable"));
 }
 
 struct DesktopWorld : ::testing::Test {
