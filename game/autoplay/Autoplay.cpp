@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/Balance.h"
+#include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
 
 #include <CLI/CLI.hpp>
@@ -120,6 +121,11 @@ int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int lev
         if (auto* button = next->GetComponent<engine::Button>()) button->Click();
     }
     std::printf("autoplay  %d duels, %d won, %d level(s) completed\n", duels, wins, levelsDone);
+    std::fflush(stdout);
+    if (const int failed = Halcyra::Loomcraft::LMC_SaveSystem::FailedSaves(); failed > 0) {
+        std::cerr << "slapduel: " << failed << " save(s) of this run did not reach the save file (see the log)\n";
+        return 4;
+    }
     return levelsDone >= levels ? 0 : 1;
 }
 

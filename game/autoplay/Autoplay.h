@@ -2,7 +2,8 @@
 // The designer's and tester's runs of the duel without a person at the controls:
 //   slapduel --headless --autoplay [--skill perfect|human|random] [--levels N]
 //     a bot plays the player's side of the real game through whole levels, one line per
-//     slap and per duel on standard output;
+//     slap and per duel on standard output; it exits 0 when the levels were completed and
+//     saved, 1 when they were not completed, 4 when a save of the run did not reach the file;
 //   slapduel --headless --balance N [--skill ...]
 //     N duels per skill (or of the one skill given) from the current save, which is read
 //     but never written; prints win rate, slaps per duel and duel length. Nothing is drawn.

@@ -8,10 +8,25 @@
 #include "game/config/SharedUtils.h"
 #include "game/core/SaveData.h"
 
+#include <utility>
+
 namespace Halcyra::Loomcraft {
 namespace {
 constexpr std::string_view kResetWarning = "Save file modification detected, Resetting your progress !";
+
+// The save file this run found but could not read: neither written over nor deleted until
+// it is looked at again (the next LoadProgress).
+std::string LeftAlonePath;
+bool ToldLeftAlone = false;
+int FailedSaveCount = 0;
+
+bool IsLeftAlone(const std::string& path) { return !LeftAlonePath.empty() && LeftAlonePath == path; }
+
+void LeaveAlone(const std::string& path) {
+    LeftAlonePath = path;
+    ToldLeftAlone = false;
 }
+} // namespace
 
 std::string LMC_SaveSystem::GetSavePath() {
     return engine::FileSystem::Join(engine::Application::PersistentDataPath(), "SavedGame.json");
@@ -25,17 +40,31 @@ std::string LMC_SaveSystem::HashGenerator(std::string_view saveContent) {
     return engine::Sha256Hex(saveContent);
 }
 
+int LMC_SaveSystem::FailedSaves() { return FailedSaveCount; }
+
 bool LMC_SaveSystem::SaveProgress() {
     if (!SaveData::Instance) {
+        ++FailedSaveCount;
         engine::Log::Error("SaveProgress: there is no progress record to save");
         return false;
     }
-    SaveData::Instance->hashOfSaveData = HashGenerator(SaveObjectJSON());
     const std::string path = GetSavePath();
+    if (IsLeftAlone(path)) {
+        ++FailedSaveCount;
+        if (!std::exchange(ToldLeftAlone, true))
+            engine::Log::Error("Game save file not written: " + path +
+                               " could not be read at start, so this run leaves it as it is and keeps its "
+                               "progress in memory only");
+        return false;
+    }
+    SaveData::Instance->hashOfSaveData = HashGenerator(SaveObjectJSON());
     if (auto written = engine::FileSystem::WriteAtomic(path, engine::json::ToJson(*SaveData::Instance, true));
         !written) {
-        engine::Log::Error("Game save file could not be written (" + written.Error +
-                           "); the previous file is kept and this run's progress stays in memory");
+        ++FailedSaveCount;
+        const bool previous = engine::FileSystem::Exists(path);
+        engine::Log::Error("Game save file could not be written (" + written.Error + "); " +
+                           (previous ? "the previous file is kept" : "there is no save file yet") +
+                           " and this run's progress stays in memory");
         return false;
     }
     return true;
@@ -44,32 +73,56 @@ bool LMC_SaveSystem::SaveProgress() {
 void LMC_SaveSystem::LoadProgress() {
     if (!SaveData::Instance) SaveData::Instance = std::make_unique<SaveData>();
     const std::string path = GetSavePath();
-    if (!engine::FileSystem::Exists(path)) {
-        SaveProgress();
-        Shared::SharedUtils::ShowMessage_LMC("Game save file successfully created at: " + path);
+    if (IsLeftAlone(path)) LeftAlonePath.clear(); // looked at afresh
+
+    auto file = engine::FileSystem::ReadRegularFile(path, MaxFileBytes);
+    if (file.Status == engine::ReadStatus::Missing) {
+        if (SaveProgress()) Shared::SharedUtils::ShowMessage_LMC("Game save file successfully created at: " + path);
+        return;
+    }
+    if (!file) {
+        // Nothing was judged: the file may be a good save that cannot be opened just now.
+        LeaveAlone(path);
+        engine::Log::Error("Game save file cannot be read (" + file.Error +
+                           "); it is left as it is, and this run starts from a fresh record that is not saved");
         return;
     }
 
     std::string problem;
-    bool intact = false;
-    if (auto text = engine::FileSystem::ReadAll(path, &problem)) {
-        if (auto read = engine::json::FromJsonOverwrite(*text, *SaveData::Instance); !read)
-            problem = read.Error;
-        else
-            intact = HashGenerator(SaveObjectJSON()) == SaveData::Instance->hashOfSaveData;
+    if (auto read = engine::json::FromJsonOverwrite(file.Text, *SaveData::Instance); !read)
+        problem = read.Error;
+    else
+        problem = SaveData::Instance->OutOfRange();
+    if (problem.empty() && HashGenerator(SaveObjectJSON()) == SaveData::Instance->hashOfSaveData) {
+        Shared::SharedUtils::ShowMessage_LMC("Game save file successfully loaded from: " + path);
+        return;
     }
-    if (!intact) {
-        if (!problem.empty()) engine::Log::Warning("Game save file " + path + " cannot be used: " + problem);
-        SaveData::Instance = std::make_unique<SaveData>();
-        DeleteProgress();
-        SaveProgress();
-        engine::Log::Warning(kResetWarning);
+
+    if (!problem.empty()) engine::Log::Warning("Game save file " + path + " cannot be used: " + problem);
+    SaveData::Instance = std::make_unique<SaveData>();
+    engine::Log::Warning(kResetWarning);
+    // The rejected file stays beside the new one (the latest rejection only) for a person to
+    // look at, or to bring back.
+    const std::string rejected = path + ".rejected";
+    if (auto kept = engine::FileSystem::Rename(path, rejected); !kept) {
+        LeaveAlone(path);
+        engine::Log::Error("Game save file could not be set aside (" + kept.Error +
+                           "); it is left as it is, and this run's fresh record is not saved");
+        return;
     }
-    Shared::SharedUtils::ShowMessage_LMC("Game save file successfully loaded from: " + path);
+    if (SaveProgress())
+        Shared::SharedUtils::ShowMessage_LMC("Game save file replaced by a fresh one at: " + path +
+                                             "; the rejected file is kept at: " + rejected);
 }
 
 void LMC_SaveSystem::DeleteProgress() {
-    if (auto removed = engine::FileSystem::Remove(GetSavePath()); !removed) engine::Log::Error(removed.Error);
+    const std::string path = GetSavePath();
+    if (IsLeftAlone(path)) {
+        engine::Log::Error("Game save file not deleted: " + path +
+                           " could not be read at start, so this run leaves it as it is");
+        return;
+    }
+    if (auto removed = engine::FileSystem::Remove(path); !removed) engine::Log::Error(removed.Error);
 }
 
 } // namespace Halcyra::Loomcraft

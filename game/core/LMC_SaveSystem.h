@@ -5,9 +5,18 @@
 // treated as tampered with: progress is reset and the player starts over.
 //
 // The file is replaced atomically (temporary file, fsync, rename), so a crash mid-save
-// leaves the old or the new file. A file that cannot be read, is not JSON or holds members
-// of the wrong type is treated like a tampered one. A failed write logs an error, leaves
-// the old file as it was, and the run goes on with the record in memory.
+// leaves the old or the new file.
+//
+// A file that was read and judged unusable (not JSON, members of the wrong type, values out
+// of what play can reach, a digest that does not match) is moved aside to
+// "SavedGame.json.rejected" (the latest one) before the fresh record is written. A file that
+// is there but cannot be read (no permission, I/O error, too many open files, not a regular
+// file, larger than MaxFileBytes) is never judged: it is left exactly as it is, the run goes
+// on from a fresh record in memory, and no save of this run writes over or deletes it.
+//
+// A failed write logs an error, leaves the old file as it was, and the run goes on with the
+// record in memory.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,19 +24,24 @@ namespace Halcyra::Loomcraft {
 
 class LMC_SaveSystem {
 public:
+    // A save is a few hundred bytes plus a short entry per character.
+    static constexpr std::size_t MaxFileBytes = 4 << 20;
+
     static std::string GetSavePath();
     // Pretty JSON of SaveData::SaveObjectCreator(): the text the digest is taken over.
     static std::string SaveObjectJSON();
     // SHA-256 of the UTF-8 bytes, 64 lower-case hexadecimal digits.
     static std::string HashGenerator(std::string_view saveContent);
-    // Sets the digest and rewrites the whole file. False when the file could not be written
+    // Sets the digest and rewrites the whole file. False when the file was not written
     // (already logged; the record in memory is kept).
     static bool SaveProgress();
     // Reads the file into SaveData::Instance and verifies it (reset on mismatch), or creates
     // the file when there is none. Needs SaveData::Instance.
     static void LoadProgress();
-    // Deletes the file if there is one.
+    // Deletes the file if there is one (not one this run could not read).
     static void DeleteProgress();
+    // Saves of this process that did not reach the file.
+    static int FailedSaves();
 };
 
 } // namespace Halcyra::Loomcraft

@@ -1,5 +1,6 @@
 // The save file: its exact form, its digest, and what happens to damaged or edited files.
 #include "support/GameTestRun.h"
+#include "support/ScopedLimit.h"
 
 #include "engine/core/Log.h"
 #include "engine/crypto/Sha256.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -20,6 +22,7 @@
 using namespace Halcyra::Loomcraft;
 using testsupport::GameTestRun;
 using testsupport::ReadFile;
+using testsupport::ScopedLimit;
 
 namespace {
 void WriteFile(const std::string& path, const std::string& text) {
@@ -240,6 +243,8 @@ TEST_F(SaveSystemTest, EditedAndDamagedFiles) {
             EXPECT_EQ(SaveData::Instance->Coins, 0);
             EXPECT_EQ(SaveData::Instance->Level, 1);
             EXPECT_EQ(ReadFile(Run.SavePath()), InitialText(engine::Sha256Hex(InitialText(""))));
+            EXPECT_EQ(ReadFile(Run.SavePath() + ".rejected"), edited) << "the rejected file is kept beside";
+            EXPECT_FALSE(Log.Contains("successfully loaded"));
         } else {
             EXPECT_EQ(SaveData::Instance->Coins, 1234);
             EXPECT_EQ(SaveData::Instance->PlayersData.size(), 8u);
@@ -259,19 +264,21 @@ TEST_F(SaveSystemTest, EditedVolumeIsUsed) {
 TEST_F(SaveSystemTest, FailedWriteKeepsTheOldFileAndTheRunGoesOn) {
     GameManager::Instance().InitializeGame();
     const std::string before = ReadFile(Run.SavePath());
-    // A directory where the temporary file must go makes every write fail, even for root.
-    std::filesystem::create_directory(Run.SavePath() + ".tmp");
 
     SaveData::Instance->Coins = 500;
-    EXPECT_FALSE(LMC_SaveSystem::SaveProgress());
+    {
+        ScopedLimit full(RLIMIT_FSIZE, 100); // storage full, for root too
+        EXPECT_FALSE(LMC_SaveSystem::SaveProgress());
+    }
 
     EXPECT_EQ(ReadFile(Run.SavePath()), before);
     EXPECT_EQ(SaveData::Instance->Coins, 500);
     ASSERT_FALSE(Log.Lines().empty());
     EXPECT_EQ(Log.Lines().back().Level, engine::LogLevel::Error);
     EXPECT_NE(Log.Lines().back().Text.find("Game save file could not be written"), std::string::npos);
+    EXPECT_NE(Log.Lines().back().Text.find("the previous file is kept"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Run.Data.Path), {}), 1) << "no temporary is left";
 
-    std::filesystem::remove(Run.SavePath() + ".tmp");
     EXPECT_TRUE(LMC_SaveSystem::SaveProgress()); // storage back: the next save lands
     LoadAgain();
     EXPECT_EQ(SaveData::Instance->Coins, 500);
@@ -298,6 +305,121 @@ TEST_F(SaveSystemTest, ResetOfAllProgress) {
 
     EXPECT_EQ(ReadFile(Run.SavePath()), InitialText(engine::Sha256Hex(InitialText(""))));
     EXPECT_FALSE(Log.Contains(kResetWarning));
+}
+
+TEST_F(SaveSystemTest, AFirstSaveThatCannotBeWrittenSaysSo) {
+    Halcyra::Shared::SharedUtils::EnableLogs = true;
+    {
+        ScopedLimit full(RLIMIT_FSIZE, 100);
+        GameManager::Instance().InitializeGame();
+    }
+    EXPECT_FALSE(engine::FileSystem::Exists(Run.SavePath()));
+    EXPECT_FALSE(Log.Contains("successfully created")) << "no file was created";
+    EXPECT_TRUE(Log.Contains("there is no save file yet"));
+    EXPECT_GE(LMC_SaveSystem::FailedSaves(), 1);
+}
+
+// Values the game cannot produce, in a file whose digest was recomputed to match them.
+TEST_F(SaveSystemTest, ValuesPlayCannotReachResetProgressAndTheFileIsKeptAside) {
+    struct Case {
+        const char* Name;
+        std::function<void(SaveData&)> Edit;
+        bool Resets;
+    };
+    const std::vector<Case> cases = {
+        {"level 0", [](SaveData& s) { s.Level = 0; }, true},
+        {"negative level", [](SaveData& s) { s.Level = -3; }, true},
+        {"level past the last", [](SaveData& s) { s.Level = SaveData::MaxLevel + 1; }, true},
+        {"negative sub-level", [](SaveData& s) { s.SubLevel = -1; }, true},
+        {"sub-level past the last", [](SaveData& s) { s.SubLevel = SaveData::MaxSubLevel + 1; }, true},
+        {"negative coins", [](SaveData& s) { s.Coins = -1; }, true},
+        {"coins at the int minimum", [](SaveData& s) { s.Coins = INT_MIN; }, true},
+        {"no health", [](SaveData& s) { s.PlayerHealth = 0; }, true},
+        {"slap power past a billion", [](SaveData& s) { s.SlapPower = SaveData::MaxFighterStat + 1; }, true},
+        {"negative price", [](SaveData& s) { s.HealthPrice = -200; }, true},
+        {"opponent with no health", [](SaveData& s) { s.AiHealth = 0.f; }, true},
+        {"opponent with negative power", [](SaveData& s) { s.AiSlapPower = -40.f; }, true},
+        {"six health upgrades", [](SaveData& s) { s.PlayerHealthPurchaseCounter = 6; }, true},
+        {"negative slap upgrades", [](SaveData& s) { s.PlayerSlapPowerPurchaseCounter = -1; }, true},
+        {"growth counter above five", [](SaveData& s) { s.AiIncreaseCounter = 6; }, true},
+        {"negative growth counter", [](SaveData& s) { s.AiIncreaseCounter = -1; }, true},
+        {"an eighth opponent look", [](SaveData& s) { s.AiObjectCounter = 7; }, true},
+        {"more characters than a game has",
+         [](SaveData& s) { s.PlayersData.assign(SaveData::MaxCharacters + 1, PlayerData(true)); }, true},
+        {"negative house-ad counter", [](SaveData& s) { s.TamselAdsConditionalCounter = -1; }, true},
+        {"every value at its top", [](SaveData& s) {
+             s.Level = SaveData::MaxLevel;
+             s.SubLevel = SaveData::MaxSubLevel;
+             s.Coins = INT_MAX;
+             s.PlayerHealth = s.SlapPower = s.HealthPrice = s.SlapPowerPrice = SaveData::MaxFighterStat;
+             s.AiHealth = s.AiSlapPower = std::numeric_limits<float>::max();
+             s.PlayerHealthPurchaseCounter = s.PlayerSlapPowerPurchaseCounter = SaveData::MaxPurchases;
+             s.AiIncreaseCounter = SaveData::MaxAiIncreaseCounter;
+             s.AiObjectCounter = SaveData::MaxAiObjectCounter;
+             s.PlayersData.assign(SaveData::MaxCharacters, PlayerData(true));
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SaveData::Instance = std::make_unique<SaveData>();
+        MakeProgress(*SaveData::Instance);
+        c.Edit(*SaveData::Instance);
+        ASSERT_TRUE(LMC_SaveSystem::SaveProgress()); // a digest that matches
+        const std::string written = ReadFile(Run.SavePath());
+        std::filesystem::remove(Run.SavePath() + ".rejected");
+        engine::Log::StartCapture();
+
+        LoadAgain();
+
+        EXPECT_EQ(Log.Count(kResetWarning), c.Resets ? 1 : 0);
+        if (c.Resets) {
+            EXPECT_EQ(SaveData::Instance->Level, 1);
+            EXPECT_EQ(SaveData::Instance->Coins, 0);
+            EXPECT_EQ(ReadFile(Run.SavePath() + ".rejected"), written);
+            EXPECT_TRUE(Log.Contains("cannot be used"));
+        } else {
+            EXPECT_EQ(ReadFile(Run.SavePath()), written);
+            EXPECT_FALSE(engine::FileSystem::Exists(Run.SavePath() + ".rejected"));
+        }
+    }
+}
+
+// A good save that cannot be opened at the moment (here: too many open files, which holds
+// for root too) is not judged: it stays exactly as it is and nothing of the run touches it.
+TEST_F(SaveSystemTest, ASaveThatCannotBeOpenedIsLeftAsItIsForTheWholeRun) {
+    Halcyra::Shared::SharedUtils::EnableLogs = true;
+    GameManager::Instance().InitializeGame();
+    MakeProgress(*SaveData::Instance);
+    ASSERT_TRUE(LMC_SaveSystem::SaveProgress());
+    const std::string good = ReadFile(Run.SavePath());
+    const int failedBefore = LMC_SaveSystem::FailedSaves();
+    engine::Log::StartCapture();
+
+    {
+        ScopedLimit noFiles(RLIMIT_NOFILE, ScopedLimit::NoMoreFiles());
+        LoadAgain();
+    }
+    EXPECT_FALSE(Log.Contains(kResetWarning));
+    EXPECT_FALSE(Log.Contains("successfully loaded"));
+    EXPECT_TRUE(Log.Contains("Game save file cannot be read"));
+    EXPECT_TRUE(Log.Contains("Too many open files"));
+    EXPECT_EQ(SaveData::Instance->Coins, 0) << "the run goes on from a fresh record";
+
+    // Nothing the run does reaches the file: saves, a reset from the menu.
+    SaveData::Instance->Coins = 100;
+    EXPECT_FALSE(LMC_SaveSystem::SaveProgress());
+    EXPECT_FALSE(LMC_SaveSystem::SaveProgress());
+    LMC_SaveSystem::DeleteProgress();
+    EXPECT_EQ(ReadFile(Run.SavePath()), good);
+    EXPECT_FALSE(engine::FileSystem::Exists(Run.SavePath() + ".rejected"));
+    EXPECT_EQ(LMC_SaveSystem::FailedSaves(), failedBefore + 2);
+    EXPECT_EQ(Log.Count("Game save file not written"), 1) << "said once, not at every save";
+
+    // The next run can open it and plays on from it.
+    LoadAgain();
+    EXPECT_FALSE(Log.Contains(kResetWarning));
+    EXPECT_EQ(SaveData::Instance->Coins, 1234);
+    EXPECT_TRUE(LMC_SaveSystem::SaveProgress());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -59,10 +60,14 @@ struct GameRun {
     std::string All() const { return Out + Err; }
 };
 
+// Runs in the child between fork and exec (async-signal-safe calls only): lowers a limit,
+// drops a capability. Returns false to stop the run (exit code 127).
+using ChildSetUp = std::function<bool()>;
+
 // Runs SLAPDUEL_BINARY with `args`; kills it after `timeout`.
 inline GameRun RunGame(const std::vector<std::string>& args,
                        std::chrono::milliseconds timeout = std::chrono::seconds(120),
-                       const std::string& binary = SLAPDUEL_BINARY) {
+                       const std::string& binary = SLAPDUEL_BINARY, const ChildSetUp& setUp = {}) {
     GameRun run;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return run;
@@ -78,7 +83,22 @@ inline GameRun RunGame(const std::vector<std::string>& args,
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, binary.c_str(), &fa, nullptr, argv.data(), environ);
+    int rc = 0;
+    if (!setUp) {
+        rc = posix_spawn(&pid, binary.c_str(), &fa, nullptr, argv.data(), environ);
+    } else {
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            close(out[0]);
+            close(err[0]);
+            if (!setUp()) _exit(127);
+            execve(binary.c_str(), argv.data(), environ);
+            _exit(127);
+        }
+        rc = pid < 0 ? errno : 0;
+    }
     posix_spawn_file_actions_destroy(&fa);
     close(out[1]);
     close(err[1]);
@@ -121,11 +141,12 @@ inline GameRun RunGame(const std::vector<std::string>& args,
 
 // The usual headless run: --headless, a data directory, optional script, extra flags.
 inline GameRun RunHeadless(const TempDir& data, const std::vector<std::string>& extra,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
+                           std::chrono::milliseconds timeout = std::chrono::seconds(120),
+                           const ChildSetUp& setUp = {}) {
     std::vector<std::string> args{"--headless", "--data-dir", data.Str(), "--resources",
                                   std::string(SLAPDUEL_SOURCE_DIR) + "/resources"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunGame(args, timeout);
+    return RunGame(args, timeout, SLAPDUEL_BINARY, setUp);
 }
 
 } // namespace testsupport
