@@ -34,11 +34,13 @@ constexpr double DuelTimeLimit = 600.0; // game seconds; a duel that runs longer
 std::unique_ptr<SaveData> ReadSave() {
     auto record = std::make_unique<SaveData>();
     const std::string path = LMC_SaveSystem::GetSavePath();
-    if (!engine::FileSystem::Exists(path)) return record;
-    std::string problem;
-    auto text = engine::FileSystem::ReadAll(path, &problem);
+    auto file = engine::FileSystem::ReadRegularFile(path, LMC_SaveSystem::MaxFileBytes);
+    if (file.Status == engine::ReadStatus::Missing) return record;
+    std::string problem = file.Error;
+    const bool text = static_cast<bool>(file);
     if (text) {
-        if (auto read = engine::json::FromJsonOverwrite(*text, *record); !read) problem = read.Error;
+        if (auto read = engine::json::FromJsonOverwrite(file.Text, *record); !read) problem = read.Error;
+        else problem = record->OutOfRange();
     }
     if (text && problem.empty()) {
         auto previous = std::move(SaveData::Instance);

@@ -109,17 +109,20 @@ TEST(AtomicWrite, TwoWritersOnOneFileNeverMix) {
         writers.push_back(pid);
     }
     int mixed = 0, reads = 0;
+    bool done[2] = {false, false};
+    int status[2] = {0, 0};
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         std::chrono::steady_clock::now() < until; ++reads) {
+         !(done[0] && done[1]) && std::chrono::steady_clock::now() < until; ++reads) {
         const std::string now = ReadFile(path);
         if (now != a && now != b) ++mixed;
-        int status = 0;
-        if (::waitpid(writers[0], &status, WNOHANG) == 0 || ::waitpid(writers[1], &status, WNOHANG) == 0) continue;
-        break;
+        for (int i = 0; i < 2; ++i) {
+            int s = 0;
+            if (!done[i] && ::waitpid(writers[i], &s, WNOHANG) == writers[i]) done[i] = true, status[i] = s;
+        }
     }
-    for (pid_t pid : writers) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+    for (int i = 0; i < 2; ++i) {
+        if (!done[i]) ::waitpid(writers[i], &status[i], 0);
+        EXPECT_TRUE(WIFEXITED(status[i]) && WEXITSTATUS(status[i]) == 0) << "every write of both writers lands";
     }
     EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
     EXPECT_EQ(Names(dir), std::vector<std::string>{"save.json"});
