@@ -96,7 +96,8 @@ namespace {
 int CreditCoins(SaveData& save, int amount) {
     const int before = save.Coins;
     save.Coins = std::max(0, engine::SaturatingAdd(save.Coins, amount));
-    return save.Coins - before;
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(save.Coins) - before,
+                                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 int NextCount(int value, int limit) { return std::min(engine::SaturatingAdd(value, 1), limit); }
 } // namespace
