@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <random>
 #include <regex>
@@ -88,6 +89,46 @@ TEST(JsonRecord, FloatsReadBackBitForBit) {
         FloatBox back{42.f};
         ASSERT_TRUE(engine::json::FromJsonOverwrite(text, back)) << text;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(back.V), std::bit_cast<std::uint32_t>(f)) << text;
+    }
+}
+
+// The written form of awkward values, and texts that must be read as floats straight from
+// their digits: the last two lie a hair either side of the midpoint between 1 and the next
+// float up, and through a double both would land on the midpoint and round down to 1.
+TEST(JsonRecord, TrickyFloatsKeepTheirExactForm) {
+    struct Written {
+        float Value;
+        const char* Text;
+    } written[] = {
+        {0.1f, "0.1"},
+        {-0.f, "-0.0"},
+        {1e-7f, "1.0e-07"},
+        {1e-45f, "1.0e-45"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {16777216.f, "16777216.0"},
+        {1.17549435e-38f, "1.1754944e-38"},
+        {123456.79f, "123456.79"},
+        {std::numeric_limits<float>::infinity(), "0.0"}, // a value that cannot be written reads as zero
+        {std::numeric_limits<float>::quiet_NaN(), "0.0"},
+    };
+    for (const auto& w : written)
+        EXPECT_EQ(engine::json::ToJson(FloatBox{w.Value}), std::string("{\"V\":") + w.Text + "}") << w.Text;
+    Record sum;
+    sum.D = 0.1 + 0.2;
+    EXPECT_NE(engine::json::ToJson(sum).find(R"("D":0.30000000000000004,)"), std::string::npos);
+
+    struct Read {
+        const char* Text;
+        float Value;
+    } read[] = {
+        {"1.00000005960464477539062500001", 1.0000001f},
+        {"1.00000005960464477539062499999", 1.f},
+        {"-2.5E+3", -2500.f},
+    };
+    for (const auto& r : read) {
+        FloatBox back{42.f};
+        ASSERT_TRUE(engine::json::FromJsonOverwrite(std::string("{\"V\": ") + r.Text + "}", back)) << r.Text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(back.V), std::bit_cast<std::uint32_t>(r.Value)) << r.Text;
     }
 }
 
