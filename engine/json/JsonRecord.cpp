@@ -1,6 +1,7 @@
 #include "engine/json/JsonRecord.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace engine::json::detail {
 namespace {
@@ -18,36 +19,73 @@ std::string WithFraction(std::string s) {
     return s + ".0";
 }
 
-class RawFloatSax {
+// Builds the document through nlohmann's public SAX interface, keeping fractional numbers
+// as their source text.
+class RawFloatSax final : public nlohmann::json_sax<nlohmann::json> {
 public:
-    explicit RawFloatSax(nlohmann::json& root) : Dom(root, false) {}
-    bool null() { return Dom.null(); }
-    bool boolean(bool v) { return Dom.boolean(v); }
-    bool number_integer(nlohmann::json::number_integer_t v) { return Dom.number_integer(v); }
-    bool number_unsigned(nlohmann::json::number_unsigned_t v) { return Dom.number_unsigned(v); }
-    bool number_float(nlohmann::json::number_float_t, const std::string& s) {
+    explicit RawFloatSax(nlohmann::json& root) : Root(root) {}
+    bool null() override { return Add(nullptr); }
+    bool boolean(bool v) override { return Add(v); }
+    bool number_integer(number_integer_t v) override { return Add(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Add(v); }
+    bool number_float(number_float_t, const string_t& s) override {
         std::string tagged(kRawTag);
         tagged += s;
-        return Dom.string(tagged);
+        return Add(std::move(tagged));
     }
-    bool string(std::string& v) {
+    bool string(string_t& v) override {
         if (v.starts_with(kRawTag)) v.erase(0, 1); // never let text pose as a number
-        return Dom.string(v);
+        return Add(std::move(v));
     }
-    bool binary(nlohmann::json::binary_t& v) { return Dom.binary(v); }
-    bool start_object(std::size_t n) { return Dom.start_object(n); }
-    bool key(std::string& k) { return Dom.key(k); }
-    bool end_object() { return Dom.end_object(); }
-    bool start_array(std::size_t n) { return Dom.start_array(n); }
-    bool end_array() { return Dom.end_array(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+    bool binary(binary_t& v) override { return Add(nlohmann::json::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return Open(nlohmann::json::object()); }
+    bool key(string_t& k) override {
+        Key = std::move(k);
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(nlohmann::json::array()); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception& ex) override {
         Error = "not valid JSON at byte " + std::to_string(position) + " (" + ex.what() + ")";
         return false;
     }
     std::string Error;
 
 private:
-    nlohmann::detail::json_sax_dom_parser<nlohmann::json> Dom;
+    // Places a value where the parser stands: the root, the next element of the open array,
+    // or the member named by the last key (a repeated key keeps its last value).
+    nlohmann::json* Place(nlohmann::json&& value) {
+        if (Stack.empty()) {
+            Root = std::move(value);
+            return &Root;
+        }
+        nlohmann::json& parent = *Stack.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        nlohmann::json& member = parent[Key];
+        member = std::move(value);
+        return &member;
+    }
+    bool Add(nlohmann::json&& value) {
+        Place(std::move(value));
+        return true;
+    }
+    // Only the innermost open container grows, so the pointers to the outer ones stay good.
+    bool Open(nlohmann::json&& container) {
+        Stack.push_back(Place(std::move(container)));
+        return true;
+    }
+    bool Close() {
+        Stack.pop_back();
+        return true;
+    }
+
+    nlohmann::json& Root;
+    std::vector<nlohmann::json*> Stack;
+    std::string Key;
 };
 
 } // namespace
@@ -103,13 +141,11 @@ ReadResult Parse(std::string_view text, nlohmann::json& out) {
     return {};
 }
 
-const std::string* RawNumber(const nlohmann::json& value) {
-    if (!value.is_string()) return nullptr;
-    const auto& s = value.get_ref<const std::string&>();
-    if (!s.starts_with(kRawTag)) return nullptr;
-    static thread_local std::string digits;
-    digits.assign(s, kRawTag.size());
-    return &digits;
+std::optional<std::string_view> RawNumber(const nlohmann::json& value) {
+    if (!value.is_string()) return std::nullopt;
+    const std::string_view s = value.get_ref<const std::string&>();
+    if (!s.starts_with(kRawTag)) return std::nullopt;
+    return s.substr(kRawTag.size());
 }
 
 } // namespace engine::json::detail

@@ -33,8 +33,9 @@ void WriteString(std::string& out, std::string_view text);
 // Parses text keeping the exact digits of every fractional number, so floats are read
 // from their own text rather than through a double.
 ReadResult Parse(std::string_view text, nlohmann::json& out);
-// A fractional number as kept by Parse: its source text, or null when the value is not one.
-const std::string* RawNumber(const nlohmann::json& value);
+// A fractional number as kept by Parse: its source text (valid while `value` lives), or
+// nothing when the value is not one.
+std::optional<std::string_view> RawNumber(const nlohmann::json& value);
 
 template <typename T>
 struct IsVector : std::false_type {};
@@ -129,7 +130,7 @@ public:
                                                    std::numeric_limits<long long>::max()))
                 return Fail(path, "a number in range");
             if (j.is_number_integer()) n = j.get<long long>();
-            else if (const std::string* raw = RawNumber(j)) {
+            else if (const auto raw = RawNumber(j)) {
                 double d = 0;
                 auto r = std::from_chars(raw->data(), raw->data() + raw->size(), d);
                 if (r.ec != std::errc() || d != std::floor(d) || std::fabs(d) > 9.0e15) return Fail(path, "a whole number");
@@ -143,7 +144,7 @@ public:
             v = static_cast<T>(n);
         } else if constexpr (std::is_floating_point_v<T>) {
             if (j.is_number_integer()) v = static_cast<T>(j.get<long long>());
-            else if (const std::string* raw = RawNumber(j)) {
+            else if (const auto raw = RawNumber(j)) {
                 auto r = std::from_chars(raw->data(), raw->data() + raw->size(), v);
                 if (r.ec != std::errc()) return Fail(path, "a number in range");
             } else return Fail(path, "a number");
