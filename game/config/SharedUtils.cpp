@@ -7,6 +7,8 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/Preferences.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -36,20 +38,14 @@ bool HasErrorWord(std::string_view query, bool withFailed) {
     return false;
 }
 
-// Store ids come from the studio's server; anything outside the characters ids are made
-// of is percent-encoded so an id can never add parameters or a path to the store link.
+// Store ids come from the studio's server; everything but letters, digits and "-._~" is
+// percent-encoded, so an id can never add parameters or a path to the store link.
 std::string EncodeId(std::string_view id) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : id) {
-        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xf];
-        }
-    }
+    if (id.empty()) return {};
+    char* escaped = curl_easy_escape(nullptr, id.data(), static_cast<int>(id.size()));
+    if (!escaped) return {}; // out of memory: no link rather than an unescaped one
+    std::string out(escaped);
+    curl_free(escaped);
     return out;
 }
 

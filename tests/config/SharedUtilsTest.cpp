@@ -110,6 +110,7 @@ TEST(StoreLinks, OpenAppURLByPlatform) {
         // An id from the server cannot add parameters or break out of the link.
         {Platforms::Google, "a.b&referrer=evil x",
          "https://play.google.com/store/apps/details?id=a.b%26referrer%3Devil%20x"},
+        {Platforms::Apple, "1/../2?x#y~z", "itms-apps://itunes.apple.com/app/id1%2F..%2F2%3Fx%23y~z"},
     };
     for (const auto& c : cases) {
         opened.clear();
