@@ -1,6 +1,6 @@
 #pragma once
-// What the audio backends need to know of a WAV file without decoding it: its format and
-// length, read from the RIFF header (the "fmt " and "data" chunks).
+// What the audio backends need to know of a WAV file: its format and length, as SDL's WAV
+// loader reads it (compressed files report the format they decode to).
 #include <string>
 
 namespace engine {
