@@ -1,245 +1,123 @@
 #include "game/core/SharedEnums.h"
 
+#include <cstddef>
+
 namespace Halcyra::Shared {
+namespace {
 
-std::string_view ToString(Orientation value) {
-    switch (value) {
-    case Orientation::Landscape:
-        return "Landscape";
-    case Orientation::Portrait:
-        return "Portrait";
-    }
+template <typename E>
+struct Named {
+    E Value;
+    std::string_view Name;
+};
+
+template <typename E, std::size_t N>
+std::string_view NameIn(const Named<E> (&table)[N], E value) {
+    for (const auto& entry : table)
+        if (entry.Value == value) return entry.Name;
     return {};
 }
 
-std::string_view ToString(Brands value) {
-    switch (value) {
-    case Brands::Emberlynx:
-        return "Emberlynx";
-    case Brands::Quillstone:
-        return "Quillstone";
-    case Brands::Vexmoor:
-        return "Vexmoor";
-    case Brands::Duskhaven:
-        return "Duskhaven";
-    }
-    return {};
-}
+constexpr Named<Orientation> OrientationNames[] = {
+    {Orientation::Landscape, "Landscape"}, {Orientation::Portrait, "Portrait"},
+};
 
-std::string_view ToString(Platforms value) {
-    switch (value) {
-    case Platforms::Google:
-        return "Google";
-    case Platforms::Apple:
-        return "Apple";
-    case Platforms::Amazon:
-        return "Amazon";
-    case Platforms::UDP:
-        return "UDP";
-    }
-    return {};
-}
+constexpr Named<Brands> BrandsNames[] = {
+    {Brands::Emberlynx, "Emberlynx"}, {Brands::Quillstone, "Quillstone"}, {Brands::Vexmoor, "Vexmoor"},
+    {Brands::Duskhaven, "Duskhaven"},
+};
 
-std::string_view ToString(ProjectCategory value) {
-    switch (value) {
-    case ProjectCategory::Action:
-        return "Action";
-    case ProjectCategory::Adventure:
-        return "Adventure";
-    case ProjectCategory::Arcade:
-        return "Arcade";
-    case ProjectCategory::Board:
-        return "Board";
-    case ProjectCategory::Card:
-        return "Card";
-    case ProjectCategory::Casino:
-        return "Casino";
-    case ProjectCategory::Casual:
-        return "Casual";
-    case ProjectCategory::Education:
-        return "Education";
-    case ProjectCategory::Music:
-        return "Music";
-    case ProjectCategory::Puzzle:
-        return "Puzzle";
-    case ProjectCategory::Racing:
-        return "Racing";
-    case ProjectCategory::RolePlaying:
-        return "RolePlaying";
-    case ProjectCategory::Simulation:
-        return "Simulation";
-    case ProjectCategory::Sports:
-        return "Sports";
-    case ProjectCategory::Strategy:
-        return "Strategy";
-    case ProjectCategory::Trivia:
-        return "Trivia";
-    case ProjectCategory::Word:
-        return "Word";
-    }
-    return {};
-}
+constexpr Named<Platforms> PlatformsNames[] = {
+    {Platforms::Google, "Google"}, {Platforms::Apple, "Apple"}, {Platforms::Amazon, "Amazon"},
+    {Platforms::UDP, "UDP"},
+};
 
-std::string_view ToString(PlacementTypes value) {
-    switch (value) {
-    case PlacementTypes::Network:
-        return "Network";
-    case PlacementTypes::CrossPromo:
-        return "CrossPromo";
-    case PlacementTypes::Both:
-        return "Both";
-    }
-    return {};
-}
+constexpr Named<ProjectCategory> ProjectCategoryNames[] = {
+    {ProjectCategory::Action, "Action"}, {ProjectCategory::Adventure, "Adventure"},
+    {ProjectCategory::Arcade, "Arcade"}, {ProjectCategory::Board, "Board"}, {ProjectCategory::Card, "Card"},
+    {ProjectCategory::Casino, "Casino"}, {ProjectCategory::Casual, "Casual"},
+    {ProjectCategory::Education, "Education"}, {ProjectCategory::Music, "Music"},
+    {ProjectCategory::Puzzle, "Puzzle"}, {ProjectCategory::Racing, "Racing"},
+    {ProjectCategory::RolePlaying, "RolePlaying"}, {ProjectCategory::Simulation, "Simulation"},
+    {ProjectCategory::Sports, "Sports"}, {ProjectCategory::Strategy, "Strategy"},
+    {ProjectCategory::Trivia, "Trivia"}, {ProjectCategory::Word, "Word"},
+};
 
-std::string_view ToString(PlacementNames value) {
-    switch (value) {
-    case PlacementNames::MainMenu:
-        return "MainMenu";
-    case PlacementNames::LevelSelection:
-        return "LevelSelection";
-    case PlacementNames::PlayerSelection:
-        return "PlayerSelection";
-    case PlacementNames::LoadingScreen:
-        return "LoadingScreen";
-    case PlacementNames::PauseScreen:
-        return "PauseScreen";
-    case PlacementNames::LevelComplete:
-        return "LevelComplete";
-    case PlacementNames::LevelFailed:
-        return "LevelFailed";
-    }
-    return {};
-}
+constexpr Named<PlacementTypes> PlacementTypesNames[] = {
+    {PlacementTypes::Network, "Network"}, {PlacementTypes::CrossPromo, "CrossPromo"},
+    {PlacementTypes::Both, "Both"},
+};
 
-std::string_view ToString(AdTypes value) {
-    switch (value) {
-    case AdTypes::ICON:
-        return "ICON";
-    case AdTypes::INTERSTITIAL:
-        return "INTERSTITIAL";
-    case AdTypes::NATIVE:
-        return "NATIVE";
-    case AdTypes::VIDEO:
-        return "VIDEO";
-    case AdTypes::BANNER:
-        return "BANNER";
-    case AdTypes::REWARDED:
-        return "REWARDED";
-    }
-    return {};
-}
+constexpr Named<PlacementNames> PlacementNamesNames[] = {
+    {PlacementNames::MainMenu, "MainMenu"}, {PlacementNames::LevelSelection, "LevelSelection"},
+    {PlacementNames::PlayerSelection, "PlayerSelection"}, {PlacementNames::LoadingScreen, "LoadingScreen"},
+    {PlacementNames::PauseScreen, "PauseScreen"}, {PlacementNames::LevelComplete, "LevelComplete"},
+    {PlacementNames::LevelFailed, "LevelFailed"},
+};
 
-std::string_view ToString(Scenes value) {
-    switch (value) {
-    case Scenes::SplashScreen:
-        return "SplashScreen";
-    case Scenes::MainMenu:
-        return "MainMenu";
-    case Scenes::LoadingScreen:
-        return "LoadingScreen";
-    case Scenes::PlayerSelection:
-        return "PlayerSelection";
-    case Scenes::GamePlay:
-        return "GamePlay";
-    }
-    return {};
-}
+constexpr Named<AdTypes> AdTypesNames[] = {
+    {AdTypes::ICON, "ICON"}, {AdTypes::INTERSTITIAL, "INTERSTITIAL"}, {AdTypes::NATIVE, "NATIVE"},
+    {AdTypes::VIDEO, "VIDEO"}, {AdTypes::BANNER, "BANNER"}, {AdTypes::REWARDED, "REWARDED"},
+};
 
-std::string_view ToString(GameMode value) {
-    switch (value) {
-    case GameMode::LevelMode:
-        return "LevelMode";
-    case GameMode::SurvivalMode:
-        return "SurvivalMode";
-    }
-    return {};
-}
+constexpr Named<Scenes> ScenesNames[] = {
+    {Scenes::SplashScreen, "SplashScreen"}, {Scenes::MainMenu, "MainMenu"},
+    {Scenes::LoadingScreen, "LoadingScreen"}, {Scenes::PlayerSelection, "PlayerSelection"},
+    {Scenes::GamePlay, "GamePlay"},
+};
 
-std::string_view ToString(SoundType value) {
-    switch (value) {
-    case SoundType::GameSplash:
-        return "GameSplash";
-    case SoundType::MenusMusic:
-        return "MenusMusic";
-    case SoundType::GamePlayMusic:
-        return "GamePlayMusic";
-    case SoundType::LevelComplete:
-        return "LevelComplete";
-    case SoundType::LevelFailed:
-        return "LevelFailed";
-    case SoundType::ButtonPressed:
-        return "ButtonPressed";
-    case SoundType::CountDown:
-        return "CountDown";
-    case SoundType::VirtualItemPurchased:
-        return "VirtualItemPurchased";
-    case SoundType::SlapSound:
-        return "SlapSound";
-    case SoundType::ShoutSound:
-        return "ShoutSound";
-    }
-    return {};
-}
+constexpr Named<GameMode> GameModeNames[] = {
+    {GameMode::LevelMode, "LevelMode"}, {GameMode::SurvivalMode, "SurvivalMode"},
+};
 
-std::string_view ToString(ItemPurchaseTypes value) {
-    switch (value) {
-    case ItemPurchaseTypes::None:
-        return "None";
-    case ItemPurchaseTypes::LevelBased:
-        return "LevelBased";
-    case ItemPurchaseTypes::VirtualItem:
-        return "VirtualItem";
-    }
-    return {};
-}
+constexpr Named<SoundType> SoundTypeNames[] = {
+    {SoundType::GameSplash, "GameSplash"}, {SoundType::MenusMusic, "MenusMusic"},
+    {SoundType::GamePlayMusic, "GamePlayMusic"}, {SoundType::LevelComplete, "LevelComplete"},
+    {SoundType::LevelFailed, "LevelFailed"}, {SoundType::ButtonPressed, "ButtonPressed"},
+    {SoundType::CountDown, "CountDown"}, {SoundType::VirtualItemPurchased, "VirtualItemPurchased"},
+    {SoundType::SlapSound, "SlapSound"}, {SoundType::ShoutSound, "ShoutSound"},
+};
 
-std::string_view ToString(CurrencyTypes value) {
-    switch (value) {
-    case CurrencyTypes::Coins:
-        return "Coins";
-    case CurrencyTypes::Other:
-        return "Other";
-    }
-    return {};
-}
+constexpr Named<ItemPurchaseTypes> ItemPurchaseTypesNames[] = {
+    {ItemPurchaseTypes::None, "None"}, {ItemPurchaseTypes::LevelBased, "LevelBased"},
+    {ItemPurchaseTypes::VirtualItem, "VirtualItem"},
+};
 
-std::string_view ToString(RewardMultipliers value) {
-    switch (value) {
-    case RewardMultipliers::Level:
-        return "Level";
-    case RewardMultipliers::Score:
-        return "Score";
-    }
-    return {};
-}
+constexpr Named<CurrencyTypes> CurrencyTypesNames[] = {
+    {CurrencyTypes::Coins, "Coins"}, {CurrencyTypes::Other, "Other"},
+};
 
-std::string_view ToString(CampaignType value) {
-    switch (value) {
-    case CampaignType::LocalCampaign:
-        return "LocalCampaign";
-    case CampaignType::BrandCampaign:
-        return "BrandCampaign";
-    case CampaignType::CategoryCampaign:
-        return "CategoryCampaign";
-    case CampaignType::UniversalCampaign:
-        return "UniversalCampaign";
-    }
-    return {};
-}
+constexpr Named<RewardMultipliers> RewardMultipliersNames[] = {
+    {RewardMultipliers::Level, "Level"}, {RewardMultipliers::Score, "Score"},
+};
 
-std::string_view ToString(BannerSizes value) {
-    switch (value) {
-    case BannerSizes::LARGE:
-        return "LARGE";
-    case BannerSizes::RECTANGLE:
-        return "RECTANGLE";
-    case BannerSizes::BANNER:
-        return "BANNER";
-    case BannerSizes::SMART:
-        return "SMART";
-    }
-    return {};
-}
+constexpr Named<CampaignType> CampaignTypeNames[] = {
+    {CampaignType::LocalCampaign, "LocalCampaign"}, {CampaignType::BrandCampaign, "BrandCampaign"},
+    {CampaignType::CategoryCampaign, "CategoryCampaign"},
+    {CampaignType::UniversalCampaign, "UniversalCampaign"},
+};
+
+constexpr Named<BannerSizes> BannerSizesNames[] = {
+    {BannerSizes::LARGE, "LARGE"}, {BannerSizes::RECTANGLE, "RECTANGLE"}, {BannerSizes::BANNER, "BANNER"},
+    {BannerSizes::SMART, "SMART"},
+};
+
+} // namespace
+
+std::string_view ToString(Orientation value) { return NameIn(OrientationNames, value); }
+std::string_view ToString(Brands value) { return NameIn(BrandsNames, value); }
+std::string_view ToString(Platforms value) { return NameIn(PlatformsNames, value); }
+std::string_view ToString(ProjectCategory value) { return NameIn(ProjectCategoryNames, value); }
+std::string_view ToString(PlacementTypes value) { return NameIn(PlacementTypesNames, value); }
+std::string_view ToString(PlacementNames value) { return NameIn(PlacementNamesNames, value); }
+std::string_view ToString(AdTypes value) { return NameIn(AdTypesNames, value); }
+std::string_view ToString(Scenes value) { return NameIn(ScenesNames, value); }
+std::string_view ToString(GameMode value) { return NameIn(GameModeNames, value); }
+std::string_view ToString(SoundType value) { return NameIn(SoundTypeNames, value); }
+std::string_view ToString(ItemPurchaseTypes value) { return NameIn(ItemPurchaseTypesNames, value); }
+std::string_view ToString(CurrencyTypes value) { return NameIn(CurrencyTypesNames, value); }
+std::string_view ToString(RewardMultipliers value) { return NameIn(RewardMultipliersNames, value); }
+std::string_view ToString(CampaignType value) { return NameIn(CampaignTypeNames, value); }
+std::string_view ToString(BannerSizes value) { return NameIn(BannerSizesNames, value); }
 
 } // namespace Halcyra::Shared
