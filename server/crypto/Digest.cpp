@@ -1,9 +1,12 @@
 #include "server/crypto/Digest.h"
 
+// The one-shot EVP calls look the algorithm up on every call behind a lock shared by all
+// threads, which serialises the request threads; the plain SHA-256 functions take no lock.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -11,16 +14,38 @@ namespace sdserver {
 
 Digest Sha256(std::string_view data) {
     Digest d{};
-    unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), d.data(), &len, EVP_sha256(), nullptr);
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, data.data(), data.size());
+    SHA256_Final(d.data(), &ctx);
     return d;
 }
 
 Digest HmacSha256(std::string_view key, std::string_view data) {
-    Digest d{};
-    unsigned int len = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-         data.size(), d.data(), &len);
+    constexpr std::size_t kBlock = 64;
+    std::array<unsigned char, kBlock> k{};
+    if (key.size() > kBlock) {
+        const Digest kd = Sha256(key);
+        std::copy(kd.begin(), kd.end(), k.begin());
+    } else {
+        std::copy(key.begin(), key.end(), k.begin());
+    }
+    std::array<unsigned char, kBlock> inner{}, outer{};
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        inner[i] = static_cast<unsigned char>(k[i] ^ 0x36);
+        outer[i] = static_cast<unsigned char>(k[i] ^ 0x5c);
+    }
+    Digest innerDigest{}, d{};
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, inner.data(), inner.size());
+    SHA256_Update(&ctx, data.data(), data.size());
+    SHA256_Final(innerDigest.data(), &ctx);
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, outer.data(), outer.size());
+    SHA256_Update(&ctx, innerDigest.data(), innerDigest.size());
+    SHA256_Final(d.data(), &ctx);
+    OPENSSL_cleanse(k.data(), k.size());
     return d;
 }
 

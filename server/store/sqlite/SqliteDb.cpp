@@ -103,4 +103,12 @@ void Transaction::Commit() {
     done_ = true;
 }
 
+ReadTransaction::ReadTransaction(Connection& c) : c_(c) { Statement(c_, "BEGIN").Run(); }
+
+ReadTransaction::~ReadTransaction() {
+    sqlite3_stmt* s = c_.Prepared("COMMIT");
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
 } // namespace sdserver::sqlite

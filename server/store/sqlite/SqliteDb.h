@@ -66,4 +66,17 @@ private:
     bool done_ = false;
 };
 
+// One read transaction around several statements: the snapshot is taken once, and the
+// shared-memory lock of the write-ahead log is taken once instead of per statement.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& c);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Connection& c_;
+};
+
 } // namespace sdserver::sqlite

@@ -7,6 +7,7 @@
 
 namespace sdserver {
 
+using sqlite::ReadTransaction;
 using sqlite::Statement;
 using sqlite::Transaction;
 
@@ -267,6 +268,7 @@ bool SqliteStore::RemoveProject(int id) {
 
 std::optional<ProjectAccess> SqliteStore::Access(int projectId) {
     auto& c = Reader();
+    ReadTransaction snapshot(c);
     static const std::string sql = std::string("SELECT ") + kProjectColumns +
                                    ", (SELECT signature_sha256 FROM developers d WHERE d.id = developer_id), "
                                    "analytics_secret FROM projects WHERE id = ?1";
@@ -436,6 +438,7 @@ std::optional<AdFile> SqliteStore::FindAdFile(int projectId, const std::string& 
 
 Catalogue SqliteStore::CatalogueFor(int askingProject, int platform) {
     auto& c = Reader();
+    ReadTransaction snapshot(c);
     Catalogue out;
     Statement s(c, "SELECT p.id FROM projects p "
                    "JOIN project_platforms pp ON pp.project_id = p.id AND pp.platform = ?2 AND pp.store_link <> '' "
@@ -458,20 +461,18 @@ Catalogue SqliteStore::CatalogueFor(int askingProject, int platform) {
 
 std::vector<AdFileEntry> SqliteStore::AdFileList(const std::vector<int>& projects, int platform) {
     auto& c = Reader();
+    ReadTransaction snapshot(c);
     std::vector<AdFileEntry> out;
     std::set<int> seen;
     for (int id : projects) {
         if (!seen.insert(id).second) continue;
-        Statement p(c, "SELECT p.name, pp.store_link FROM projects p "
+        Statement f(c, "SELECT p.name, pp.store_link, f.kind, f.name FROM projects p "
                        "JOIN project_platforms pp ON pp.project_id = p.id AND pp.platform = ?2 AND pp.store_link <> '' "
-                       "WHERE p.id = ?1 AND p.active = 1");
-        p.Bind(1, id).Bind(2, platform);
-        if (!p.Step()) continue;
-        const std::string name = p.Text(0), link = p.Text(1);
-        Statement f(c, "SELECT kind, name FROM ad_files WHERE project_id = ?1 AND removed = 0 ORDER BY kind, id");
-        f.Bind(1, id);
+                       "JOIN ad_files f ON f.project_id = p.id AND f.removed = 0 "
+                       "WHERE p.id = ?1 AND p.active = 1 ORDER BY f.kind, f.id");
+        f.Bind(1, id).Bind(2, platform);
         while (f.Step())
-            out.push_back({name, id, static_cast<int>(f.Int(0)), std::to_string(id) + "/" + f.Text(1), link});
+            out.push_back({f.Text(0), id, static_cast<int>(f.Int(2)), std::to_string(id) + "/" + f.Text(3), f.Text(1)});
     }
     return out;
 }
