@@ -28,6 +28,12 @@ std::string Number(double v) {
     return buf;
 }
 
+std::string Tick(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
 std::string Whole(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", v);
@@ -44,15 +50,15 @@ std::string BarChart(const std::string& id, const std::string& title, const std:
     for (const auto& s : series)
         for (double v : s.Values)
             max = std::max(max, v);
-    // A round axis maximum: 1, 2 or 5 times a power of ten.
+    // A round axis maximum (1, 2 or 5 times a power of ten) split into round steps.
     double axis = 1;
-    while (axis < max) {
-        if (axis * 2 >= max) axis *= 2;
-        else if (axis * 5 >= max) axis *= 5;
-        else axis *= 10;
-        if (axis >= max) break;
+    int steps = 5;
+    for (double power = 1;; power *= 10) {
+        if (max <= power) { axis = power; steps = 5; break; }
+        if (max <= 2 * power) { axis = 2 * power; steps = 4; break; }
+        if (max <= 5 * power) { axis = 5 * power; steps = 5; break; }
     }
-    const double bar = 16, gap = 18, left = 48, top = 16, bottom = 56;
+    const double bar = 16, gap = 18, left = 48, top = 34, bottom = 96;
     const double group = static_cast<double>(series.size()) * bar + gap;
     const double width = std::max(360.0, left + static_cast<double>(labels.size()) * group + 16);
     const double height = top + kPlotHeight + bottom;
@@ -62,11 +68,11 @@ std::string BarChart(const std::string& id, const std::string& title, const std:
       << "\" data-plot-height=\"" << Whole(kPlotHeight) << "\" width=\"" << Number(width) << "\" height=\""
       << Number(height) << "\" viewBox=\"0 0 " << Number(width) << " " << Number(height)
       << "\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" aria-label=\"" << HtmlEscape(title) << "\">";
-    for (int t = 0; t <= 4; ++t) {
-        const double y = top + kPlotHeight - kPlotHeight * t / 4;
+    for (int t = 0; t <= steps; ++t) {
+        const double y = top + kPlotHeight - kPlotHeight * t / steps;
         o << "<line x1=\"" << left << "\" x2=\"" << Number(width - 8) << "\" y1=\"" << Number(y) << "\" y2=\""
           << Number(y) << "\" class=\"grid\"/>";
-        o << "<text x=\"" << left - 6 << "\" y=\"" << Number(y + 4) << "\" class=\"tick\">" << Whole(axis * t / 4)
+        o << "<text x=\"" << left - 6 << "\" y=\"" << Number(y + 4) << "\" class=\"tick\">" << Tick(axis * t / steps)
           << "</text>";
     }
     if (labels.empty())
@@ -88,8 +94,8 @@ std::string BarChart(const std::string& id, const std::string& title, const std:
     }
     double lx = left;
     for (const auto& s : series) {
-        o << "<rect x=\"" << Number(lx) << "\" y=\"" << Number(height - 14) << "\" width=\"10\" height=\"10\" fill=\""
-          << s.Color << "\"/><text x=\"" << Number(lx + 14) << "\" y=\"" << Number(height - 5) << "\" class=\"legend\">"
+        o << "<rect x=\"" << Number(lx) << "\" y=\"" << Number(6.0) << "\" width=\"10\" height=\"10\" fill=\""
+          << s.Color << "\"/><text x=\"" << Number(lx + 14) << "\" y=\"" << Number(15.0) << "\" class=\"legend\">"
           << HtmlEscape(s.Name) << "</text>";
         lx += 24 + 8 * static_cast<double>(s.Name.size());
     }

@@ -8,7 +8,8 @@
 //              {"Id":"…","Time":…,"Install":"…","Type":"design","Event":"TamselAds:Clicked:Google:ICON:Name"}]}
 // and is answered {"Stored":n,"Duplicates":m} once it is on disk; an event id already stored
 // is not counted again, so a batch resent after a lost answer does no harm. A connect is a
-// form: InstallId, Event (install, open or resume), Platform, Version.
+// form: InstallId, Event (install, open or resume), Platform, Version and, optionally, Time
+// (the device's clock in seconds since 1970; the server's clock otherwise).
 #include "server/content/Names.h"
 #include "server/http/ProjectCheck.h"
 #include "server/http/Routes.h"
@@ -144,6 +145,11 @@ Answer PostConnect(Store& store, const std::multimap<std::string, std::string>& 
     c.Version = *form.Get("Version");
     if (!PlainText(c.Version, 32)) return Bad(400, "Version is a text of at most 32 characters");
     c.Time = static_cast<std::int64_t>(std::time(nullptr));
+    if (const std::string* t = form.Get("Time")) { // the device's clock, as events carry it
+        auto v = ParseInt(*t);
+        if (!v || *v < 0) return Bad(400, "Time is whole seconds since 1970");
+        c.Time = *v;
+    }
     store.RecordConnect(access.Record.Id, c);
     return Ok(R"({"Recorded":true})");
 }

@@ -51,8 +51,9 @@ struct Run {
     std::string Out, Err;
 };
 
-// Runs the server binary with `args` to its end, capturing both outputs.
-inline Run RunServerCommand(const std::vector<std::string>& args) {
+// Runs `program` with `args` to its end (killed after `timeout`), capturing both outputs.
+inline Run RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     Run run;
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return run;
@@ -62,14 +63,14 @@ inline Run RunServerCommand(const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&fa, err[1], 2);
     posix_spawn_file_actions_addclose(&fa, out[0]);
     posix_spawn_file_actions_addclose(&fa, err[0]);
-    std::vector<std::string> all{SLAPDUEL_SERVER_BINARY};
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     close(out[1]);
     close(err[1]);
@@ -81,8 +82,13 @@ inline Run RunServerCommand(const std::vector<std::string>& args) {
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
     char buf[4096];
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (open > 0) {
-        if (poll(fds, 2, 60000) <= 0) break;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
             ssize_t n = read(fds[i].fd, buf, sizeof buf);
@@ -101,6 +107,9 @@ inline Run RunServerCommand(const std::vector<std::string>& args) {
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     return run;
 }
+
+// Runs the server binary with `args` to its end.
+inline Run RunServerCommand(const std::vector<std::string>& args) { return RunProgram(SLAPDUEL_SERVER_BINARY, args); }
 
 // `admin --db DB [--ads-root ADS] args…`
 inline Run Admin(const std::string& db, const std::string& ads, std::vector<std::string> args) {
