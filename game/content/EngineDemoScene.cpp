@@ -100,7 +100,7 @@ void BuildWorld() {
         o->Local.LocalRotation = p.Turn;
         auto& s = o->AddComponent<SpriteRenderer>();
         s.Sprite = head;
-        s.Size = {1.4f, 1.4f};
+        s.Size = {1.75f, 1.75f}; // the head image with its room around it: the head itself about 1.4 wide
         s.FlipX = p.Flip;
         s.SortingOrder = p.Order;
     }
