@@ -7,6 +7,7 @@
 #include "game/content/GameButton.h"
 #include "game/content/GamePlayTuning.h"
 #include "game/content/SoundBank.h"
+#include "game/core/SaveData.h"
 #include "game/duel/AiController.h"
 #include "game/duel/DeActive.h"
 #include "game/duel/ObjectEnabler.h"
@@ -27,6 +28,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuild.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -456,6 +458,38 @@ void BuildPauseAndExit(GameObject* canvas, LMC_GamePlay& level) {
     HideOnBack(exit);
 }
 
+// One upgrade card's account of a purchase, read from the save every frame so it follows
+// each buy: the value now, what the next purchase adds, the purchases made out of five, and
+// MAX in place of the price once all five are bought.
+class UpgradeCardView : public engine::Component {
+    SD_COMPONENT(UpgradeCardView)
+public:
+    enum Kind { Health, SlapPower } Upgrade = Health;
+    engine::Handle<engine::Text> ValueText, StepText, CountText;
+    engine::Handle<GameObject> PriceBg, MaxTag;
+
+    void OnEnable() override { Refresh(); }
+    void Update() override { Refresh(); }
+
+private:
+    void Refresh() {
+        const auto* save = Halcyra::Loomcraft::SaveData::Instance.get();
+        if (!save) return;
+        const int value = Upgrade == Health ? save->PlayerHealth : save->SlapPower;
+        const int bought = Upgrade == Health ? save->PlayerHealthPurchaseCounter : save->PlayerSlapPowerPurchaseCounter;
+        const bool exhausted = bought >= ShopManager::PurchaseLimit;
+        SetText(ValueText, std::to_string(value));
+        SetText(StepText, exhausted ? "FULLY UPGRADED" : "+" + std::to_string(ShopManager::Grow(value) - value) + " NEXT");
+        SetText(CountText, "BOUGHT " + std::to_string(std::clamp(bought, 0, ShopManager::PurchaseLimit)) + "/" +
+                               std::to_string(ShopManager::PurchaseLimit));
+        if (exhausted) engine::SetActive(PriceBg, false);
+        engine::SetActive(MaxTag, exhausted);
+    }
+    static void SetText(const engine::Handle<engine::Text>& text, const std::string& value) {
+        if (auto* t = text.Get(); t && t->GetText() != value) t->SetText(value);
+    }
+};
+
 GameObject* BuildShop(GameObject* canvas) {
     GameObject* window = nullptr;
     auto* shop = Dialogue("UpgradeShop", canvas, "UPGRADES", {700.f, 540.f}, {640.f, 900.f}, &window);
@@ -479,10 +513,27 @@ GameObject* BuildShop(GameObject* canvas) {
                         RectLayout::At({0.5f, 0.f}, {index == 0 ? -160.f : 160.f, 300.f}, {280.f, 250.f}),
                         RectLayout::At({0.5f, 0.f}, {0.f, 330.f + index * 270.f}, {500.f, 240.f}));
         AddImage(card, "", PanelInk.WithAlpha(0.12f)).CornerRadius = 24.f;
-        AddImage(
-            ui::Element("Icon", card, RectLayout::At({0.5f, 0.f}, {0.f, 14.f}, {96.f, 96.f}, {0.5f, 0.f})),
-            "Art/UI/icon_" + icon)
+        AddImage(ui::Element("Icon", card, RectLayout::At({0.f, 0.f}, {20.f, 16.f}, {80.f, 80.f}, {0.f, 0.f}),
+                             RectLayout::At({0.f, 0.f}, {24.f, 20.f}, {84.f, 84.f}, {0.f, 0.f})),
+                 "Art/UI/icon_" + icon)
             .RaycastTarget = false;
+        // What a purchase does: the value now, what the next one adds, how many of five are bought.
+        auto& view = card->AddComponent<UpgradeCardView>();
+        view.Upgrade = index == 0 ? UpgradeCardView::Health : UpgradeCardView::SlapPower;
+        auto small = [&](const std::string& label, float size, const RectLayout& landscape, const RectLayout& portrait) {
+            auto& t = Label(label, card, "", size, landscape, portrait, PanelInk);
+            t.OutlineWidth = 0.f;
+            t.Align = engine::TextAlign::Left;
+            return &t;
+        };
+        auto& value = Label("ValueText", card, "", 36.f, RectLayout::At({0.f, 0.f}, {110.f, 10.f}, {150.f, 46.f}, {0.f, 0.f}),
+                            RectLayout::At({0.f, 0.f}, {126.f, 16.f}, {200.f, 50.f}, {0.f, 0.f}), Gold);
+        value.Align = engine::TextAlign::Left;
+        view.ValueText = &value;
+        view.StepText = small("StepText", 22.f, RectLayout::At({0.f, 0.f}, {110.f, 56.f}, {156.f, 26.f}, {0.f, 0.f}),
+                              RectLayout::At({0.f, 0.f}, {126.f, 66.f}, {200.f, 28.f}, {0.f, 0.f}));
+        view.CountText = small("CountText", 20.f, RectLayout::At({0.f, 0.f}, {110.f, 84.f}, {156.f, 24.f}, {0.f, 0.f}),
+                               RectLayout::At({1.f, 0.f}, {-24.f, 24.f}, {150.f, 30.f}, {1.f, 0.f}));
         auto& b = PillButton(name + "Button", card, "green", caption,
                              RectLayout::At({0.5f, 1.f}, {0.f, -14.f}, {240.f, 84.f}, {0.5f, 1.f}),
                              RectLayout::At({0.5f, 1.f}, {110.f, -20.f}, {240.f, 84.f}, {0.5f, 1.f}));
@@ -496,6 +547,13 @@ GameObject* BuildShop(GameObject* canvas) {
         auto& p =
             Label("PriceText", bg, "0", 30.f,
                   RectLayout::At({0.f, 0.5f}, {48.f, 0.f}, {116.f, 40.f}, {0.f, 0.5f}), std::nullopt, Gold);
+        auto* max = ui::Element("MaxTag", card, RectLayout::At({0.5f, 0.f}, {0.f, 116.f}, {170.f, 44.f}, {0.5f, 0.f}),
+                                RectLayout::At({0.5f, 0.f}, {-110.f, 120.f}, {190.f, 50.f}, {0.5f, 0.f}));
+        AddImage(max, "", Color::Hex(0x2e9e4f)).CornerRadius = 22.f;
+        Label("Text", max, "MAX", 30.f, RectLayout::Stretch(4.f));
+        max->SetActive(false);
+        view.PriceBg = bg;
+        view.MaxTag = max;
         button = &b;
         price = &p;
         priceBg = bg;

@@ -25,7 +25,8 @@ std::string_view SlapRatingPopup::ArtFor(std::string_view zone) {
     if (row->Word == "Perfect") return "Art/Effects/slap_text_perfect";
     if (row->Word == "Medium") return "Art/Effects/slap_text_good";
     if (row->Word == "Bad") return "Art/Effects/slap_text_weak";
-    return "Art/Effects/slap_text_miss";
+    // The outer ring still lands (a tenth of the slap), so it is a graze, not a miss.
+    return "Art/Effects/slap_text_graze";
 }
 
 void SlapRatingPopup::Start() {

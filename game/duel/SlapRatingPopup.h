@@ -1,5 +1,5 @@
 #pragma once
-// The slap's rating word ("PERFECT!", "GOOD!", "WEAK", "MISS") that pops up over the rival
+// The slap's rating word ("PERFECT!", "GOOD!", "WEAK", "GRAZE") that pops up over the rival
 // at contact: it scales in with a little overshoot, floats up and fades. Sits on an object
 // with a SpriteRenderer, which it switches on while the word shows. Runs on game time, so
 // it holds still while the game is paused.
@@ -19,7 +19,7 @@ public:
 
     // The art for a zone name, by the first zone word the name contains (the same order the
     // slap's damage is rated in): "Perfect" -> PERFECT!, "Medium" -> GOOD!, "Bad" -> WEAK,
-    // "Missed" -> MISS. Empty for a name that rates nothing.
+    // "Missed" -> GRAZE (the outer ring still deals damage). Empty for a name that rates nothing.
     static std::string_view ArtFor(std::string_view zone);
 
     // Pops the word for this zone from the popup's resting place; false (nothing shown)

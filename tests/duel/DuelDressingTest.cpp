@@ -21,7 +21,7 @@ TEST(SlapRatingPopup, ShowsTheWordOfTheZoneTheSlapWasRatedOn) {
         {"Perfect", "Art/Effects/slap_text_perfect"},
         {"Medium", "Art/Effects/slap_text_good"},
         {"Bad", "Art/Effects/slap_text_weak"},
-        {"Missed", "Art/Effects/slap_text_miss"},
+        {"Missed", "Art/Effects/slap_text_graze"}, // the outer ring deals damage: no "MISS"
         {"Bad Chin", "Art/Effects/slap_text_weak"},
         {"MediumPerfect", "Art/Effects/slap_text_perfect"}, // row order
         {"", ""},

@@ -152,6 +152,34 @@ TEST_F(Shop, AnExhaustedUpgradeOpensDisabledWithItsPriceHidden) {
     EXPECT_TRUE(Find("UpgradeShop/Window/HealthCard/PriceBg")->ActiveSelf());
 }
 
+// Each card says what a purchase does: the value now, what the next buy adds, the buys made
+// out of five, and MAX in place of the price once all five are bought.
+TEST_F(Shop, EachCardShowsTheValueTheStepTheCountAndMaxWhenExhausted) {
+    Open([](SaveData& save) { save.Coins = 5000; });
+    struct Row {
+        int Buys;
+        const char *Value, *Step, *Count;
+        bool Max;
+    };
+    const Row rows[] = {{0, "100", "+10 NEXT", "BOUGHT 0/5", false},
+                        {1, "110", "+11 NEXT", "BOUGHT 1/5", false},
+                        {4, "146", "+14 NEXT", "BOUGHT 4/5", false},
+                        {5, "160", "FULLY UPGRADED", "BOUGHT 5/5", true}};
+    int bought = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Buys);
+        for (; bought < row.Buys; ++bought) Press(HealthButton);
+        Run.Engine->Frame();
+        EXPECT_EQ(Text("UpgradeShop/Window/HealthCard/ValueText"), row.Value);
+        EXPECT_EQ(Text("UpgradeShop/Window/HealthCard/StepText"), row.Step);
+        EXPECT_EQ(Text("UpgradeShop/Window/HealthCard/CountText"), row.Count);
+        EXPECT_EQ(Find("UpgradeShop/Window/HealthCard/MaxTag")->ActiveSelf(), row.Max);
+        EXPECT_EQ(Find("UpgradeShop/Window/HealthCard/PriceBg")->ActiveSelf(), !row.Max) << "no next price at MAX";
+    }
+    EXPECT_EQ(Text("UpgradeShop/Window/SlapPowerCard/ValueText"), "60");
+    EXPECT_EQ(Text("UpgradeShop/Window/SlapPowerCard/StepText"), "+6 NEXT");
+}
+
 TEST_F(Shop, ThePanelClosesWithItsCloseControl) {
     Open([](SaveData&) {});
     Press("UpgradeShop/Window/CloseButton");

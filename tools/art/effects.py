@@ -26,7 +26,7 @@ def slap_texts(out):
     specs = [('perfect', 'PERFECT!', (255, 240, 90), (255, 130, 20), -6, (255, 255, 255)),
              ('good', 'GOOD!', (150, 255, 110), (40, 170, 60), -4, (255, 255, 255)),
              ('weak', 'WEAK', (190, 220, 255), (90, 120, 200), 3, None),
-             ('miss', 'MISS', (255, 160, 160), (200, 40, 60), 5, None)]
+             ('graze', 'GRAZE', (255, 205, 150), (215, 110, 50), 4, None)]
     for name, text, top, bot, rot, outer in specs:
         im = comic_text(text, 120, top, bot, ow=9, rot=rot, shadow=8, outer=outer, bounce=0.05)
         fit(im, 600, 220).save(out / f'slap_text_{name}.png', optimize=True)
