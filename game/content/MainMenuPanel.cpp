@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/content/MainMenuPanelKit.h"
+#include "game/core/SaveData.h"
 #include "game/content/SettingsPanel.h"
 #include "game/scenes/LMC_Demo.h"
 #include "game/scenes/LMC_InterfaceController.h"
@@ -24,6 +25,27 @@ using Halcyra::Loomcraft::LMC_MainMenu;
 // ---- Authored values of the main menu ----
 constexpr const char* ShareMessage = "Can you beat me? Slap back!";
 constexpr const char* Background = "Art/UI/splash_background";
+
+// The player's standing on the menu: the coin balance and the level, read from the save
+// every frame so a store purchase or a reset shows at once.
+class MenuProgressView : public engine::Component {
+    SD_COMPONENT(MenuProgressView)
+public:
+    engine::Handle<engine::Text> Coins, Level;
+    void OnEnable() override { Refresh(); }
+    void Update() override { Refresh(); }
+
+private:
+    void Refresh() {
+        const auto* save = Halcyra::Loomcraft::SaveData::Instance.get();
+        if (!save) return;
+        Set(Coins, std::to_string(save->Coins));
+        Set(Level, "LEVEL " + std::to_string(save->Level));
+    }
+    static void Set(const engine::Handle<engine::Text>& text, const std::string& value) {
+        if (auto* t = text.Get(); t && t->GetText() != value) t->SetText(value);
+    }
+};
 
 GameObject* BuildExitScreen(GameObject* menu, LMC_MainMenu& controller) {
     GameObject* screen = Node("ExitScreen", menu, Fill());
@@ -51,6 +73,17 @@ GameObject* BuildMainMenuPanel() {
     auto* logo = Node("Logo", menu, Place({0.5f, 0.f}, {0.f, 130.f}, {500.f, 200.f}),
                       Place({0.5f, 0.f}, {0.f, 280.f}, {640.f, 256.f}));
     Picture(*logo, "Art/UI/logo").RaycastTarget = false;
+
+    // Top left: coins, and the level under them.
+    auto& progress = menu->AddComponent<MenuProgressView>();
+    progress.Coins = &CoinBadge(menu, "Coins", Place({0.f, 0.f}, {40.f, 60.f}, {230.f, 64.f}, {0.f, 0.5f}));
+    auto* level = Node("Level", menu, Place({0.f, 0.f}, {40.f, 126.f}, {230.f, 48.f}, {0.f, 0.5f}));
+    auto& levelBg = level->AddComponent<engine::Image>();
+    levelBg.Tint = engine::Color::Rgba(30, 20, 40, 170);
+    levelBg.CornerRadius = 24.f;
+    levelBg.RaycastTarget = false;
+    auto& levelText = Label(level, "Text", Fill(4.f), "LEVEL 1", 28.f, Gold);
+    progress.Level = &levelText;
 
     auto& controller = menu->AddComponent<LMC_MainMenu>();
     auto& demo = menu->AddComponent<LMC_Demo>();

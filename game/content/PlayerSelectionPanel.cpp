@@ -9,7 +9,13 @@
 #include "engine/ui/Text.h"
 #include "game/characters/LMC_PlayerSelection.h"
 #include "game/content/ArenaCharacter.h"
+#include "game/config/LMCSettings.h"
 #include "game/content/MainMenuPanelKit.h"
+#include "game/core/GameManager.h"
+
+#include "engine/time/Time.h"
+
+#include <algorithm>
 
 namespace slapduel {
 namespace {
@@ -63,6 +69,42 @@ GameObject* BuildModel(GameObject* parent, const CharacterEntry& c) {
     Picture(*head, art + "head_idle").RaycastTarget = false;
     return model;
 }
+// Marks the fighter on show when it is the chosen one, where the choose control was: SELECT
+// hides that control, and the mark takes its place with a gold flash that settles to green.
+class SelectedMarkView : public engine::Component {
+    SD_COMPONENT(SelectedMarkView)
+public:
+    static constexpr float FlashSeconds = 0.6f;
+    engine::Handle<LMC_PlayerSelection> Selection;
+    engine::Handle<GameObject> Mark;
+    engine::Handle<engine::Image> Background;
+
+    void Update() override {
+        auto* selection = Selection.Get();
+        if (!selection) return;
+        const bool unlocked =
+            !Halcyra::Loomcraft::LMCSettings::GetLockPlayers() || selection->IsPlayerUnlocked();
+        const bool chosen = unlocked && Halcyra::Loomcraft::GameManager::Instance().CurrentPlayer == selection->currentPlayer;
+        if (chosen && !Shown) Flash = FlashSeconds;
+        Shown = chosen;
+        engine::SetActive(Mark, chosen);
+        Flash = std::max(0.f, Flash - engine::Time::UnscaledDeltaTime());
+        if (auto* bg = Background.Get())
+            bg->Tint = Mix(Settled, Bright, FlashSeconds > 0.f ? Flash / FlashSeconds : 0.f);
+    }
+
+private:
+    static engine::Color Mix(engine::Color a, engine::Color b, float t) {
+        auto channel = [t](std::uint8_t x, std::uint8_t y) {
+            return static_cast<std::uint8_t>(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t);
+        };
+        return engine::Color::Rgba(channel(a.R, b.R), channel(a.G, b.G), channel(a.B, b.B), channel(a.A, b.A));
+    }
+    static constexpr engine::Color Settled = engine::Color::Hex(0x2e9e4f);
+    static constexpr engine::Color Bright = engine::Color::Hex(0xffd23f);
+    bool Shown = false;
+    float Flash = 0.f;
+};
 } // namespace
 
 GameObject* BuildPlayerSelectionPanel() {
@@ -139,6 +181,17 @@ GameObject* BuildPlayerSelectionPanel() {
     auto* chooseRect = choose.Owner().GetComponent<engine::RectTransform>();
     chooseRect->Layout = buyRect->Layout;
     chooseRect->PortraitLayout = buyRect->PortraitLayout;
+
+    auto* mark = Node("SelectedMark", panel, buyRect->Layout, buyRect->PortraitLayout);
+    auto& markBg = mark->AddComponent<engine::Image>();
+    markBg.CornerRadius = 50.f;
+    markBg.RaycastTarget = false;
+    Label(mark, "Label", Fill(10.f), "\u2713 SELECTED", 40.f);
+    mark->SetActive(false);
+    auto& markView = panel->AddComponent<SelectedMarkView>();
+    markView.Selection = &selection;
+    markView.Mark = mark;
+    markView.Background = &markBg;
     return panel;
 }
 

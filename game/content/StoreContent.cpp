@@ -45,27 +45,59 @@ engine::Button& ItemCard(GameObject* parent, const LMC_StoreManager::VirtualItem
     const float x = (static_cast<float>(index) - static_cast<float>(count - 1) / 2.f) * spacing;
     const float py = (static_cast<float>(index) - static_cast<float>(count - 1) / 2.f) * 196.f;
     GameObject* card = Node(item.Identifier, parent, Place({0.5f, 0.5f}, {x, 0.f}, {230.f, 300.f}),
-                            Place({0.5f, 0.5f}, {0.f, py}, {560.f, 180.f}));
+                            Place({0.5f, 0.5f}, {0.f, py}, {560.f, 186.f}));
     auto& bg = card->AddComponent<engine::Image>();
     bg.Tint = engine::Color::Rgba(255, 255, 255, 215);
     bg.CornerRadius = 24.f;
     auto& button = card->AddComponent<engine::Button>();
-    auto* icon = Node("Icon", card, Place({0.5f, 0.f}, {0.f, 92.f}, {150.f, 150.f}),
-                      Place({0.f, 0.5f}, {96.f, 0.f}, {150.f, 150.f}));
+    auto* icon = Node("Icon", card, Place({0.5f, 0.f}, {0.f, 66.f}, {110.f, 110.f}),
+                      Place({0.f, 0.5f}, {86.f, 0.f}, {130.f, 130.f}));
     Picture(*icon, item.Icon).RaycastTarget = false;
-    Label(card, "Name", Place({0.5f, 1.f}, {0.f, -90.f}, {220.f, 44.f}), item.Name, 28.f, Ink, false,
-          Place({0.f, 0.5f}, {360.f, -36.f}, {360.f, 50.f})).Bold = true;
-    auto* price = Node("PriceTag", card, Place({0.5f, 1.f}, {0.f, -38.f}, {170.f, 56.f}),
-                       Place({0.f, 0.5f}, {380.f, 36.f}, {170.f, 56.f}));
+    Label(card, "Name", Place({0.5f, 0.f}, {0.f, 142.f}, {220.f, 40.f}), item.Name, 26.f, Ink, false,
+          Place({0.f, 0.5f}, {360.f, -60.f}, {360.f, 40.f})).Bold = true;
+    // What the item gives, as authored.
+    auto& gives = Label(card, "Gives", Place({0.5f, 0.f}, {0.f, 196.f}, {212.f, 66.f}), item.Description, 17.f, Ink,
+                        false, Place({0.f, 0.5f}, {360.f, -14.f}, {380.f, 50.f}));
+    gives.Bold = false;
+    auto* price = Node("PriceTag", card, Place({0.5f, 1.f}, {0.f, -34.f}, {170.f, 52.f}),
+                       Place({0.f, 0.5f}, {380.f, 52.f}, {170.f, 52.f}));
     Picture(*price, "Art/UI/button_green", 24.f).RaycastTarget = false;
     auto* coin = Node("Coin", price, Place({0.f, 0.5f}, {30.f, -2.f}, {44.f, 44.f}));
     Picture(*coin, "Art/UI/icon_coin").RaycastTarget = false;
     // The store fills "Name" and "Price" from the item; "Price" sits on the tag.
-    auto& priceText = Label(card, "Price", Place({0.5f, 1.f}, {18.f, -42.f}, {100.f, 44.f}), "", 30.f, White, true,
-                            Place({0.f, 0.5f}, {398.f, 32.f}, {100.f, 44.f}));
-    (void)priceText;
+    Label(card, "Price", Place({0.5f, 1.f}, {18.f, -38.f}, {100.f, 44.f}), "", 30.f, White, true,
+          Place({0.f, 0.5f}, {398.f, 48.f}, {100.f, 44.f}));
     return button;
 }
+
+// Items the balance does not cover look it: the card fades, the icon greys, the price tag
+// turns red. They stay tappable, so the store can say why they cannot be bought.
+class StoreAffordability : public engine::Component {
+    SD_COMPONENT(StoreAffordability)
+public:
+    engine::Handle<LMC_StoreManager> Store;
+    void OnEnable() override { Refresh(); }
+    void Update() override { Refresh(); }
+
+private:
+    void Refresh() {
+        auto* store = Store.Get();
+        if (!store) return;
+        for (const auto& item : store->VirtualItems) {
+            auto* button = item.ItemButton.Get();
+            if (!button) continue;
+            GameObject& card = button->Owner();
+            const bool affordable = store->CurrencyCheck(item.Price, item.Currency);
+            if (auto* bg = card.GetComponent<engine::Image>()) bg->Tint = engine::Color::Rgba(255, 255, 255, affordable ? 215 : 120);
+            if (auto* icon = card.FindChild("Icon"))
+                if (auto* image = icon->GetComponent<engine::Image>())
+                    image->Tint = affordable ? engine::Color::Rgba(255, 255, 255) : engine::Color::Rgba(140, 140, 150, 200);
+            if (auto* tag = card.FindChild("PriceTag"))
+                if (auto* image = tag->GetComponent<engine::Image>())
+                    image->Sprite = affordable ? "Art/UI/button_green" : "Art/UI/button_red";
+        }
+    }
+};
 } // namespace
 
 LMC_StoreManager* BuildStore() {
@@ -91,6 +123,7 @@ LMC_StoreManager* BuildStore() {
          &store,
          &LMC_StoreManager::CloseStore);
     store.StorePanel = panel;
+    panel->AddComponent<StoreAffordability>().Store = &store;
     panel->AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<LMC_StoreManager>(&store)] {
         if (auto* s = h.Get()) s->CloseStore();
     };
