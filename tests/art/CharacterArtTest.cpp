@@ -1,6 +1,7 @@
-// The fighters' committed art: every part is drawn inside its image (only the edge where
-// it joins the next part may be reached), the sizes and joints in character.json match the
-// images, and the art generator makes the same files every time it runs.
+// The committed art: every fighter part is drawn inside its image (only the edge where it
+// joins the next part may be reached), the sizes and joints in character.json match the
+// images, the full-screen pictures have their upright variants, and the art generator makes
+// the same files every time it runs.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -132,6 +133,38 @@ TEST(CharacterArt, EveryPartIsDrawnInsideItsImageAndItsJointsFitIt) {
         for (const auto& z : info["face_zones"]["bad"]) zones.push_back(z);
         for (const auto& z : zones)
             EXPECT_TRUE(Inside(json::array({z.at("cx"), z.at("cy")}), hw, hh)) << "face zone " << z.dump();
+    }
+}
+
+// Full-screen pictures have an upright variant beside them. The stage's keeps the landscape
+// picture's scale (108 pixels a world unit) and centre, 12 x 22 units, which the arena sizes
+// it by; the menus' one is upright for a cover fit on 9:16 to 9:21 screens.
+TEST(PortraitArt, EveryFullScreenPictureHasAnUprightVariantOfTheAgreedSize) {
+    struct Case {
+        const char* Picture;
+        int W, H;                 // the landscape picture
+        int PortraitW, PortraitH; // 0: any upright size
+    };
+    const Case cases[] = {
+        {"UI/splash_background", 1280, 720, 0, 0},
+        {"Stages/stage_0_background", 1920, 1080, 1296, 2376},
+        {"Stages/stage_1_background", 1920, 1080, 1296, 2376},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Picture);
+        const fs::path art = Source / "resources/Art";
+        const Rgba landscape(art / (std::string(c.Picture) + ".png"));
+        const Rgba portrait(art / (std::string(c.Picture) + "_portrait.png"));
+        ASSERT_TRUE(landscape.Surface && portrait.Surface) << IMG_GetError();
+        EXPECT_EQ(landscape.W(), c.W);
+        EXPECT_EQ(landscape.H(), c.H);
+        if (c.PortraitW) {
+            EXPECT_EQ(portrait.W(), c.PortraitW);
+            EXPECT_EQ(portrait.H(), c.PortraitH);
+        }
+        const double aspect = double(portrait.W()) / portrait.H();
+        EXPECT_GE(aspect, 9.0 / 21.0) << "narrower than a 9:21 phone: a cover fit would crop its sides";
+        EXPECT_LE(aspect, 9.0 / 16.0) << "wider than a 9:16 phone: a cover fit would crop its top and bottom";
     }
 }
 
