@@ -34,7 +34,7 @@ void BootOnce(const std::string& dataDir) {
         engine::Engine eng(config);
         engine::AddSimulationSystems(eng); // as the program does
         slapduel::SetUpGame(eng);
-        eng.Scenes.LoadSceneNow("Boot");
+        eng.Services.Scenes.LoadSceneNow("Boot");
         eng.Frame();
     }
     slapduel::ShutDownGame();

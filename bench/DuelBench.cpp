@@ -39,12 +39,12 @@ void BM_DuelFrame(benchmark::State& state) {
         const SaveData values;
         slapduel::LeanDuel duel;
         std::uint64_t seed = 1;
-        eng.Scenes.Register("BenchDuel", [&](engine::Scene&) {
+        eng.Services.Scenes.Register("BenchDuel", [&](engine::Scene&) {
             duel = slapduel::BuildLeanDuel(values, slapduel::BotSkill::Perfect, seed++);
         });
         double fallenAt = -1;
         auto fresh = [&] {
-            eng.Scenes.LoadSceneNow("BenchDuel");
+            eng.Services.Scenes.LoadSceneNow("BenchDuel");
             GameManager::Instance().InitializeGC();
             fallenAt = -1;
             ++duels;
@@ -68,7 +68,7 @@ void BM_DuelFrame(benchmark::State& state) {
                 }
             }
         }
-        eng.Objects.ReplaceActiveScene("Shutdown");
+        eng.Services.Objects.ReplaceActiveScene("Shutdown");
         // The frame median and the slow tail, measured frame by frame.
         if (!micros.empty()) {
             std::sort(micros.begin(), micros.end());

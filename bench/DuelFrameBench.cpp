@@ -92,7 +92,7 @@ public:
         engine::AddSimulationSystems(*Eng);
         slapduel::SetUpGame(*Eng);
         slapduel::SetUpRoad(*Eng);
-        if (!Eng->Scenes.LoadSceneNow(slapduel::SplashSceneName)) std::abort();
+        if (!Eng->Services.Scenes.LoadSceneNow(slapduel::SplashSceneName)) std::abort();
         auto* holder = engine::GameObject::Create("DuelFrameBenchBot");
         engine::GameObject::DontDestroyOnLoad(holder);
         auto& bot = holder->AddComponent<slapduel::AutoplayBot>();
@@ -118,13 +118,13 @@ public:
     }
 
     Phase CurrentPhase() const {
-        auto* level = Eng->Objects.FindObjectOfType<Halcyra::Loomcraft::GamePlay::LMC_GamePlay>();
+        auto* level = Eng->Services.Objects.FindObjectOfType<Halcyra::Loomcraft::GamePlay::LMC_GamePlay>();
         if (!level || !level->Owner().ActiveInHierarchy()) return Phase::Other;
         if (Shown(level->GameWinDialogue)) return Phase::Win;
         if (Shown(level->GameLooseDialogue)) return Phase::Loss;
         if (Shown(level->StartCounterObject)) return Phase::Counter;
-        auto* player = Eng->Objects.FindObjectOfType<PlayerControllers>();
-        auto* ai = Eng->Objects.FindObjectOfType<AiController>();
+        auto* player = Eng->Services.Objects.FindObjectOfType<PlayerControllers>();
+        auto* ai = Eng->Services.Objects.FindObjectOfType<AiController>();
         if (!player || !ai) return Phase::Other;
         if (player->HasFallen() || ai->HasFallen()) return Phase::Fall;
         if (ai->IsAnswerPending()) return Phase::Answer;

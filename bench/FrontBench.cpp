@@ -123,7 +123,7 @@ void BM_WindowedStartToFirstFrameInProcess(benchmark::State& state) {
             engine::AddSimulationSystems(eng);
             slapduel::SetUpGame(eng);
             slapduel::SetUpRoad(eng, "");
-            eng.Scenes.LoadSceneNow(slapduel::SplashSceneName);
+            eng.Services.Scenes.LoadSceneNow(slapduel::SplashSceneName);
             eng.Frame();
             state.PauseTiming();
         }

@@ -70,8 +70,8 @@ struct Fixture {
         Renderer = &Eng->AddSystem<RenderSystem>(video);
         if (!Renderer->Init()) std::abort();
         Sdl = dynamic_cast<SdlRenderBackend*>(Renderer->GetBackend());
-        Eng->Scenes.Register("Bench", [](Scene&) {});
-        Eng->Scenes.LoadSceneNow("Bench");
+        Eng->Services.Scenes.Register("Bench", [](Scene&) {});
+        Eng->Services.Scenes.LoadSceneNow("Bench");
         Build();
         Eng->Frame();
         Renderer->DrawFrame(); // textures and text made once, before timing

@@ -41,7 +41,7 @@ void RoadToMenu(benchmark::State& state) {
             engine::AddSimulationSystems(eng);
             slapduel::SetUpGame(eng);
             slapduel::SetUpRoad(eng);
-            eng.Scenes.LoadSceneNow(slapduel::SplashSceneName);
+            eng.Services.Scenes.LoadSceneNow(slapduel::SplashSceneName);
             if (auto* splash = engine::World::Current().FindObjectOfType<Halcyra::Loomcraft::LMC_SplashScreen>())
                 splash->WaitTime = 0.f;
             frames = 0;

@@ -2,6 +2,7 @@
 // the same durability (temporary file, fsync, rename, directory fsync). Target: median
 // within 1.5x of the floor. Both run in the same data directory, in one run.
 #include "engine/app/Application.h"
+#include "engine/core/Context.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/storage/FileSystem.h"
 #include "game/core/LMC_SaveSystem.h"
@@ -43,6 +44,7 @@ void UseRecordWithEightCharacters() {
 }
 
 void BM_SaveProgress(benchmark::State& state) {
+    engine::Context services; // the application's paths, without a whole engine
     UseRecordWithEightCharacters();
     for (auto _ : state) {
         SaveData::Instance->Coins += 1;
@@ -52,6 +54,7 @@ void BM_SaveProgress(benchmark::State& state) {
 }
 
 void BM_WriteAndRenameSameBytes(benchmark::State& state) {
+    engine::Context services; // the application's paths, without a whole engine
     UseRecordWithEightCharacters();
     LMC_SaveSystem::SaveProgress();
     const std::string bytes = engine::json::ToJson(*SaveData::Instance, true);
@@ -62,6 +65,7 @@ void BM_WriteAndRenameSameBytes(benchmark::State& state) {
 
 // Serialising and hashing alone: what SaveProgress adds to the write.
 void BM_SaveProgressWithoutTheWrite(benchmark::State& state) {
+    engine::Context services; // the application's paths, without a whole engine
     UseRecordWithEightCharacters();
     for (auto _ : state) {
         SaveData::Instance->hashOfSaveData = LMC_SaveSystem::HashGenerator(LMC_SaveSystem::SaveObjectJSON());

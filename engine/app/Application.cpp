@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 
 #include <spawn.h>
@@ -10,17 +11,7 @@ extern char** environ;
 
 namespace engine {
 namespace {
-struct AppState {
-    AppDescription Description;
-    std::string Persistent;
-    std::string Data;
-    std::vector<std::string> Opened;
-    std::function<bool(const std::string&)> Opener;
-};
-AppState& State() {
-    static AppState s;
-    return s;
-}
+ApplicationState& State() { return Context::Current().App; }
 
 bool LaunchOpener(const std::string& url) {
     // xdg-open gets the link as one argument; no shell sees it.
@@ -77,7 +68,7 @@ const std::vector<std::string>& Application::OpenedURLs() { return State().Opene
 void Application::SetURLOpener(std::function<bool(const std::string&)> opener) { State().Opener = std::move(opener); }
 
 void Application::Quit(int exitCode) {
-    if (auto* e = Engine::TryGet()) e->Quit(exitCode);
+    Context::Current().Get<Engine>().Quit(exitCode);
 }
 
 } // namespace engine

@@ -9,9 +9,19 @@
 
 namespace engine {
 
+// What the application facts below read and write; the run's context owns it.
+struct ApplicationState {
+    AppDescription Description;
+    std::string Persistent;
+    std::string Data;
+    std::vector<std::string> Opened;
+    std::function<bool(const std::string&)> Opener;
+};
+
 class Application {
 public:
-    // The game describes itself once at start-up, before its engine is made.
+    // The game describes itself once at start-up (the command line hands the description to
+    // the engine's configuration; the game's set-up describes it again for tests).
     static void Describe(AppDescription description);
     static const AppDescription& Description();
     static const std::string& Identifier() { return Description().Identifier; }

@@ -20,6 +20,7 @@ CommandLineResult CommandLine::Parse(const AppDescription& description, int argc
                                      const std::function<void(CLI::App&)>& extend) {
     CommandLineResult result;
     auto& cfg = result.Config;
+    cfg.App = description;
     cfg.Headless = false;
     cfg.DataDir = DefaultDataDir(description.DataFolderName);
     cfg.ResourcesDir = description.ResourcesDir;

@@ -1,6 +1,7 @@
 #include "engine/app/Engine.h"
 
 #include "engine/app/Application.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/FileSystem.h"
@@ -9,21 +10,20 @@
 #include <thread>
 
 namespace engine {
-namespace {
-Engine* CurrentEngine = nullptr;
-}
 
-Engine::Engine(EngineConfig config) : Settings(std::move(config)), Previous(CurrentEngine) {
-    CurrentEngine = this;
-    TimeData.FixedStep = Settings.Headless;
-    Screen.Width = Settings.Width;
-    Screen.Height = Settings.Height;
+Engine::Engine(EngineConfig config) : Settings(std::move(config)) {
+    // Every run can play sound: silently until the game opens the device.
+    AddSystem<AudioSystem>(false);
+    Services.TimeData.FixedStep = Settings.Headless;
+    Services.Screen.Width = Settings.Width;
+    Services.Screen.Height = Settings.Height;
     Random::Seed(Settings.Seed);
     if (!Settings.DataDir.empty()) {
         if (auto r = FileSystem::CreateDirectories(Settings.DataDir); !r) Log::Error(r.Error);
     }
-    Application::SetPaths(Settings.DataDir, Settings.ResourcesDir.empty() ? Application::Description().ResourcesDir : Settings.ResourcesDir);
-    if (!Settings.DataDir.empty()) Prefs.Open(FileSystem::Join(Settings.DataDir, "preferences.json"));
+    Services.App.Description = Settings.App;
+    Application::SetPaths(Settings.DataDir, Settings.ResourcesDir.empty() ? Settings.App.ResourcesDir : Settings.ResourcesDir);
+    if (!Settings.DataDir.empty()) Services.Prefs.Open(FileSystem::Join(Settings.DataDir, "preferences.json"));
     if (!Settings.RecordFile.empty()) {
         Recorder.open(Settings.RecordFile, std::ios::trunc);
         if (!Recorder) Log::Error("--record: cannot write " + Settings.RecordFile);
@@ -33,13 +33,9 @@ Engine::Engine(EngineConfig config) : Settings(std::move(config)), Previous(Curr
 
 Engine::~Engine() {
     // Tear the world down while the engine's services still exist.
-    Objects.ReplaceActiveScene("Shutdown");
+    Services.Objects.Clear();
     Systems.clear();
-    CurrentEngine = Previous;
 }
-
-Engine& Engine::Get() { return *CurrentEngine; }
-Engine* Engine::TryGet() { return CurrentEngine; }
 
 void Engine::Quit(int exitCode) {
     QuitFlag = true;
@@ -47,8 +43,8 @@ void Engine::Quit(int exitCode) {
 }
 
 void Engine::InjectTap(Vec2 pixel) {
-    InputState.Pointer({PointerEvent::Kind::Down, pixel});
-    InputState.Pointer({PointerEvent::Kind::Up, pixel});
+    Services.InputState.Pointer({PointerEvent::Kind::Down, pixel});
+    Services.InputState.Pointer({PointerEvent::Kind::Up, pixel});
 }
 
 void Engine::RecordKey(const std::string& key) {
@@ -69,7 +65,7 @@ void Engine::RunCommand(const ScriptCommand& cmd) {
     if (cmd.Verb == "quit") {
         Quit(0);
     } else if (cmd.Verb == "key") {
-        InputState.PressKey(cmd.Args[0]);
+        Services.InputState.PressKey(cmd.Args[0]);
         RecordKey(cmd.Args[0]);
     } else if (cmd.Verb == "click") {
         Vec2 pixel{std::stof(cmd.Args[0]), std::stof(cmd.Args[1])};
@@ -82,7 +78,7 @@ void Engine::RunCommand(const ScriptCommand& cmd) {
         const std::string& target = cmd.Args[0];
         auto dot = target.find('.');
         std::string type = target.substr(0, dot), method = target.substr(dot + 1);
-        Component* c = Objects.FindComponentByTypeName(type);
+        Component* c = Services.Objects.FindComponentByTypeName(type);
         if (!c) return failed("no live " + type);
         if (!c->CallMethod(method)) failed(type + " has no method " + method);
     } else if (cmd.Verb == "shot") {
@@ -99,7 +95,7 @@ void Engine::RunScriptCommands(bool shots) {
         return;
     }
     // Keys pressed by the script last frame are released now.
-    for (const auto& key : std::vector<std::string>(InputState.KeysPressedThisFrame())) InputState.ReleaseKey(key);
+    for (const auto& key : std::vector<std::string>(Services.InputState.KeysPressedThisFrame())) Services.InputState.ReleaseKey(key);
     const double now = Time::RealNow();
     while (NextCommand < Settings.Script.size() && Settings.Script[NextCommand].Time <= now + 1e-9) {
         const auto& cmd = Settings.Script[NextCommand++];
@@ -109,30 +105,30 @@ void Engine::RunScriptCommands(bool shots) {
 }
 
 void Engine::Frame(std::optional<float> realDelta) {
-    auto& ts = TimeData;
+    auto& ts = Services.TimeData;
     ts.UnscaledDeltaTime = realDelta ? *realDelta : ts.Step;
     ts.DeltaTime = ts.UnscaledDeltaTime * ts.Scale;
     ts.GameTime += ts.DeltaTime;
     ts.RealTime += ts.UnscaledDeltaTime;
     ++ts.FrameCount;
 
-    InputState.BeginFrame();
+    Services.InputState.BeginFrame();
     RunScriptCommands(false);
     for (auto& s : Systems) s->PollEvents();
 
-    Objects.RunStarts();
+    Services.Objects.RunStarts();
     for (auto& s : Systems) s->Physics(ts.DeltaTime);
-    Objects.RunUpdates();
-    Objects.RunDelayedCalls();
-    Objects.RunCoroutines();
-    Scenes.StepAsync();
+    Services.Objects.RunUpdates();
+    Services.Objects.RunDelayedCalls();
+    Services.Objects.RunCoroutines();
+    Services.Scenes.StepAsync();
     for (auto& s : Systems) s->Animate(ts.DeltaTime);
-    Objects.RunLateUpdates();
+    Services.Objects.RunLateUpdates();
     for (auto& s : Systems) s->Render();
     RunScriptCommands(true);
     for (auto& s : Systems) s->EndFrame();
-    Objects.FlushDestroyed();
-    Scenes.ApplyPending();
+    Services.Objects.FlushDestroyed();
+    Services.Scenes.ApplyPending();
 
     if (Settings.QuitAfter >= 0 && ts.RealTime + 1e-9 >= Settings.QuitAfter) Quit(Code);
 }

@@ -1,15 +1,14 @@
 #pragma once
-// The engine context: every service of a run lives here (world, time, scenes, input,
-// preferences, screen), plus the backends plugged in as systems. One frame runs:
+// The main loop. It owns the run's context (every service: world, time, scenes, input,
+// preferences, screen; engine/core/Context.h) and the backends plugged in as systems, and
+// runs the input script. One frame runs:
 //   input and script commands -> starts -> physics -> updates -> delayed calls and timed
 //   sequences -> background scene loads -> animation -> late updates -> render ->
 //   screenshots -> end-of-frame destruction and scene switch.
-#include "engine/app/Input.h"
+#include "engine/app/AppDescription.h"
 #include "engine/app/InputScript.h"
-#include "engine/object/World.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/storage/Preferences.h"
-#include "engine/time/Time.h"
+#include "engine/core/Context.h"
+#include "engine/core/Math.h"
 
 #include <cstdint>
 #include <fstream>
@@ -22,6 +21,7 @@
 namespace engine {
 
 struct EngineConfig {
+    AppDescription App; // the game's description, from the command line
     bool Headless = true;
     std::string DataDir;      // persistent data directory (created when missing)
     std::string ResourcesDir; // shipped resources
@@ -30,18 +30,6 @@ struct EngineConfig {
     std::string RecordFile;
     double QuitAfter = -1; // seconds of real time; < 0 runs until quit
     int Width = 1280, Height = 720;
-};
-
-enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
-
-struct ScreenState {
-    int Width = 1280, Height = 720;
-    // Taller than wide is portrait; a backend may report the device's own orientation.
-    std::optional<ScreenOrientation> Reported;
-    ScreenOrientation Orientation() const {
-        if (Reported) return *Reported;
-        return Height > Width ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
-    }
 };
 
 // A backend plugged into the frame (renderer, audio, physics, animation, UI input).
@@ -59,8 +47,6 @@ class Engine {
 public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
-    static Engine& Get();
-    static Engine* TryGet();
 
     // Runs frames until Quit (or --quit-after); returns the exit code.
     int Run();
@@ -99,12 +85,8 @@ public:
     void RecordClick(Vec2 pixel);
     int ScriptFailures() const { return Failures; }
 
-    TimeState TimeData;
-    World Objects;
-    SceneManager Scenes;
-    Preferences Prefs;
-    Input InputState;
-    ScreenState Screen;
+    // Made first and ended last: every system and object lives inside it.
+    Context Services;
 
 private:
     void RunScriptCommands(bool shots);
@@ -112,13 +94,18 @@ private:
 
     EngineConfig Settings;
     std::vector<std::unique_ptr<EngineSystem>> Systems;
+    struct Provision {
+        explicit Provision(Engine& engine) : Owner(engine) { engine.Services.Provide(engine); }
+        ~Provision() { Owner.Services.Withdraw(Owner); }
+        Engine& Owner;
+    };
     std::size_t NextCommand = 0;
     std::vector<const ScriptCommand*> PendingShots;
     std::ofstream Recorder;
     bool QuitFlag = false;
     int Code = 0;
     int Failures = 0;
-    Engine* Previous = nullptr;
+    Provision Provided{*this};
 };
 
 } // namespace engine

@@ -1,12 +1,12 @@
 #include "engine/app/Input.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 
 #include <algorithm>
 
 namespace engine {
 
-Input& Input::Get() { return Engine::Get().InputState; }
+Input& Input::Get() { return Context::Current().InputState; }
 
 bool Input::GetKeyDown(std::string_view key) {
     auto& p = Get().Pressed;

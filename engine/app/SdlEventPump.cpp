@@ -47,34 +47,34 @@ void PumpSdlEvents(Engine& engine, SdlWindow& window) {
             if (ev.key.repeat) break;
             const std::string name = SdlKeyName(ev.key.keysym.sym);
             if (name == "f11") window.ToggleFullscreen();
-            engine.InputState.PressKey(name);
+            engine.Services.InputState.PressKey(name);
             engine.RecordKey(name);
             break;
         }
-        case SDL_KEYUP: engine.InputState.ReleaseKey(SdlKeyName(ev.key.keysym.sym)); break;
+        case SDL_KEYUP: engine.Services.InputState.ReleaseKey(SdlKeyName(ev.key.keysym.sym)); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (ev.button.which == SDL_TOUCH_MOUSEID) break;
             // A mouse's back button (and a touchpad's back swipe, which arrives as it) is the back key.
             if (ev.button.button == SDL_BUTTON_X1) {
                 if (ev.type == SDL_MOUSEBUTTONDOWN) {
-                    engine.InputState.PressKey("escape");
+                    engine.Services.InputState.PressKey("escape");
                     engine.RecordKey("escape");
                 } else {
-                    engine.InputState.ReleaseKey("escape");
+                    engine.Services.InputState.ReleaseKey("escape");
                 }
                 break;
             }
             if (ev.button.button != SDL_BUTTON_LEFT) break;
             const Vec2 p{float(ev.button.x) * sx, float(ev.button.y) * sy};
             const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-            engine.InputState.Pointer({down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, p});
+            engine.Services.InputState.Pointer({down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, p});
             if (down) engine.RecordClick(p);
             break;
         }
         case SDL_MOUSEMOTION:
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-            engine.InputState.Pointer({PointerEvent::Kind::Move, {float(ev.motion.x) * sx, float(ev.motion.y) * sy}});
+            engine.Services.InputState.Pointer({PointerEvent::Kind::Move, {float(ev.motion.x) * sx, float(ev.motion.y) * sy}});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
@@ -83,7 +83,7 @@ void PumpSdlEvents(Engine& engine, SdlWindow& window) {
             auto kind = ev.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down
                         : ev.type == SDL_FINGERUP ? PointerEvent::Kind::Up
                                                   : PointerEvent::Kind::Move;
-            engine.InputState.Pointer({kind, p});
+            engine.Services.InputState.Pointer({kind, p});
             if (kind == PointerEvent::Kind::Down) engine.RecordClick(p);
             break;
         }

@@ -1,11 +1,10 @@
 #include "engine/audio/AudioMixer.h"
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
-AudioMixer& AudioMixer::Get() {
-    static AudioMixer mixer;
-    return mixer;
-}
+AudioMixer& AudioMixer::Get() { return Context::Current().Mixer; }
 
 bool AudioMixer::SetFloat(std::string_view parameter, float value) {
     if (parameter == "MusicVolume") Music = value;

@@ -1,6 +1,6 @@
 #include "engine/audio/AudioSource.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/object/MethodRegistry.h"
 #include "engine/time/Time.h"
@@ -25,37 +25,37 @@ AudioSource::~AudioSource() {
 void AudioSource::SetVolume(float volume) { SourceVolume = Clamp01(volume); }
 
 void AudioSource::Play() {
-    auto& sys = AudioSystem::GetOrNull();
+    auto& sys = AudioSystem::Current();
     sys.Play(*this);
     Playing = true;
     Paused = false;
-    StartedAt = Engine::TryGet() ? Time::RealNow() : 0.0;
+    StartedAt = Time::RealNow();
 }
 
 void AudioSource::Pause() {
     if (!Playing || Paused) return;
-    AudioSystem::GetOrNull().Pause(*this);
+    AudioSystem::Current().Pause(*this);
     Paused = true;
 }
 
 void AudioSource::UnPause() {
     if (!Paused) return;
-    AudioSystem::GetOrNull().Resume(*this);
+    AudioSystem::Current().Resume(*this);
     Paused = false;
 }
 
 void AudioSource::Stop() {
-    AudioSystem::GetOrNull().Stop(*this);
+    AudioSystem::Current().Stop(*this);
     Playing = false;
     Paused = false;
 }
 
 bool AudioSource::IsPlaying() const {
-    return Playing && !Paused && AudioSystem::GetOrNull().IsPlaying(*this);
+    return Playing && !Paused && AudioSystem::Current().IsPlaying(*this);
 }
 
 void AudioSource::PlayOneShot(const std::string& clip, float volumeScale) {
-    AudioSystem::GetOrNull().PlayOneShot(*this, clip, volumeScale);
+    AudioSystem::Current().PlayOneShot(*this, clip, volumeScale);
 }
 
 void AudioSource::Awake() {

@@ -1,6 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
@@ -44,13 +44,7 @@ private:
 
 namespace {
 
-AudioSystem* CurrentAudio = nullptr;
-
-double Now() {
-    if (Engine::TryGet()) return Time::RealNow();
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+double Now() { return Time::RealNow(); }
 
 // No device: voices keep their state and one-time clips end after their length.
 class NullAudioBackend final : public AudioBackend {
@@ -179,30 +173,33 @@ private:
 
 } // namespace
 
-AudioSystem::AudioSystem(bool device) : Previous(CurrentAudio) {
-    if (device) {
-        auto sdl = std::make_unique<SdlAudioBackend>();
-        std::string error;
-        if (sdl->Open(error)) Backend = std::move(sdl);
-        else Log::Warning("no sound device (" + error + "); the game runs silent");
+AudioSystem::AudioSystem(bool device) {
+    Backend = std::make_unique<NullAudioBackend>();
+    if (device) (void)OpenDevice();
+    Context::Current().Provide(*this);
+}
+
+bool AudioSystem::OpenDevice() {
+    if (Backend->HasDevice()) return true;
+    auto sdl = std::make_unique<SdlAudioBackend>();
+    std::string error;
+    if (!sdl->Open(error)) {
+        Log::Warning("no sound device (" + error + "); the game runs silent");
+        return false;
     }
-    if (!Backend) Backend = std::make_unique<NullAudioBackend>();
-    CurrentAudio = this;
+    Backend = std::move(sdl);
+    return true;
 }
 
 AudioSystem::~AudioSystem() {
     for (auto& h : Playing)
         if (auto* s = h.Get()) s->Channel = -1;
-    if (CurrentAudio == this) CurrentAudio = Previous;
+    Context::Current().Withdraw(*this);
 }
 
-AudioSystem* AudioSystem::Get() { return CurrentAudio; }
+AudioSystem* AudioSystem::Get() { return Context::Current().Find<AudioSystem>(); }
 
-AudioSystem& AudioSystem::GetOrNull() {
-    if (CurrentAudio) return *CurrentAudio;
-    static AudioSystem fallback(false);
-    return fallback;
-}
+AudioSystem& AudioSystem::Current() { return Context::Current().Get<AudioSystem>(); }
 
 std::string AudioSystem::ClipFile(const std::string& clip) {
     if (clip.size() > 4 && clip.compare(clip.size() - 4, 4, ".wav") == 0) return Resources::FullPath(clip);

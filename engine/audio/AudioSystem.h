@@ -14,12 +14,15 @@ class AudioBackend;
 
 class AudioSystem : public EngineSystem {
 public:
-    // `device` false always uses the null backend (headless runs, tests).
+    // `device` false always uses the null backend (headless runs, tests). Every engine has
+    // one from the start (silent); the newest one made is the run's.
     explicit AudioSystem(bool device);
+    // Switches to the sound device before anything plays; false (and silent) without one.
+    bool OpenDevice();
     ~AudioSystem() override;
-    static AudioSystem* Get(); // null when the engine has none
-    // The engine's audio system, or a process-wide null one (sources work without an engine).
-    static AudioSystem& GetOrNull();
+    static AudioSystem* Get(); // null when the run has none (a source outliving it)
+    // The run's audio system; a run that plays sound without one stops with its name.
+    static AudioSystem& Current();
 
     void EndFrame() override; // volumes applied, finished clips noticed
 
@@ -40,7 +43,6 @@ private:
     void ApplyVolume(const AudioSource& source);
     std::unique_ptr<AudioBackend> Backend;
     std::vector<Handle<AudioSource>> Playing; // sources with a voice, for volumes and clip ends
-    AudioSystem* Previous = nullptr;
 };
 
 } // namespace engine

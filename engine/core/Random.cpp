@@ -1,15 +1,10 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/Context.h"
+
 namespace engine {
 namespace {
-struct RandomState {
-    std::uint64_t Seed = 12345;
-    std::mt19937_64 Gen{12345};
-};
-RandomState& State() {
-    static RandomState s;
-    return s;
-}
+RandomState& State() { return Context::Current().RandomSource; }
 } // namespace
 
 void Random::Seed(std::uint64_t seed) {

@@ -5,6 +5,12 @@
 
 namespace engine {
 
+// The source's state; the run's context owns it.
+struct RandomState {
+    std::uint64_t Seed = 12345;
+    std::mt19937_64 Gen{12345};
+};
+
 class Random {
 public:
     static void Seed(std::uint64_t seed);

@@ -7,7 +7,7 @@
 namespace engine {
 
 Component::~Component() {
-    if (auto* w = World::TryCurrent()) w->Unregister(this);
+    World::Current().Unregister(this);
 }
 
 bool Component::IsActiveAndEnabled() const { return IsEnabled && OwnerObject && OwnerObject->ActiveInHierarchy(); }

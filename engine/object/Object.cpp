@@ -1,25 +1,16 @@
 #include "engine/object/Object.h"
 
-#include <vector>
+#include "engine/core/Context.h"
 
 namespace engine {
 namespace {
-struct Slot {
-    Object* Target = nullptr;
-    std::uint32_t Generation = 1;
-};
-struct Table {
-    std::vector<Slot> Slots{Slot{}}; // index 0 is never used: id 0 means empty
-    std::vector<std::uint32_t> Free;
-    std::size_t Live = 0;
-};
-Table& Objects() {
-    static Table t;
-    return t;
-}
+ObjectRegistry& Objects() { return Context::Current().Registry; }
+std::uint32_t TablesMade = 0;
 std::uint32_t IndexOf(ObjectId id) { return static_cast<std::uint32_t>(id & 0xffffffffu); }
 std::uint32_t GenerationOf(ObjectId id) { return static_cast<std::uint32_t>(id >> 32); }
 } // namespace
+
+ObjectRegistry::ObjectRegistry() : FirstGeneration((++TablesMade << 16) | 1u) {}
 
 ObjectId ObjectRegistry::Add(Object* object) {
     auto& t = Objects();
@@ -29,7 +20,7 @@ ObjectId ObjectRegistry::Add(Object* object) {
         t.Free.pop_back();
     } else {
         index = static_cast<std::uint32_t>(t.Slots.size());
-        t.Slots.push_back({});
+        t.Slots.push_back({nullptr, t.FirstGeneration});
     }
     t.Slots[index].Target = object;
     ++t.Live;
@@ -49,6 +40,8 @@ void ObjectRegistry::Remove(ObjectId id) {
 }
 
 Object* ObjectRegistry::Find(ObjectId id) {
+    // Outside every run nothing is live (a handle kept by a process-wide singleton).
+    if (id == 0 || !Context::Exists()) return nullptr;
     auto& t = Objects();
     auto index = IndexOf(id);
     if (index == 0 || index >= t.Slots.size()) return nullptr;

@@ -4,6 +4,7 @@
 // null once the target is destroyed, and destroying never chases its observers.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -31,13 +32,26 @@ private:
     ObjectId MyId;
 };
 
-// The identity table behind handles. Slots are reused with a bumped generation.
+// The identity table behind handles, one per run (the context's). Slots are reused with a
+// bumped generation; each table starts its generations apart from the tables made before
+// it, so a handle kept from an earlier run reads as empty instead of finding a stranger.
 class ObjectRegistry {
 public:
+    ObjectRegistry();
     static ObjectId Add(Object* object);
     static void Remove(ObjectId id);
     static Object* Find(ObjectId id);
     static std::size_t LiveCount();
+
+private:
+    struct Slot {
+        Object* Target = nullptr;
+        std::uint32_t Generation = 1;
+    };
+    std::uint32_t FirstGeneration = 1;
+    std::vector<Slot> Slots{Slot{}}; // index 0 is never used: id 0 means empty
+    std::vector<std::uint32_t> Free;
+    std::size_t Live = 0;
 };
 
 template <typename T>

@@ -1,5 +1,6 @@
 #include "engine/object/World.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/object/MethodRegistry.h"
 #include "engine/time/Time.h"
@@ -7,17 +8,13 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-World* CurrentWorld = nullptr;
-}
 
 World::World()
-    : Active(std::make_unique<Scene>("Untitled")), Kept(std::make_unique<Scene>("DontDestroyOnLoad", true)),
-      Previous(CurrentWorld) {
-    CurrentWorld = this;
-}
+    : Active(std::make_unique<Scene>("Untitled")), Kept(std::make_unique<Scene>("DontDestroyOnLoad", true)) {}
 
-World::~World() {
+World::~World() { Clear(); }
+
+void World::Clear() {
     // Tear down everything while the world is still current, so OnDestroy handlers may use it.
     // By index: a handler may create or destroy objects while the scene is torn down.
     for (auto* scene : {Active.get(), Kept.get()}) {
@@ -28,11 +25,9 @@ World::~World() {
     Routines.clear();
     Active->RootList.clear();
     Kept->RootList.clear();
-    CurrentWorld = Previous;
 }
 
-World& World::Current() { return *CurrentWorld; }
-World* World::TryCurrent() { return CurrentWorld; }
+World& World::Current() { return Context::Current().Objects; }
 
 Scene& World::ReplaceActiveScene(std::string name) {
     for (std::size_t i = 0; i < Active->RootList.size(); ++i) TearDown(*Active->RootList[i]);

@@ -17,13 +17,15 @@ class World {
 public:
     World();
     ~World();
+    // The current context's world.
     static World& Current();
-    static World* TryCurrent();
 
     Scene& ActiveScene() { return *Active; }
     Scene& PersistentScene() { return *Kept; }
     // Replaces the active scene by a new empty one (objects kept across loads stay).
     Scene& ReplaceActiveScene(std::string name);
+    // Tears down every object, those kept across loads too, and stops every timed sequence.
+    void Clear();
 
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const {
@@ -105,7 +107,6 @@ private:
     CoroutineId NextRoutineId = 0;
     std::size_t NullSlots = 0;
     int PassDepth = 0; // > 0 while an update pass walks AllComponents
-    World* Previous = nullptr;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsSystem.h"
 
+#include "engine/core/Context.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
@@ -95,9 +96,11 @@ PhysicsSystem::PhysicsSystem()
     Box2D->SetContactListener(Events.get());
     Box2D->SetDestructionListener(Events.get());
     TopologyDirty = true;
+    Context::Current().Provide(*this);
 }
 
 PhysicsSystem::~PhysicsSystem() {
+    Context::Current().Withdraw(*this);
     // Components may outlive the world (objects kept across loads); they must not point into it.
     for (auto* c : Collider::All()) {
         c->Fixture = nullptr;
@@ -114,10 +117,7 @@ PhysicsSystem::~PhysicsSystem() {
     TopologyDirty = true;
 }
 
-PhysicsSystem* PhysicsSystem::Get() {
-    auto* e = Engine::TryGet();
-    return e ? e->FindSystem<PhysicsSystem>() : nullptr;
-}
+PhysicsSystem* PhysicsSystem::Get() { return Context::Current().Find<PhysicsSystem>(); }
 
 b2World& PhysicsSystem::World2D() {
     return *Box2D;

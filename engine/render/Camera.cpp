@@ -6,9 +6,7 @@
 namespace engine {
 
 Camera* Camera::Main() {
-    auto* world = World::TryCurrent();
-    if (!world) return nullptr;
-    for (auto* c : world->FindObjectsOfType<Camera>())
+    for (auto* c : World::Current().FindObjectsOfType<Camera>())
         if (c->Enabled()) return c;
     return nullptr;
 }

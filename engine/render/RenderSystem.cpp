@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
@@ -48,7 +49,6 @@ struct RenderSystem::TextCache {
 
 namespace {
 
-RenderSystem* CurrentRenderer = nullptr;
 
 Color Multiply(Color a, Color b) {
     return {std::uint8_t(a.R * b.R / 255), std::uint8_t(a.G * b.G / 255), std::uint8_t(a.B * b.B / 255),
@@ -112,11 +112,14 @@ std::vector<Vec2> ShapePoints(ShapeKind kind, Vec2 size, float radius) {
 RenderSystem::RenderSystem(RenderSettings settings) : Settings(std::move(settings)) {}
 
 RenderSystem::~RenderSystem() {
-    if (auto* eng = Engine::TryGet(); eng && CurrentRenderer == this) eng->ScreenshotHandler = nullptr;
-    if (CurrentRenderer == this) CurrentRenderer = nullptr;
+    auto& context = Context::Current();
+    if (context.Find<RenderSystem>() == this) {
+        context.Get<Engine>().ScreenshotHandler = nullptr;
+        context.Withdraw(*this);
+    }
 }
 
-RenderSystem* RenderSystem::Get() { return CurrentRenderer; }
+RenderSystem* RenderSystem::Get() { return Context::Current().Find<RenderSystem>(); }
 
 bool RenderSystem::Init(std::string* error) {
     switch (Settings.Mode) {
@@ -131,21 +134,21 @@ bool RenderSystem::Init(std::string* error) {
         if (error) *error = why;
         return false;
     }
-    CurrentRenderer = this;
-    if (auto* eng = Engine::TryGet()) {
-        eng->Screen.Width = Backend->Width();
-        eng->Screen.Height = Backend->Height();
-        if (Backend->DrawsFrames()) eng->ScreenshotHandler = [this](const std::string& file) { return Screenshot(file); };
-    }
+    auto& context = Context::Current();
+    context.Provide(*this);
+    context.Screen.Width = Backend->Width();
+    context.Screen.Height = Backend->Height();
+    if (Backend->DrawsFrames())
+        context.Get<Engine>().ScreenshotHandler = [this](const std::string& file) { return Screenshot(file); };
     return true;
 }
 
 void RenderSystem::PollEvents() {
-    auto* eng = Engine::TryGet();
-    if (!Backend || !eng) return;
-    Backend->PollEvents(*eng);
-    eng->Screen.Width = Backend->Width();
-    eng->Screen.Height = Backend->Height();
+    if (!Backend) return;
+    auto& context = Context::Current();
+    Backend->PollEvents(context.Get<Engine>());
+    context.Screen.Width = Backend->Width();
+    context.Screen.Height = Backend->Height();
     if (Input::GetKeyDown("f11") && Settings.Mode != RenderMode::Window) ToggleFullscreen();
 }
 

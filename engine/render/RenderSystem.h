@@ -26,7 +26,7 @@ enum class RenderMode {
 struct RenderSettings {
     RenderMode Mode = RenderMode::None;
     int Width = 1280, Height = 720;
-    std::string Title; // the window's, from the game's description
+    std::string Title{}; // the window's, from the game's description
     bool VSync = true; // windowed only
     // Headless frames are drawn only when a screenshot asks for one (same picture, no cost
     // otherwise); true draws every frame.

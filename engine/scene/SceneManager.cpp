@@ -1,12 +1,12 @@
 #include "engine/scene/SceneManager.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/object/World.h"
 
 namespace engine {
 
-SceneManager& SceneManager::Get() { return Engine::Get().Scenes; }
+SceneManager& SceneManager::Get() { return Context::Current().Scenes; }
 
 void SceneManager::Register(std::string name, Builder build) { Entries[std::move(name)].Build = std::move(build); }
 

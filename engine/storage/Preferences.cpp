@@ -1,16 +1,12 @@
 #include "engine/storage/Preferences.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
 
 namespace engine {
 
-Preferences& Preferences::Get() {
-    if (auto* e = Engine::TryGet()) return e->Prefs;
-    static Preferences detached; // used only outside a running engine
-    return detached;
-}
+Preferences& Preferences::Get() { return Context::Current().Prefs; }
 
 void Preferences::Open(std::string path) {
     Path = std::move(path);

@@ -1,19 +1,12 @@
 #include "engine/time/Time.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 
 #include <algorithm>
 
 namespace engine {
-namespace {
-TimeState* Current() {
-    static TimeState fallback;
-    if (auto* e = Engine::TryGet()) return &e->TimeData;
-    return &fallback;
-}
-} // namespace
 
-TimeState& Time::State() { return *Current(); }
+TimeState& Time::State() { return Context::Current().TimeData; }
 float Time::Scale() { return State().Scale; }
 void Time::SetScale(float scale) { State().Scale = std::max(0.f, scale); }
 float Time::DeltaTime() { return State().DeltaTime; }

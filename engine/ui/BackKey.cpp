@@ -18,10 +18,8 @@ void BackKey::OnEnable() { ShownAt = ++ShowCounter; }
 void BackKey::Update() { Dispatch(); }
 
 BackKey* BackKey::Top() {
-    auto* world = World::TryCurrent();
-    if (!world) return nullptr;
     BackKey* top = nullptr;
-    for (auto* key : world->FindObjectsOfType<BackKey>())
+    for (auto* key : World::Current().FindObjectsOfType<BackKey>())
         if (key->IsActiveAndEnabled() && (!top || key->ShownAt > top->ShownAt)) top = key;
     return top;
 }

@@ -1,6 +1,6 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
@@ -9,9 +9,8 @@
 namespace engine {
 
 float Canvas::ScaleFactor() const {
-    auto* eng = Engine::TryGet();
-    if (!eng) return 1.f;
-    const float w = float(eng->Screen.Width), h = float(eng->Screen.Height);
+    const auto& screen = Context::Current().Screen;
+    const float w = float(screen.Width), h = float(screen.Height);
     const Vec2 ref = IsPortraitScreen() ? ReferencePortrait : ReferenceLandscape;
     if (w <= 0 || h <= 0 || ref.X <= 0 || ref.Y <= 0) return 1.f;
     if (Mode == ScaleMode::Expand) return std::min(w / ref.X, h / ref.Y);
@@ -21,10 +20,9 @@ float Canvas::ScaleFactor() const {
 }
 
 Vec2 Canvas::CanvasSize() const {
-    auto* eng = Engine::TryGet();
-    if (!eng) return ReferenceLandscape;
+    const auto& screen = Context::Current().Screen;
     const float s = ScaleFactor();
-    return {float(eng->Screen.Width) / s, float(eng->Screen.Height) / s};
+    return {float(screen.Width) / s, float(screen.Height) / s};
 }
 
 } // namespace engine

@@ -189,8 +189,7 @@ GameObject* ModalDialog::Show(const ModalDialogDef& def, Completion done) {
 
 int ModalDialog::OpenCount() {
     int n = 0;
-    if (auto* world = World::TryCurrent())
-        for (auto* d : world->FindObjectsOfType<ModalDialog>(true)) n += d->Answered ? 0 : 1;
+    for (auto* d : World::Current().FindObjectsOfType<ModalDialog>(true)) n += d->Answered ? 0 : 1;
     return n;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Canvas.h"
 
@@ -35,9 +35,7 @@ Rect RectLayout::Resolve(Rect parent) const {
 }
 
 bool IsPortraitScreen() {
-    auto* eng = Engine::TryGet();
-    if (!eng) return false;
-    auto o = eng->Screen.Orientation();
+    auto o = Context::Current().Screen.Orientation();
     return o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
 }
 
@@ -63,7 +61,8 @@ Rect RectTransform::CanvasRect() const {
         parent = parent->Parent();
     }
     if (!parent) {
-        if (auto* eng = Engine::TryGet()) parentRect = {0, 0, float(eng->Screen.Width), float(eng->Screen.Height)};
+        const auto& screen = Context::Current().Screen;
+        parentRect = {0, 0, float(screen.Width), float(screen.Height)};
     }
     return Current().Resolve(parentRect);
 }

@@ -31,9 +31,7 @@ void Walk(GameObject& object, Rect parentCanvasRect, const UIElement& inherited,
 
 std::vector<Canvas*> UILayout::RootCanvases() {
     std::vector<Canvas*> roots;
-    auto* world = World::TryCurrent();
-    if (!world) return roots;
-    for (auto* c : world->FindObjectsOfType<Canvas>()) {
+    for (auto* c : World::Current().FindObjectsOfType<Canvas>()) {
         if (!c->Enabled()) continue;
         const GameObject* up = c->Owner().Parent();
         bool nested = false;

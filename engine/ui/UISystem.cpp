@@ -80,8 +80,8 @@ bool IsSelfOrAncestor(const GameObject* maybeAncestor, const GameObject* o) {
 } // namespace
 
 UISystem::UISystem() {
-    if (auto* eng = Engine::TryGet()) {
-        eng->TapHandler = [](const std::string& path) -> std::string {
+    {
+        Context::Current().Get<Engine>().TapHandler = [](const std::string& path) -> std::string {
             GameObject* target = GameObject::FindByPath(path, false);
             if (!target) {
                 if (GameObject::FindByPath(path, true)) return path + " is not active";
@@ -90,7 +90,7 @@ UISystem::UISystem() {
             Vec2 pixel;
             if (!ScreenCenter(*target, pixel)) return path + " is not drawn anywhere that can be tapped";
             GameObject* top = HitTest(pixel);
-            Engine::Get().InjectTap(pixel);
+            Context::Current().Get<Engine>().InjectTap(pixel);
             // The tap lands whatever is on top, as a finger would; the script still hears about it.
             if (top && !IsSelfOrAncestor(target, top) && !IsSelfOrAncestor(top, target))
                 return path + " is covered by " + top->Path();
@@ -100,7 +100,7 @@ UISystem::UISystem() {
 }
 
 UISystem::~UISystem() {
-    if (auto* eng = Engine::TryGet()) eng->TapHandler = nullptr;
+    Context::Current().Get<Engine>().TapHandler = nullptr;
 }
 
 GameObject* UISystem::HitTest(Vec2 pixel) { return HitTestDetailed(pixel).Object; }
@@ -112,17 +112,15 @@ bool UISystem::ScreenCenter(const GameObject& object, Vec2& pixel) {
         pixel = r.Center();
         return r.W > 0 && r.H > 0;
     }
-    auto* eng = Engine::TryGet();
+    const auto& screen = Context::Current().Screen;
     Camera* cam = Camera::Main();
-    if (!eng || !cam) return false;
-    pixel = cam->WorldToScreen(object.WorldPosition(), eng->Screen.Width, eng->Screen.Height);
-    return pixel.X >= 0 && pixel.Y >= 0 && pixel.X <= float(eng->Screen.Width) && pixel.Y <= float(eng->Screen.Height);
+    if (!cam) return false;
+    pixel = cam->WorldToScreen(object.WorldPosition(), screen.Width, screen.Height);
+    return pixel.X >= 0 && pixel.Y >= 0 && pixel.X <= float(screen.Width) && pixel.Y <= float(screen.Height);
 }
 
 void UISystem::PollEvents() {
-    auto* eng = Engine::TryGet();
-    if (!eng) return;
-    for (const auto& ev : eng->InputState.PointerEvents()) {
+    for (const auto& ev : Context::Current().InputState.PointerEvents()) {
         Component* pressed = PressedWidget.Get();
         switch (ev.Type) {
         case PointerEvent::Kind::Down: {

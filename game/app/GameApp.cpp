@@ -45,7 +45,7 @@ bool AddFrontEndSystems(engine::Engine& eng, bool noRender) {
         }
     }
     eng.AddSystem<engine::UISystem>();
-    eng.AddSystem<engine::AudioSystem>(!cfg.Headless);
+    if (!cfg.Headless) (void)engine::AudioSystem::Current().OpenDevice();
     return true;
 }
 
@@ -60,10 +60,10 @@ void SetUpGame(engine::Engine& eng) {
     // Before the first scene: the game manager builds the fader overlay when it is created.
     Content::RegisterFaderTemplates();
     // The smallest scene that makes the start-up handshake (tests, the boot benchmark).
-    eng.Scenes.Register(std::string(BootSceneName), BuildBootScene);
+    eng.Services.Scenes.Register(std::string(BootSceneName), BuildBootScene);
     // The gameplay scene: main menu, character selection and level panels.
-    eng.Scenes.Register(std::string(ToString(Scenes::GamePlay)), BuildGamePlayScene);
-    RegisterEngineDemoScene(eng.Scenes);
+    eng.Services.Scenes.Register(std::string(ToString(Scenes::GamePlay)), BuildGamePlayScene);
+    RegisterEngineDemoScene(eng.Services.Scenes);
 }
 
 void ShutDownGame() {
@@ -77,7 +77,6 @@ int RunGame(int argc, const char* const* argv) {
     std::string firstScene(SplashSceneName), nativeLog;
     bool noRender = false;
     AutoplayOptions autoplay;
-    engine::Application::Describe(GameDescription());
     auto parsed = engine::CommandLine::Parse(GameDescription(), argc, argv, [&](CLI::App& app) {
         app.add_option("--scene", firstScene, "Start in this scene");
         app.add_flag("--no-render", noRender, "Pure logic: no drawing, no window, no sound device (bots, tests)");
@@ -109,7 +108,7 @@ int RunGame(int argc, const char* const* argv) {
         // Sent straight to the loading screen, it loads the gameplay scene.
         if (firstScene == "LoadingScreen")
             Halcyra::Loomcraft::GameManager::Instance().NextSceneToLoad = Halcyra::Loomcraft::Scenes::GamePlay;
-        if (eng.Scenes.LoadSceneNow(firstScene)) code = eng.Run();
+        if (eng.Services.Scenes.LoadSceneNow(firstScene)) code = eng.Run();
     }
     ShutDownGame();
     return code;

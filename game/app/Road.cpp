@@ -14,9 +14,9 @@
 namespace slapduel {
 
 void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile) {
-    eng.Scenes.Register(SplashSceneName, BuildSplashScene);
-    eng.Scenes.Register(LoadingSceneName, BuildLoadingScene);
-    RegisterScenePreparation(eng.Scenes, "GamePlay");
+    eng.Services.Scenes.Register(SplashSceneName, BuildSplashScene);
+    eng.Services.Scenes.Register(LoadingSceneName, BuildLoadingScene);
+    RegisterScenePreparation(eng.Services.Scenes, "GamePlay");
 
     auto desktop = std::make_unique<platform::DesktopNativeServices>();
     desktop->SetStorePageURL(Halcyra::Loomcraft::LMCSettings::GetRateUsURL().value_or(""));

@@ -62,7 +62,7 @@ int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int lev
     config.Headless = true;
     engine::Engine eng(config);
     setUp(eng);
-    if (!eng.Scenes.IsRegistered(GamePlayScene)) {
+    if (!eng.Services.Scenes.IsRegistered(GamePlayScene)) {
         std::cerr << "slapduel: --autoplay needs the GamePlay scene\n";
         return 2;
     }
@@ -81,7 +81,7 @@ int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int lev
         last = r;
         duelOver = true;
     };
-    if (!eng.Scenes.LoadSceneNow(GamePlayScene)) return 2;
+    if (!eng.Services.Scenes.LoadSceneNow(GamePlayScene)) return 2;
     std::printf("autoplay  skill %s  seed %llu\n", std::string(ToString(skill)).c_str(),
                 static_cast<unsigned long long>(config.Seed));
 

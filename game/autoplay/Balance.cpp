@@ -101,7 +101,7 @@ BalanceResult RunBalanceSkill(const engine::EngineConfig& config, BotSkill skill
     DuelReport report;
     bool reported = false;
     std::uint64_t duelSeed = 0;
-    eng.Scenes.Register(SceneName, [&](engine::Scene&) {
+    eng.Services.Scenes.Register(SceneName, [&](engine::Scene&) {
         current = BuildLeanDuel(values, skill, duelSeed);
         current.Bot->OnDuelEnd = [&](const DuelReport& r) {
             report = r;
@@ -112,7 +112,7 @@ BalanceResult RunBalanceSkill(const engine::EngineConfig& config, BotSkill skill
     for (int i = 0; i < duels; ++i) {
         duelSeed = config.Seed * 1000003ull + static_cast<std::uint64_t>(i);
         reported = false;
-        if (!eng.Scenes.LoadSceneNow(SceneName)) break;
+        if (!eng.Services.Scenes.LoadSceneNow(SceneName)) break;
         GameManager::Instance().InitializeGC();
         const double start = engine::Time::Now();
         while (!reported && engine::Time::Now() - start < DuelTimeLimit) eng.Frame();
@@ -127,7 +127,7 @@ BalanceResult RunBalanceSkill(const engine::EngineConfig& config, BotSkill skill
         result.OpponentSlaps += report.OpponentSlaps;
         result.Seconds += report.Seconds;
     }
-    eng.Objects.ReplaceActiveScene("Shutdown");
+    eng.Services.Objects.ReplaceActiveScene("Shutdown");
     GameManager::DestroyInstance();
     SaveData::Instance.reset();
     return result;

@@ -1,7 +1,7 @@
 #include "game/config/SharedUtils.h"
 
 #include "engine/app/Application.h"
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/storage/FileSystem.h"
@@ -78,9 +78,7 @@ bool SharedUtils::HasError_FH(std::string_view query) {
 }
 
 Orientation SharedUtils::GameOrientation() {
-    auto* engine = engine::Engine::TryGet();
-    if (!engine) return Orientation::Landscape;
-    switch (engine->Screen.Orientation()) {
+    switch (engine::Context::Current().Screen.Orientation()) {
     case engine::ScreenOrientation::Portrait:
     case engine::ScreenOrientation::PortraitUpsideDown:
         return Orientation::Portrait;

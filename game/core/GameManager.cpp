@@ -44,8 +44,7 @@ void GameManager::InitializeGame() {
 
 bool GameManager::IsSFXControllerAvailable() const {
     // Found by its registered name, so the game core does not depend on the sound code.
-    auto* world = engine::World::TryCurrent();
-    return world && world->FindComponentByTypeName("LMC_SFXController") != nullptr;
+    return engine::World::Current().FindComponentByTypeName("LMC_SFXController") != nullptr;
 }
 
 void GameManager::InitializeGC() {

@@ -2,7 +2,7 @@
 #include "game/duel/DuelHold.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/time/Time.h"
@@ -66,7 +66,7 @@ bool DuelCamera::FighterBounds(engine::Vec2& min, engine::Vec2& max) const {
 void DuelCamera::LateUpdate() {
     auto* camera = Owner().GetComponent<engine::Camera>();
     if (!camera) return;
-    const auto& screen = engine::Engine::Get().Screen;
+    const auto& screen = engine::Context::Current().Screen;
     const float aspect =
         screen.Height > 0 ? static_cast<float>(screen.Width) / static_cast<float>(screen.Height) : 1.f;
     const auto scale = Owner().Local.LocalScale;

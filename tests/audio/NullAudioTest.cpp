@@ -57,8 +57,8 @@ struct NullAudio : ::testing::Test {
         cfg.ResourcesDir = Dir.string();
         Eng = std::make_unique<engine::Engine>(cfg);
         Eng->AddSystem<engine::AudioSystem>(false);
-        Eng->Scenes.Register("Audio", [](engine::Scene&) {});
-        Eng->Scenes.LoadSceneNow("Audio");
+        Eng->Services.Scenes.Register("Audio", [](engine::Scene&) {});
+        Eng->Services.Scenes.LoadSceneNow("Audio");
         Source = &engine::GameObject::Create("Speaker")->AddComponent<engine::AudioSource>();
         Source->Clip = "Audio/Slap";
     }

@@ -129,7 +129,7 @@ TEST(StoreLinks, OpenAppURLByPlatform) {
 TEST(Orientation, FollowsTheScreen) {
     using engine::ScreenOrientation;
     testsupport::GameTestRun run;
-    auto& screen = run.Engine->Screen;
+    auto& screen = run.Engine->Services.Screen;
     screen.Width = 1280, screen.Height = 720;
     EXPECT_EQ(SharedUtils::GameOrientation(), Orientation::Landscape);
     screen.Width = 720, screen.Height = 1280;

@@ -45,7 +45,7 @@ public:
 
 class GameManagerTest : public ::testing::Test {
 protected:
-    engine::World& World() { return Run.Engine->Objects; }
+    engine::World& World() { return Run.Engine->Services.Objects; }
     GameTestRun Run;
     engine::LogCapture Log;
 };
@@ -63,7 +63,7 @@ TEST_F(GameManagerTest, CreationMakesThePersistentHelpersOnce) {
     EXPECT_EQ(FadeSystem::Instance()->Owner().Name, "FadeSystem");
 
     // They outlive a scene load.
-    Run.Engine->Scenes.LoadSceneNow("Boot");
+    Run.Engine->Services.Scenes.LoadSceneNow("Boot");
     EXPECT_EQ(CountRoots(World().PersistentScene(), "FadeSystem"), 1);
     EXPECT_NE(FadeSystem::Instance(), nullptr);
 }

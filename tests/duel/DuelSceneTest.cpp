@@ -126,7 +126,7 @@ TEST_F(DuelScene, ASecondSlapRequestWhileOneIsPendingIsIgnored) {
     const float health = Ai().Health;
     SlapZone("Medium");
     Player().Punch();                    // a script's send
-    Eng().InputState.PressKey("space"); // and the space key
+    Eng().Services.InputState.PressKey("space"); // and the space key
     Eng().Frame();
     SlapZone("Perfect");
     EXPECT_FLOAT_EQ(Player().PunchDamage, 24.f) << "the pending slap keeps its zone";
@@ -159,7 +159,7 @@ TEST_F(DuelScene, TheAimMarkerDriftsAndARayThatMissesKeepsTheLastZone) {
     ASSERT_TRUE(WaitForTurn());
     auto& aim = Aim();
     // With LerpSmoothness 2 at 50 frames per second a frame covers 4 % of the way left.
-    Eng().TimeData.Step = 1.f / 50.f;
+    Eng().Services.TimeData.Step = 1.f / 50.f;
     aim.LerpSmoothness = 2.f;
     aim.Owner().SetWorldPosition({aim.miniX, aim.miniY});
     aim.destinationPos = {aim.maxX, aim.maxY};

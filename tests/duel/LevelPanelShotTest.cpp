@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(Renderer->Init(&error)) << error;
         Run->Engine->AddSystem<engine::UISystem>();
         GameManager::Instance().InitializeGame();
-        ASSERT_TRUE(Run->Engine->Scenes.LoadSceneNow("GamePlay"));
+        ASSERT_TRUE(Run->Engine->Services.Scenes.LoadSceneNow("GamePlay"));
         slapduel::StartLevelPanelNow();
     }
 

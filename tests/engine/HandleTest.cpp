@@ -16,7 +16,7 @@ class Probe : public engine::Component {
 
 TEST(Handle, ValidityThroughDestructionAndSlotReuse) {
     engine::Engine eng{engine::EngineConfig{}};
-    eng.Scenes.Register("Other", [](engine::Scene&) {});
+    eng.Services.Scenes.Register("Other", [](engine::Scene&) {});
     std::map<std::string, engine::Handle<engine::Object>> h;
     struct Step {
         const char* Action;
@@ -54,7 +54,7 @@ TEST(Handle, ValidityThroughDestructionAndSlotReuse) {
          },
          {{"c", true}, {"d", true}}},
         {"load another scene",
-         [&] { eng.Scenes.LoadSceneNow("Other"); },
+         [&] { eng.Services.Scenes.LoadSceneNow("Other"); },
          {{"c", true}, {"d", false}, {"a", false}}},
     };
     for (const auto& step : steps) {

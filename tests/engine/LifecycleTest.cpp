@@ -110,7 +110,7 @@ TEST_F(LifecycleTest, DestructionAtTheEndOfTheFrame) {
     Engine.Frame();
     // Marked during P1's update: C1 takes no further update; teardown at the end of the frame.
     EXPECT_EQ(Take(), (Lines{"P1.Update", "P1.OnDisable", "P1.OnDestroy", "C1.OnDisable", "C1.OnDestroy"}));
-    EXPECT_TRUE(Engine.Objects.ActiveScene().Roots().empty());
+    EXPECT_TRUE(Engine.Services.Objects.ActiveScene().Roots().empty());
 }
 
 // Objects created during a pass take part from the next pass on.
@@ -168,14 +168,14 @@ TEST_F(LifecycleTest, DestroyImmediateDuringUpdate) {
 
 // A scene load tears down the scene's objects; kept objects carry on.
 TEST_F(LifecycleTest, SceneLoadKeepsOnlyKeptObjects) {
-    Engine.Scenes.Register("Next", [](engine::Scene&) {});
+    Engine.Services.Scenes.Register("Next", [](engine::Scene&) {});
     auto* kept = engine::GameObject::Create("Kept");
     kept->AddComponent<Recorder>("K");
     engine::GameObject::DontDestroyOnLoad(kept);
     engine::GameObject::Create("Local")->AddComponent<Recorder>("L");
     Engine.Frame();
     Take();
-    ASSERT_TRUE(Engine.Scenes.LoadScene("Next"));
+    ASSERT_TRUE(Engine.Services.Scenes.LoadScene("Next"));
     Engine.Frame();
     EXPECT_EQ(Take(),
               (Lines{"K.Update", "L.Update", "K.LateUpdate", "L.LateUpdate", "L.OnDisable", "L.OnDestroy"}));

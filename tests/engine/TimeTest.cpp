@@ -95,7 +95,7 @@ TEST_F(TimeTest, SequenceStepsThroughItsWaits) {
     EXPECT_EQ(T.Marks.back(), "ready");
     Engine.Advance(0.2);
     EXPECT_EQ(T.Marks, (std::vector<std::string>{"begin", "frame", "ready", "game", "end"}));
-    EXPECT_EQ(Engine.Objects.RunningCoroutines(), 0u);
+    EXPECT_EQ(Engine.Services.Objects.RunningCoroutines(), 0u);
 }
 
 TEST_F(TimeTest, SequencesAndCallsStopWithTheirComponent) {
@@ -117,7 +117,7 @@ TEST_F(TimeTest, SequencesAndCallsStopWithTheirComponent) {
     T.StartCoroutine(T.GameWait(0.5f));
     engine::GameObject::Destroy(&T.Owner());
     Engine.Advance(1); // neither runs on a destroyed component (no crash either)
-    EXPECT_EQ(Engine.Objects.RunningCoroutines(), 0u);
+    EXPECT_EQ(Engine.Services.Objects.RunningCoroutines(), 0u);
 }
 
 TEST_F(TimeTest, UnknownMethodIsReportedNotCalled) {

@@ -33,7 +33,7 @@ protected:
         // The panel switches run behind the fader, whose overlay is animated.
         if (!Eng().FindSystem<engine::AnimationSystem>()) Eng().AddSystem<engine::AnimationSystem>();
         GameManager::Instance().InitializeGame();
-        ASSERT_TRUE(Eng().Scenes.LoadSceneNow("GamePlay"));
+        ASSERT_TRUE(Eng().Services.Scenes.LoadSceneNow("GamePlay"));
         Eng().Frame();
     }
     void Tap(const std::string& path) {

@@ -43,14 +43,14 @@ class FadeSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A scene of its own to load behind the fade, counting its builds.
-        Run.Eng().Scenes.Register("FadeTarget", [this](engine::Scene&) {
+        Run.Eng().Services.Scenes.Register("FadeTarget", [this](engine::Scene&) {
             ++TargetBuilds;
             engine::GameObject::Create("TargetRoot");
         });
         GameManager::Instance();
         ASSERT_NE(FadeSystem::Instance(), nullptr);
         Run.Eng().Frame();
-        StartScene = Run.Eng().Scenes.ActiveSceneName();
+        StartScene = Run.Eng().Services.Scenes.ActiveSceneName();
     }
     FadeSystem& Fader() { return *FadeSystem::Instance(); }
     bool Idle() {
@@ -61,6 +61,8 @@ protected:
         return Run.StepUntil([&] { return Idle(); }, 5.0);
     }
 
+    // Outlives the run: panels still standing at the end note their teardown in it.
+    std::vector<std::string> Journal;
     FrontRun Run;
     engine::LogCapture Log;
     int TargetBuilds = 0;
@@ -97,7 +99,7 @@ TEST_F(FadeSystemTest, ASecondFaderDestroysItselfAtOnceAndTheFirstSurvivesSceneL
     EXPECT_EQ(Run.World().FindObjectsOfType<FadeSystem>(true).size(), 1u);
     EXPECT_EQ(Run.World().FindObjectsOfType<FadeEvents>(true).size(), 1u);
 
-    ASSERT_TRUE(Run.Eng().Scenes.LoadSceneNow("FadeTarget"));
+    ASSERT_TRUE(Run.Eng().Services.Scenes.LoadSceneNow("FadeTarget"));
     Run.Eng().Frame();
     EXPECT_EQ(FadeSystem::Instance(), first);
     EXPECT_TRUE(first->HasOverlay());
@@ -115,7 +117,7 @@ TEST_F(FadeSystemTest, LoadSceneCoversTheScreenSwitchesThenUncoversOverTheNewSce
     EXPECT_GE(clipTimeAtSwitch, 0.999f) << "the switch runs when the fade-out clip has ended";
     EXPECT_FALSE(Fader().SceneName.has_value());
     Run.Eng().Frame(); // the scene is replaced at the end of the frame
-    EXPECT_EQ(Run.Eng().Scenes.ActiveSceneName(), "FadeTarget");
+    EXPECT_EQ(Run.Eng().Services.Scenes.ActiveSceneName(), "FadeTarget");
     EXPECT_EQ(TargetBuilds, 1);
     EXPECT_GT(Overlay()->Opacity(), 0.9f) << "the new scene starts under the overlay";
 
@@ -132,7 +134,7 @@ TEST_F(FadeSystemTest, ANullNameFadesOutAndInWithoutLoading) {
     ASSERT_TRUE(FinishFade());
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(TargetBuilds, 0);
-    EXPECT_EQ(Run.Eng().Scenes.ActiveSceneName(), StartScene);
+    EXPECT_EQ(Run.Eng().Services.Scenes.ActiveSceneName(), StartScene);
 
     Fader().LoadScene(std::nullopt);
     ASSERT_TRUE(Run.StepUntil([&] { return raised == 2; }));
@@ -141,7 +143,7 @@ TEST_F(FadeSystemTest, ANullNameFadesOutAndInWithoutLoading) {
 }
 
 TEST_F(FadeSystemTest, PanelSwapsHideThenShowAtTheCoveredMoment) {
-    std::vector<std::string> journal;
+    auto& journal = Journal;
     auto* a = engine::GameObject::Create("PanelA");
     a->AddComponent<Switchable>().Journal = &journal;
     auto* b = engine::GameObject::Create("PanelB");
@@ -184,7 +186,7 @@ TEST_F(FadeSystemTest, TwoLoadsBeforeCompletionLoadOnceRunTheSwitchTwiceAndEndUn
     EXPECT_FALSE(Fader().OnSceneLoaded.HasSubscribers()) << "both subscriptions are gone";
     ASSERT_TRUE(FinishFade()) << OverlayState();
     EXPECT_EQ(TargetBuilds, 1) << "the name is cleared by the first run of the switch";
-    EXPECT_EQ(Run.Eng().Scenes.ActiveSceneName(), "FadeTarget");
+    EXPECT_EQ(Run.Eng().Services.Scenes.ActiveSceneName(), "FadeTarget");
 
     // The second request left nothing behind: the screen stays uncovered.
     Run.Eng().Advance(2.0);
@@ -213,7 +215,7 @@ TEST_F(FadeSystemTest, ACompletionWithoutSubscribersDoesNothing) {
     EXPECT_TRUE(events->CallMethod("OnFadeCompleted"));
     Run.Eng().Frame();
     EXPECT_EQ(OverlayState(), "Hidden");
-    EXPECT_EQ(Run.Eng().Scenes.ActiveSceneName(), StartScene);
+    EXPECT_EQ(Run.Eng().Services.Scenes.ActiveSceneName(), StartScene);
 }
 
 TEST_F(FadeSystemTest, FadesRunOnRealTimeSoAStoppedClockDoesNotHoldThemUp) {
@@ -250,13 +252,13 @@ TEST(FadeSystemWithoutOverlay, SwitchesAtOnceWithAnErrorInTheLog) {
     EXPECT_TRUE(log.Contains("fade overlay \"Halcyra/FadeSystem/Fader (Landscape)\" is missing"));
 
     int builds = 0;
-    run.Eng().Scenes.Register("FadeTarget", [&](engine::Scene&) { ++builds; });
+    run.Eng().Services.Scenes.Register("FadeTarget", [&](engine::Scene&) { ++builds; });
     fader.LoadScene("FadeTarget");
     EXPECT_TRUE(log.Contains("FadeSystem has no fade overlay or animator; switching at once"));
     EXPECT_EQ(fader.PendingSwitches(), 0u);
     run.Eng().Frame();
     EXPECT_EQ(builds, 1);
-    EXPECT_EQ(run.Eng().Scenes.ActiveSceneName(), "FadeTarget");
+    EXPECT_EQ(run.Eng().Services.Scenes.ActiveSceneName(), "FadeTarget");
 
     auto* a = engine::GameObject::Create("A");
     auto* b = engine::GameObject::Create("B");

@@ -27,7 +27,7 @@ public:
         if (!Engine->FindSystem<engine::AudioSystem>()) Engine->AddSystem<engine::AudioSystem>(false);
     }
     engine::Engine& Eng() { return *Engine; }
-    engine::World& World() { return Engine->Objects; }
+    engine::World& World() { return Engine->Services.Objects; }
 
     // Frames until `done` holds (true) or `seconds` of frames have run (false).
     bool StepUntil(const std::function<bool()>& done, double seconds = 5.0) {

@@ -222,8 +222,8 @@ TEST_F(SFXControllerTest, SavedVolumesReachTheMixerClampedWhileTheRecordKeepsThe
 TEST_F(SFXControllerTest, ASecondControllerLeavesTheFirstPlayingAcrossSceneLoads) {
     LMC_SFXController* first = &Sound();
     Sound().PlayMusicLoop(SoundType::MenusMusic);
-    Run.Eng().Scenes.Register("Elsewhere", [](engine::Scene&) { Content::CreateSFXController(); });
-    ASSERT_TRUE(Run.Eng().Scenes.LoadSceneNow("Elsewhere"));
+    Run.Eng().Services.Scenes.Register("Elsewhere", [](engine::Scene&) { Content::CreateSFXController(); });
+    ASSERT_TRUE(Run.Eng().Services.Scenes.LoadSceneNow("Elsewhere"));
     Run.Eng().Advance(0.5);
     EXPECT_EQ(LMC_SFXController::Instance(), first);
     EXPECT_EQ(Run.World().FindObjectsOfType<LMC_SFXController>(true).size(), 1u);

@@ -17,8 +17,8 @@ namespace {
 struct AdsGuards : ::testing::Test {
     testsupport::GameTestRun Run;
     AdsGuards() {
-        Run.Engine->Scenes.Register("Bare", [](engine::Scene&) {});
-        Run.Engine->Scenes.LoadSceneNow("Bare");
+        Run.Engine->Services.Scenes.Register("Bare", [](engine::Scene&) {});
+        Run.Engine->Services.Scenes.LoadSceneNow("Bare");
         Halcyra::Shared::SharedUtils::EnableLogs = true;
     }
 };

@@ -263,7 +263,7 @@ TEST_F(LevelScene, TheEndDialogsLoadTheGamePlaySceneAfresh) {
         Press(control);
         Eng().Frame();
         slapduel::StartLevelPanelNow(); // the fresh scene opens on the main menu
-        EXPECT_EQ(Eng().Scenes.ActiveSceneName(), "GamePlay");
+        EXPECT_EQ(Eng().Services.Scenes.ActiveSceneName(), "GamePlay");
         EXPECT_FALSE(before.IsLive()) << "a new scene, a new controller";
         EXPECT_NE(engine::World::Current().FindObjectOfType<LMC_GamePlay>(), nullptr);
     }
@@ -428,7 +428,7 @@ TEST(LevelKeys, EscapeClosesTheTopDialogFirstAndPausesOnlyARunningDuel) {
     run.Engine.reset();
     run.Engine = std::make_unique<engine::Engine>(config);
     slapduel::SetUpGame(*run.Engine);
-    ASSERT_TRUE(run.Engine->Scenes.LoadSceneNow("GamePlay"));
+    ASSERT_TRUE(run.Engine->Services.Scenes.LoadSceneNow("GamePlay"));
     slapduel::StartLevelPanelNow(); // as the menu's play control
     auto find = [](const std::string& relative) {
         return engine::GameObject::FindByPath(std::string(slapduel::LevelCanvasPath) + "/" + relative);

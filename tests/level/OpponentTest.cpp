@@ -57,8 +57,8 @@ protected:
     std::vector<engine::GameObject*> Skins, Crowds, Players;
 
     Opponent() {
-        Run.Engine->Scenes.Register("Bare", [](engine::Scene&) {});
-        Run.Engine->Scenes.LoadSceneNow("Bare");
+        Run.Engine->Services.Scenes.Register("Bare", [](engine::Scene&) {});
+        Run.Engine->Services.Scenes.LoadSceneNow("Bare");
         GameManager::Instance().InitializeGame();
     }
 

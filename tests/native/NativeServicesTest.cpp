@@ -203,8 +203,8 @@ struct DesktopWorld : ::testing::Test {
         app.ProductName = "Pillow Fight";
         app.Rating = {.Title = "Enjoying Pillow Fight?", .Message = "Stars, please.", .Rate = "Rate", .Later = "Not Now"};
         engine::Application::Describe(app);
-        Eng.Scenes.Register("Empty", [](engine::Scene&) {});
-        (void)Eng.Scenes.LoadSceneNow("Empty");
+        Eng.Services.Scenes.Register("Empty", [](engine::Scene&) {});
+        (void)Eng.Services.Scenes.LoadSceneNow("Empty");
         engine::Application::SetURLOpener([this](const std::string& url) {
             Opened.push_back(url);
             return true;

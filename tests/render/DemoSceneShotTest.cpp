@@ -33,6 +33,7 @@ std::string TempFile(const std::string& name) {
 std::unique_ptr<engine::Engine> DemoEngine(int w, int h) {
     engine::EngineConfig cfg;
     cfg.Headless = true;
+    cfg.ResourcesDir = SLAPDUEL_SOURCE_DIR "/resources";
     cfg.Width = w;
     cfg.Height = h;
     auto eng = std::make_unique<engine::Engine>(cfg);
@@ -43,8 +44,8 @@ std::unique_ptr<engine::Engine> DemoEngine(int w, int h) {
     std::string error;
     EXPECT_TRUE(eng->AddSystem<engine::RenderSystem>(video).Init(&error)) << error;
     eng->AddSystem<engine::UISystem>();
-    slapduel::RegisterEngineDemoScene(eng->Scenes);
-    EXPECT_TRUE(eng->Scenes.LoadSceneNow(slapduel::EngineDemoSceneName));
+    slapduel::RegisterEngineDemoScene(eng->Services.Scenes);
+    EXPECT_TRUE(eng->Services.Scenes.LoadSceneNow(slapduel::EngineDemoSceneName));
     eng->Frame();
     return eng;
 }

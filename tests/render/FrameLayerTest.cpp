@@ -43,8 +43,8 @@ LayerRun Play(bool layer) {
     EXPECT_NE(sdl, nullptr);
     if (!sdl) return {};
     sdl->SetLayerCaching(layer);
-    eng.Scenes.Register("Stage", [](Scene&) {});
-    EXPECT_TRUE(eng.Scenes.LoadSceneNow("Stage"));
+    eng.Services.Scenes.Register("Stage", [](Scene&) {});
+    EXPECT_TRUE(eng.Services.Scenes.LoadSceneNow("Stage"));
 
     auto* camObj = GameObject::Create("Camera");
     camObj->AddComponent<Camera>().OrthographicSize = 5.f;
@@ -95,7 +95,7 @@ LayerRun Play(bool layer) {
         run.Frames.push_back(std::move(pixels));
     }
     run.LayersBuilt = sdl->LayersBuilt() - before;
-    eng.Objects.ReplaceActiveScene("Empty");
+    eng.Services.Objects.ReplaceActiveScene("Empty");
     return run;
 }
 

@@ -19,8 +19,8 @@ struct HelperWorld : ::testing::Test {
     }
     engine::Engine Eng{Headless()};
     HelperWorld() {
-        Eng.Scenes.Register("Helpers", [](engine::Scene&) {});
-        Eng.Scenes.LoadSceneNow("Helpers");
+        Eng.Services.Scenes.Register("Helpers", [](engine::Scene&) {});
+        Eng.Services.Scenes.LoadSceneNow("Helpers");
     }
 };
 

@@ -53,7 +53,7 @@ protected:
         GameManager::Instance().InitializeGame();
         prepare(*SaveData::Instance);
         LMC_SaveSystem::SaveProgress();
-        ASSERT_TRUE(Run.Engine->Scenes.LoadSceneNow("GamePlay"));
+        ASSERT_TRUE(Run.Engine->Services.Scenes.LoadSceneNow("GamePlay"));
         slapduel::StartLevelPanelNow(); // as the menu's play control
         Run.Engine->Frame();
         Press("GameWinDialogue/Window/ShopButton");

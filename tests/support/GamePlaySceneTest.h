@@ -28,7 +28,7 @@ protected:
     }
     // Loads the gameplay scene and opens it on the level panel, as the menu's play control does.
     void OpenGamePlay() {
-        ASSERT_TRUE(Eng().Scenes.LoadSceneNow("GamePlay"));
+        ASSERT_TRUE(Eng().Services.Scenes.LoadSceneNow("GamePlay"));
         slapduel::StartLevelPanelNow();
         Eng().Frame();
     }

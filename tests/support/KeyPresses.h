@@ -14,7 +14,7 @@ class KeyPresses : public engine::EngineSystem {
 public:
     std::vector<std::string> Pending, Down;
     void PollEvents() override {
-        auto& input = engine::Engine::Get().InputState;
+        auto& input = engine::Context::Current().InputState;
         for (auto& key : Down) input.ReleaseKey(key);
         Down = std::move(Pending);
         Pending.clear();

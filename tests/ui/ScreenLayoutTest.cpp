@@ -72,7 +72,7 @@ protected:
         Run = std::make_unique<testsupport::GameTestRun>(SLAPDUEL_SOURCE_DIR "/resources", size.Width, size.Height);
         Halcyra::Loomcraft::GameManager::Instance().InitializeGame();
         slapduel::BuildStore();
-        ASSERT_TRUE(Run->Engine->Scenes.LoadSceneNow("GamePlay"));
+        ASSERT_TRUE(Run->Engine->Services.Scenes.LoadSceneNow("GamePlay"));
         Run->Engine->Frame();
     }
 

@@ -28,8 +28,8 @@ struct PointerFeed : engine::EngineSystem {
     std::vector<PointerEvent> Queue;
     std::vector<std::string> TapPaths, TapResults;
     void PollEvents() override {
-        auto& eng = engine::Engine::Get();
-        for (auto& e : Queue) eng.InputState.Pointer(e);
+        auto& eng = engine::Context::Current().Get<engine::Engine>();
+        for (auto& e : Queue) eng.Services.InputState.Pointer(e);
         Queue.clear();
         for (auto& path : TapPaths) TapResults.push_back(eng.TapHandler(path));
         TapPaths.clear();
@@ -47,8 +47,8 @@ struct DemoUI : ::testing::Test {
     DemoUI() {
         (void)Eng.AddSystem<engine::RenderSystem>(engine::RenderSettings{}).Init(); // the null backend
         Eng.AddSystem<engine::UISystem>();
-        slapduel::RegisterEngineDemoScene(Eng.Scenes);
-        Eng.Scenes.LoadSceneNow(slapduel::EngineDemoSceneName);
+        slapduel::RegisterEngineDemoScene(Eng.Services.Scenes);
+        Eng.Services.Scenes.LoadSceneNow(slapduel::EngineDemoSceneName);
         Eng.Frame();
     }
     Vec2 Centre(const std::string& path) {
@@ -189,8 +189,8 @@ TEST_F(DemoUI, ModalDialogHandsBackThePressedCaptionOnce) {
 
 TEST_F(DemoUI, LayoutFollowsTheOrientation) {
     const Vec2 landscape = Centre("DemoCanvas/Panel");
-    Eng.Screen.Width = 720;
-    Eng.Screen.Height = 1280;
+    Eng.Services.Screen.Width = 720;
+    Eng.Services.Screen.Height = 1280;
     const Vec2 portrait = Centre("DemoCanvas/Panel");
     EXPECT_NEAR(landscape.X, 30 + 200, 0.5f);
     EXPECT_NEAR(portrait.X, 360, 0.5f);
