@@ -33,7 +33,7 @@ protected:
             save.Coins = coins;
             save.Level = level;
         });
-        ASSERT_TRUE(Eng().Scenes.LoadSceneNow("GamePlay"));
+        ASSERT_TRUE(Eng().Services.Scenes.LoadSceneNow("GamePlay"));
         Eng().Frame();
     }
     void Tap(const std::string& path) {
