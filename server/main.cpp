@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
     serve->add_option("--tls-key", serveOpts.TlsKey, "PEM private key");
     serve->add_option("--admin-token", serveOpts.AdminToken, "Token that opens /dashboard (or SLAPDUEL_ADMIN_TOKEN)");
     serve->add_option("--threads", serveOpts.Threads, "Worker threads (default 64)")->check(CLI::Range(4, 1024));
+    serve->add_option("--cache-ms", serveOpts.CacheMs,
+                      "How long a project or house-ad answer may be reused, in ms (default 1000; 0 never)")
+        ->check(CLI::Range(0, 60000));
 
     // ---- demo ----
     std::string demoDb, demoAds, demoResources = SLAPDUEL_SERVER_RESOURCES;

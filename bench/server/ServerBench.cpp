@@ -7,6 +7,10 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -99,35 +103,99 @@ private:
     std::filesystem::path dir_;
 };
 
+// A lean keep-alive HTTP/1.1 client, as load generators are: the whole request goes out in
+// one write and the answer is read by its Content-Length, so the clients cost little next to
+// the server they measure.
+class RawClient {
+public:
+    explicit RawClient(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Sends one request and reads its answer; the status, or 0 when the connection failed.
+    int Send(const std::string& request) {
+        if (fd_ < 0) return 0;
+        if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return 0;
+        buf_.clear();
+        std::size_t headerEnd = std::string::npos;
+        char chunk[16384];
+        while (headerEnd == std::string::npos) {
+            ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) return 0;
+            buf_.append(chunk, static_cast<std::size_t>(n));
+            headerEnd = buf_.find("\r\n\r\n");
+        }
+        std::size_t length = 0;
+        auto cl = buf_.find("Content-Length: ");
+        if (cl != std::string::npos && cl < headerEnd) length = std::stoul(buf_.substr(cl + 16));
+        while (buf_.size() < headerEnd + 4 + length) {
+            ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) return 0;
+            buf_.append(chunk, static_cast<std::size_t>(n));
+        }
+        return buf_.size() > 12 ? std::atoi(buf_.c_str() + 9) : 0;
+    }
+
+private:
+    int fd_ = -1;
+    std::string buf_;
+};
+
+std::string GetRequest(const std::string& path) {
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+std::string PostRequest(const std::string& path, const std::string& type, const std::string& body,
+                        const std::string& extraHeaders = "") {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
 struct LoadResult {
     double RequestsPerSecond = 0;
     double P99Ms = 0;
     std::int64_t Errors = 0;
+    std::int64_t Reconnects = 0;
 };
 
 // `clients` threads, each on its own kept-alive connection, send `send` in a loop for kRunFor.
-LoadResult Load(int clients, const std::function<httplib::Result(httplib::Client&, int, long)>& send) {
+LoadResult Load(int clients, const std::function<std::string(int, long)>& request) {
     auto& server = BenchServer::Get();
     std::vector<std::vector<float>> latencies(static_cast<std::size_t>(clients));
-    std::atomic<std::int64_t> errors{0};
-    std::atomic<bool> go{false};
+    std::atomic<std::int64_t> errors{0}, reconnects{0};
     const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     const auto end = start + kRunFor;
     std::vector<std::thread> threads;
     for (int t = 0; t < clients; ++t)
         threads.emplace_back([&, t] {
-            httplib::Client client("127.0.0.1", server.Port);
-            client.set_keep_alive(true);
-            client.set_tcp_nodelay(true);
+            auto client = std::make_unique<RawClient>(server.Port);
             auto& mine = latencies[static_cast<std::size_t>(t)];
             mine.reserve(200000);
             while (std::chrono::steady_clock::now() < start) {
             }
             for (long i = 0; std::chrono::steady_clock::now() < end; ++i) {
+                const std::string req = request(t, i);
                 auto t0 = std::chrono::steady_clock::now();
-                auto res = send(client, t, i);
+                const int status = client->Send(req);
                 auto t1 = std::chrono::steady_clock::now();
-                if (!res || res->status != 200) ++errors;
+                if (status == 0) { // the server closed a kept-alive connection: open another
+                    ++reconnects;
+                    client = std::make_unique<RawClient>(server.Port);
+                    continue;
+                }
+                if (status != 200) ++errors;
                 mine.push_back(std::chrono::duration<float, std::milli>(t1 - t0).count());
             }
         });
@@ -138,6 +206,7 @@ LoadResult Load(int clients, const std::function<httplib::Result(httplib::Client
         all.insert(all.end(), l.begin(), l.end());
     LoadResult r;
     r.Errors = errors;
+    r.Reconnects = reconnects;
     if (all.empty()) return r;
     std::sort(all.begin(), all.end());
     r.RequestsPerSecond = static_cast<double>(all.size()) / std::chrono::duration<double>(kRunFor).count();
@@ -151,32 +220,33 @@ void Report(benchmark::State& state, const LoadResult& r) {
     state.counters["req_per_s"] = r.RequestsPerSecond;
     state.counters["p99_ms"] = r.P99Ms;
     state.counters["errors"] = static_cast<double>(r.Errors);
+    state.counters["reconnects"] = static_cast<double>(r.Reconnects);
     if (gConstantRate > 0) state.counters["x_constant"] = r.RequestsPerSecond / gConstantRate;
 }
 
 void BM_ConstantRoute(benchmark::State& state) {
     for (auto _ : state) {
-        auto r = Load(kClients, [](httplib::Client& c, int, long) { return c.Get("/ping"); });
+        const std::string ping = GetRequest("/ping");
+        auto r = Load(kClients, [&](int, long) { return ping; });
         gConstantRate = r.RequestsPerSecond;
         Report(state, r);
     }
 }
 
 void BM_FetchProject(benchmark::State& state) {
-    const std::string form = "ProjectId=1021&Signature=" + kSignature + "&Version=1.0.0&Platform=Google";
+    const std::string req =
+        PostRequest("/lmc/fetchproject.php", "application/x-www-form-urlencoded",
+                    "ProjectId=1021&Signature=" + kSignature + "&Version=1.0.0&Platform=Google");
     for (auto _ : state)
-        Report(state, Load(kClients, [&](httplib::Client& c, int, long) {
-                   return c.Post("/lmc/fetchproject.php", form, "application/x-www-form-urlencoded");
-               }));
+        Report(state, Load(kClients, [&](int, long) { return req; }));
 }
 
 void BM_AdFileList(benchmark::State& state) {
-    const std::string form =
-        "ProjectId1=1022&ProjectId2=1024&Signature=" + kSignature + "&Platform=Google&Count=2";
+    const std::string req =
+        PostRequest("/tamselads/scripts/fetchcpadurl.php", "application/x-www-form-urlencoded",
+                    "ProjectId1=1022&ProjectId2=1024&Signature=" + kSignature + "&Platform=Google&Count=2");
     for (auto _ : state)
-        Report(state, Load(kClients, [&](httplib::Client& c, int, long) {
-                   return c.Post("/tamselads/scripts/fetchcpadurl.php", form, "application/x-www-form-urlencoded");
-               }));
+        Report(state, Load(kClients, [&](int, long) { return req; }));
 }
 
 // Batches of 100 events, each answered after its commit; events per second over the run.
@@ -185,7 +255,7 @@ void BM_EventIngestion(benchmark::State& state) {
     static std::atomic<long> run{0};
     for (auto _ : state) {
         const long r = run++;
-        auto result = Load(clients, [r](httplib::Client& c, int t, long i) {
+        auto result = Load(clients, [r](int t, long i) {
             std::string body = "{\"Events\":[";
             for (int e = 0; e < 100; ++e) {
                 if (e) body += ",";
@@ -195,9 +265,9 @@ void BM_EventIngestion(benchmark::State& state) {
                         "\"Levels\":[\"" + std::to_string(1 + e % 10) + "\"]}";
             }
             body += "]}";
-            httplib::Headers h{{"X-Project-Id", "1021"},
-                               {"X-Signature", sdserver::ToHex(sdserver::HmacSha256(kSecret, body))}};
-            return c.Post("/analytics/events", h, body, "application/json");
+            return PostRequest("/analytics/events", "application/json", body,
+                               "X-Project-Id: 1021\r\nX-Signature: " +
+                                   sdserver::ToHex(sdserver::HmacSha256(kSecret, body)) + "\r\n");
         });
         state.counters["events_per_s"] = result.RequestsPerSecond * 100;
         state.counters["batch_p99_ms"] = result.P99Ms;

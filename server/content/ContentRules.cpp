@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 namespace sdserver {
 
@@ -45,9 +44,17 @@ std::string CheckGameName(std::string_view name) {
     return "";
 }
 
+bool IsAdFileName(std::string_view name) {
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 64) return false;
+    for (unsigned char c : name.substr(0, dot))
+        if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    const std::string_view ext = name.substr(dot + 1);
+    return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "mp4" || ext == "webm";
+}
+
 std::string CheckAdFileName(std::string_view name, int kind) {
-    static const std::regex pattern("[A-Za-z0-9_-]{1,64}\\.(png|jpg|jpeg|mp4|webm)");
-    if (!std::regex_match(name.begin(), name.end(), pattern))
+    if (!IsAdFileName(name))
         return "a file name is 1 to 64 of A-Z a-z 0-9 _ - then .png .jpg .jpeg .mp4 or .webm";
     auto why = CheckAnswerText(name, "the file name", 80);
     if (!why.empty()) return why;

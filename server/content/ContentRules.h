@@ -14,7 +14,9 @@ namespace sdserver {
 std::string CheckAnswerText(std::string_view text, std::string_view what, std::size_t maxLength = 200);
 // A game's display name: answer text without ":".
 std::string CheckGameName(std::string_view name);
-// A house-ad file name: [A-Za-z0-9_-]{1,64} then .png .jpg .jpeg .mp4 or .webm, fitting `kind`.
+// [A-Za-z0-9_-]{1,64} then .png .jpg .jpeg .mp4 or .webm: the only names the ads route serves.
+bool IsAdFileName(std::string_view name);
+// A house-ad file name (as above) that says no error word and fits `kind`.
 std::string CheckAdFileName(std::string_view name, int kind);
 // The kind of file the bytes are ("png", "jpeg", "mp4", "webm"), or "" when none.
 std::string SniffFileType(std::string_view bytes);

@@ -6,7 +6,8 @@
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,13 +43,14 @@ Answer FetchAdFiles(Store& store, const Form& form) {
     auto count = ParseInt(*form.Get("Count"));
     if (!count) return Bad(400, "Count is not a number");
     if (*count < 0 || *count > kMaxAdFileProjects) return Bad(400, "Count is 0 to 100");
-    static const std::regex numbered("ProjectId([0-9]+)");
     int numberedFields = 0;
+    const std::string stem = "ProjectId";
     for (const auto& [name, value] : form.Fields()) {
-        std::smatch m;
-        if (!std::regex_match(name, m, numbered)) continue;
-        auto position = ParseInt(m[1].str());
-        if (!position || *position < 1 || *position > *count || m[1].str()[0] == '0')
+        if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+        const std::string digits = name.substr(stem.size());
+        if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
+        auto position = ParseInt(digits);
+        if (!position || *position < 1 || *position > *count || digits[0] == '0')
             return Bad(400, "field " + name + " is outside ProjectId1 to ProjectId" + std::to_string(*count));
         ++numberedFields;
     }
@@ -82,11 +84,13 @@ Answer FetchAdFiles(Store& store, const Form& form) {
 Answer ServeAdFile(Store& store, const std::string& adsRoot, const std::string& link) {
     // Only "<project id>/<file name>" of a live file is served; anything else is 404, so no
     // "..", absolute path or stray file in the folder is ever reached.
-    static const std::regex shape("([1-9][0-9]{0,8})/([A-Za-z0-9_-]{1,64}\\.(png|jpg|jpeg|mp4|webm))");
-    std::smatch m;
     Answer notFound = Bad(404, "not found");
-    if (!std::regex_match(link, m, shape)) return notFound;
-    const std::string dir = m[1].str(), name = m[2].str();
+    const auto slash = link.find('/');
+    if (slash == std::string::npos || slash == 0 || slash > 9 || link[0] == '0') return notFound;
+    const std::string dir = link.substr(0, slash), name = link.substr(slash + 1);
+    if (!std::all_of(dir.begin(), dir.end(), [](unsigned char c) { return std::isdigit(c); })) return notFound;
+    if (!IsAdFileName(name))
+        return notFound;
     auto file = store.FindAdFile(std::stoi(dir), name);
     if (!file) return notFound;
     // Neither the project's folder nor the file may be a symbolic link.

@@ -1,6 +1,7 @@
 #include "server/http/HttpServer.h"
 
 #include "server/dashboard/Dashboard.h"
+#include "server/http/AnswerCache.h"
 #include "server/store/sqlite/SqliteStore.h"
 
 #include <httplib.h>
@@ -138,7 +139,7 @@ int Serve(const ServeOptions& o) {
     const int threads = std::max(4, o.Threads);
     svr->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     svr->set_tcp_nodelay(true);
-    svr->set_keep_alive_max_count(10000);
+    svr->set_keep_alive_max_count(1000000);
     svr->set_keep_alive_timeout(2); // also bounds how long a stop waits on idle connections
     svr->set_read_timeout(5, 0);
     svr->set_write_timeout(5, 0);
@@ -146,9 +147,12 @@ int Serve(const ServeOptions& o) {
     svr->set_payload_max_length(kMaxBody);
 
     Store& st = *store;
-    svr->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    svr->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return;
-        if (res.status == 413) Write(res, Bad(413, "request body over 64 KiB"));
+        // cpp-httplib itself caps URL-encoded forms at 8 KiB; every other body is capped here.
+        if (res.status == 413 && req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+            Write(res, Bad(413, "URL-encoded form over 8 KiB"));
+        else if (res.status == 413) Write(res, Bad(413, "request body over 64 KiB"));
         else if (res.status == 404) Write(res, Bad(404, "not found"));
         else Write(res, Bad(res.status, "bad request"));
     });
@@ -164,11 +168,20 @@ int Serve(const ServeOptions& o) {
         Write(res, Bad(500, "the server could not answer"));
     });
 
-    auto formRoute = [&svr, &st](const char* path, Answer (*route)(Store&, const Form&)) {
-        svr->Post(path, [&st, route](const httplib::Request& req, httplib::Response& res) {
+    const auto lifetime = std::chrono::milliseconds(o.CacheMs);
+    auto formRoute = [&svr, &st, lifetime](const char* path, Answer (*route)(Store&, const Form&)) {
+        svr->Post(path, [&st, route, path, lifetime](const httplib::Request& req, httplib::Response& res) {
             auto form = ReadForm(req);
             if (auto* a = std::get_if<Answer>(&form)) return Write(res, *a);
-            Write(res, route(st, std::get<Form>(form)));
+            const Form& f = std::get<Form>(form);
+            if (lifetime.count() <= 0) return Write(res, route(st, f));
+            thread_local AnswerCache cache;
+            const std::string key = AnswerCache::KeyOf(path, f);
+            const auto now = AnswerCache::Clock::now();
+            if (const Answer* kept = cache.Find(key, now, lifetime)) return Write(res, *kept);
+            Answer a = route(st, f);
+            if (a.Status == 200) cache.Keep(key, a, now);
+            Write(res, a);
         });
     };
     formRoute("/lmc/fetchproject.php", FetchProject);

@@ -180,11 +180,18 @@ TEST_F(RoutesTest, MethodsPathsAndSizesOutsideTheRoutesAreRefused) {
         {"unknown path", [&] { return client->Get("/lmc/fetchproject.php.bak"); }, 404, "not found\n"},
         {"unknown script", [&] { return client->Post("/lmc/other.php", Id, "application/x-www-form-urlencoded"); }, 404,
          "not found\n"},
-        {"body over 64 KiB", [&] {
-             return client->Post("/lmc/fetchproject.php", Id + "&Version=1&Platform=Google&Pad=" + big,
+        {"form over 8 KiB", [&] {
+             return client->Post("/lmc/fetchproject.php", Id + "&Version=1&Platform=Google&Pad=" + big.substr(0, 9000),
                                  "application/x-www-form-urlencoded");
          },
+         413, "URL-encoded form over 8 KiB\n"},
+        {"multipart form over 64 KiB", [&] {
+             httplib::MultipartFormDataItems items = {{"ProjectId", "1021", "", ""}, {"Pad", big, "", ""}};
+             return client->Post("/lmc/fetchproject.php", items);
+         },
          413, "request body over 64 KiB\n"},
+        {"event batch over 64 KiB", [&] { return client->Post("/analytics/events", big, "application/json"); }, 413,
+         "request body over 64 KiB\n"},
         {"JSON instead of a form",
          [&] { return client->Post("/lmc/fetchproject.php", R"({"ProjectId":1021})", "application/json"); }, 400,
          "the form is sent as application/x-www-form-urlencoded or multipart/form-data\n"},

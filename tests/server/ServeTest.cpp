@@ -80,3 +80,29 @@ TEST(ServeTest, ANewerOrBrokenDatabaseIsRefusedWithAClearMessage) {
     std::ifstream in(junk);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4096, 'j')) << "the file is untouched";
 }
+
+// Project answers may be reused for --cache-ms; an admin edit shows once that has passed.
+TEST(ServeTest, AnEditReachesTheGamesWithinTheCacheLifetime) {
+    Studio studio;
+    ServerProcess cached(studio.Db, studio.Ads, {"--cache-ms", "300"});
+    ServerProcess uncached(studio.Db, studio.Ads, {"--cache-ms", "0"});
+    ASSERT_TRUE(cached.Up() && uncached.Up());
+    const httplib::Params form{{"ProjectId", "1021"}, {"Signature", kSignature}, {"Platform", "Google"}};
+    auto a = cached.Client(), b = uncached.Client();
+    auto before = a->Post("/lmc/fetchadplacements.php", form);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(Admin(studio.Db, "", {"placements", "set", "--project", "1021", "--row", "MainMenu:Both:0"}).ExitCode, 0);
+    const std::string edited = R"({"Data":[{"Placement":"MainMenu","PlacementType":"Both","Use":0}]})";
+    auto now = b->Post("/lmc/fetchadplacements.php", form);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->body, edited) << "without a cache the edit shows at once";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    auto later = a->Post("/lmc/fetchadplacements.php", form);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->body, edited);
+    // A refusal is never reused: a wrong signature stays refused, a right one is answered.
+    auto wrong = a->Post("/lmc/fetchadplacements.php",
+                         httplib::Params{{"ProjectId", "1021"}, {"Signature", "x"}, {"Platform", "Google"}});
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->body, "Sorry: invalid signature");
+}
