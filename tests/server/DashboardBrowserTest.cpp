@@ -225,8 +225,9 @@ TEST(DashboardTest, ChromiumDrawsTheSeededNumbers) {
     EXPECT_NE(dom.Out.find("data-ctr=\"15.0 %\""), std::string::npos) << "3 clicks of 20 displays";
     EXPECT_NE(dom.Out.find("data-ctr=\"25.0 %\""), std::string::npos) << "2 clicks of 8 displays";
 
-    // A screenshot to look at, left in the test's working folder (the build folder under ctest).
-    const std::string shot = (std::filesystem::current_path() / "dashboard-1021.png").string();
+    // A screenshot to look at, left beside the test program (build/bin/dashboard-1021.png).
+    const std::string shot =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "dashboard-1021.png").string();
     flags = ChromiumFlags(profile.File("shot"));
     flags.push_back("--screenshot=" + shot);
     flags.push_back(url);
