@@ -1,5 +1,6 @@
 #pragma once
 // One answer of a route, built by plain functions that tests call without a socket.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,9 @@ struct Answer {
     std::string Body;
     std::string ContentType = kTextPlain;
     std::vector<std::pair<std::string, std::string>> Headers;
+    // A file answer: the open file (closed when the last copy goes) streamed as the body.
+    std::shared_ptr<const int> File;
+    std::size_t FileLength = 0;
 };
 
 inline Answer Make(int status, std::string body) {

@@ -107,16 +107,13 @@ Answer ServeAdFile(Store& store, const std::string& adsRoot, const std::string& 
         ::close(f);
         return notFound;
     }
+    // Streamed from the open file, so a large video never sits whole in memory.
     Answer a;
-    a.Body.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < a.Body.size()) {
-        ssize_t n = ::read(f, a.Body.data() + got, a.Body.size() - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(f);
-    if (got != a.Body.size()) return Bad(500, "the file could not be read");
+    a.File = std::shared_ptr<const int>(new int(f), [](const int* fd) {
+        ::close(*fd);
+        delete fd;
+    });
+    a.FileLength = static_cast<std::size_t>(st.st_size);
     a.ContentType = ContentTypeOf(name);
     a.Headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
     return a;

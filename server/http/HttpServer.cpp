@@ -13,6 +13,7 @@
 #include <iostream>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 #include <variant>
 
 namespace sdserver {
@@ -23,7 +24,16 @@ void Write(httplib::Response& res, const Answer& a) {
     res.status = a.Status;
     for (const auto& [k, v] : a.Headers)
         res.set_header(k, v);
-    res.set_content(a.Body, a.ContentType);
+    if (!a.File) return res.set_content(a.Body, a.ContentType);
+    auto file = a.File;
+    res.set_content_provider(a.FileLength, a.ContentType,
+                             [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 char buf[64 * 1024];
+                                 const std::size_t want = std::min(length, sizeof buf);
+                                 const ssize_t n = ::pread(*file, buf, want, static_cast<off_t>(offset));
+                                 if (n <= 0) return false; // the file shrank: drop the connection
+                                 return sink.write(buf, static_cast<std::size_t>(n));
+                             });
 }
 
 std::multimap<std::string, std::string> LowerHeaders(const httplib::Request& req) {
