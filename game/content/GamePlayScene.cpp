@@ -479,7 +479,7 @@ private:
         const int bought = Upgrade == Health ? save->PlayerHealthPurchaseCounter : save->PlayerSlapPowerPurchaseCounter;
         const bool exhausted = bought >= ShopManager::PurchaseLimit;
         SetText(ValueText, std::to_string(value));
-        SetText(StepText, exhausted ? "FULLY UPGRADED" : "+" + std::to_string(ShopManager::Grow(value) - value) + " NEXT");
+        SetText(StepText, exhausted ? "" : "+" + std::to_string(ShopManager::Grow(value) - value) + " NEXT");
         SetText(CountText, "BOUGHT " + std::to_string(std::clamp(bought, 0, ShopManager::PurchaseLimit)) + "/" +
                                std::to_string(ShopManager::PurchaseLimit));
         if (exhausted) engine::SetActive(PriceBg, false);

@@ -74,10 +74,12 @@ GameObject* BuildMainMenuPanel() {
                       Place({0.5f, 0.f}, {0.f, 280.f}, {640.f, 256.f}));
     Picture(*logo, "Art/UI/logo").RaycastTarget = false;
 
-    // Top left: coins, and the level under them.
     auto& progress = menu->AddComponent<MenuProgressView>();
-    progress.Coins = &CoinBadge(menu, "Coins", Place({0.f, 0.f}, {40.f, 60.f}, {230.f, 64.f}, {0.f, 0.5f}));
-    auto* level = Node("Level", menu, Place({0.f, 0.f}, {40.f, 126.f}, {230.f, 48.f}, {0.f, 0.5f}));
+    // Top left: coins, and the level under them (beside them on a tall screen, clear of the logo).
+    progress.Coins = &CoinBadge(menu, "Coins", Place({0.f, 0.f}, {40.f, 60.f}, {230.f, 64.f}, {0.f, 0.5f}),
+                                Place({0.f, 0.f}, {24.f, 60.f}, {230.f, 64.f}, {0.f, 0.5f}));
+    auto* level = Node("Level", menu, Place({0.f, 0.f}, {40.f, 126.f}, {230.f, 48.f}, {0.f, 0.5f}),
+                       Place({0.f, 0.f}, {270.f, 60.f}, {190.f, 52.f}, {0.f, 0.5f}));
     auto& levelBg = level->AddComponent<engine::Image>();
     levelBg.Tint = engine::Color::Rgba(30, 20, 40, 170);
     levelBg.CornerRadius = 24.f;

@@ -164,7 +164,7 @@ TEST_F(Shop, EachCardShowsTheValueTheStepTheCountAndMaxWhenExhausted) {
     const Row rows[] = {{0, "100", "+10 NEXT", "BOUGHT 0/5", false},
                         {1, "110", "+11 NEXT", "BOUGHT 1/5", false},
                         {4, "146", "+14 NEXT", "BOUGHT 4/5", false},
-                        {5, "160", "FULLY UPGRADED", "BOUGHT 5/5", true}};
+                        {5, "160", "", "BOUGHT 5/5", true}};
     int bought = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Buys);
