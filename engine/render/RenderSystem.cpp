@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImageGeometry.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMetrics.h"
 
@@ -339,7 +340,7 @@ void RenderSystem::DrawElement(const UIElement& e) {
     const Rect r = e.ScreenRect;
     if (auto* image = obj.GetComponent<Image>(); image && image->Enabled()) {
         Color tint = image->Tint;
-        std::string sprite = image->Sprite;
+        std::string sprite = !image->PortraitSprite.empty() && IsPortraitScreen() ? image->PortraitSprite : image->Sprite;
         if (auto* button = obj.GetComponent<Button>(); button && button->Enabled()) {
             if (!button->Interactable || !e.Interactable) tint = Multiply(tint, button->DisabledTint);
             else if (button->IsPressed()) {
@@ -358,6 +359,16 @@ void RenderSystem::DrawElement(const UIElement& e) {
             if (tex && image->PreserveAspect && ts.X > 0 && ts.Y > 0) {
                 const float s = std::min(r.W / ts.X, r.H / ts.Y);
                 dest = {r.X + (r.W - ts.X * s) / 2, r.Y + (r.H - ts.Y * s) / 2, ts.X * s, ts.Y * s};
+            }
+            // Covering: the image grows past the rectangle, which clips it where the frame does not.
+            bool coverClip = false;
+            if (tex && image->Cover && !image->PreserveAspect && !clipped && !radial && image->SliceBorder <= 0.f) {
+                dest = ImageGeometry::Cover(ts, r);
+                const float fw = float(Backend->Width()), fh = float(Backend->Height());
+                coverClip = (r.X > 0.5f && dest.X < r.X) || (r.Y > 0.5f && dest.Y < r.Y) ||
+                            (r.X + r.W < fw - 0.5f && dest.X + dest.W > r.X + r.W) ||
+                            (r.Y + r.H < fh - 0.5f && dest.Y + dest.H > r.Y + r.H);
+                if (coverClip) Backend->SetClip(&r);
             }
             if (clipped && amount < 1.f) {
                 const Rect shown = ImageGeometry::FillRect(dest, image->Fill == FillMethod::Vertical, amount, image->FillFromEnd);
@@ -379,7 +390,7 @@ void RenderSystem::DrawElement(const UIElement& e) {
             } else {
                 Backend->FillRect(dest, tint);
             }
-            if (clipped && amount < 1.f) Backend->SetClip(nullptr);
+            if ((clipped && amount < 1.f) || coverClip) Backend->SetClip(nullptr);
         }
     }
     if (auto* raw = obj.GetComponent<RawImage>(); raw && raw->Enabled()) {

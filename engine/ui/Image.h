@@ -20,7 +20,12 @@ public:
     bool FillFromEnd = false; // horizontal: from the right; vertical: from the top
     float SliceBorder = 0.f;  // source pixels kept unscaled at each edge (nine-slice), 0 = stretch
     float CornerRadius = 0.f; // plain rectangles only, canvas pixels
-    bool PreserveAspect = false;
+    bool PreserveAspect = false; // the whole image inside the rectangle, aspect kept
+    // The rectangle filled with the image, aspect kept, what overflows cropped evenly on both
+    // sides: full-screen pictures that must never stretch.
+    bool Cover = false;
+    // Shown instead of Sprite while the screen is portrait (taller than wide); empty: Sprite.
+    std::string PortraitSprite;
     bool RaycastTarget = true; // takes taps (and blocks what is under it)
 };
 

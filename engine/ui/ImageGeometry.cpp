@@ -1,5 +1,6 @@
 #include "engine/ui/ImageGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -34,6 +35,13 @@ Rect ImageGeometry::FillRect(Rect d, bool vertical, float amount, bool fromEnd) 
     }
     const float h = d.H * t;
     return {d.X, fromEnd ? d.Y : d.Y + d.H - h, d.W, h};
+}
+
+Rect ImageGeometry::Cover(Vec2 textureSize, Rect dest) {
+    if (textureSize.X <= 0 || textureSize.Y <= 0 || dest.W <= 0 || dest.H <= 0) return dest;
+    const float scale = std::max(dest.W / textureSize.X, dest.H / textureSize.Y);
+    const float w = textureSize.X * scale, h = textureSize.Y * scale;
+    return {dest.X + (dest.W - w) / 2.f, dest.Y + (dest.H - h) / 2.f, w, h};
 }
 
 std::vector<Vec2> ImageGeometry::RadialFill(float amount, bool fromEnd) {

@@ -1,7 +1,7 @@
 #pragma once
 // The geometry behind Image's looks, kept apart from drawing so it can be checked alone:
-// nine-slice pieces, the part of a rectangle a horizontal or vertical fill shows, and the
-// polygon of a radial fill.
+// nine-slice pieces, the part of a rectangle a horizontal or vertical fill shows, the part of
+// an image that covers a rectangle, and the polygon of a radial fill.
 #include "engine/core/Math.h"
 
 #include <vector>
@@ -22,6 +22,9 @@ public:
     // The part of `dest` shown by a horizontal (from the left, or the right when fromEnd) or
     // vertical (from the bottom, or the top when fromEnd) fill of `amount` (0..1).
     static Rect FillRect(Rect dest, bool vertical, float amount, bool fromEnd);
+    // Where an image goes to cover `dest` at one scale both ways: as large as the larger
+    // ratio asks, centred on it, so one side matches and the other overflows evenly.
+    static Rect Cover(Vec2 textureSize, Rect dest);
     // The polygon of a radial fill as fractions of the rectangle (0..1, origin top-left):
     // the centre first, then the rim from 12 o'clock clockwise (counter-clockwise when
     // fromEnd) over `amount` of a full turn. Empty for amount <= 0.

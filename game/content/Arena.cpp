@@ -20,6 +20,8 @@
 #include "game/duel/HealthBarDrain.h"
 #include "game/duel/PlayerControllers.h"
 #include "game/duel/SlapRatingPopup.h"
+#include "game/duel/StageBackdrop.h"
+#include "game/content/MainMenuPanelKit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -57,24 +59,25 @@ engine::ShapeRenderer& Shape(GameObject& parent, const char* name, engine::Shape
     return s;
 }
 
-struct StageLook {
-    int Index;       // the art's number: Art/Stages/stage_<n>_*
-    Color Sky, Floor; // what lies beyond the picture on a tall screen
-};
-
 // One stage section: the backdrop, its crowd at the back of the floor and the duel table.
-GameObject* BuildStageSection(GameObject& stage, const char* name, float x, const StageLook& look, GameObject*& crowd) {
+// The backdrop's pictures (the landscape one, and the portrait one when the art has it) go to
+// `backdrop` for the camera to keep covering the view with.
+GameObject* BuildStageSection(GameObject& stage, const char* name, float x, int look, GameObject*& crowd,
+                              StageBackdrop::Backdrop& backdrop) {
     auto* section = GameObject::Create(name, &stage);
     section->Local.LocalPosition = {x, 0.f};
-    const std::string art = "Art/Stages/stage_" + std::to_string(look.Index);
+    const std::string art = "Art/Stages/stage_" + std::to_string(look);
     const float w = T::BackdropHeight * 16.f / 9.f;
     const float top = T::GroundY + T::BackdropTop;
-    Shape(*section, "Beyond", engine::ShapeKind::Rectangle, {0.f, top + 5.f}, {w * 3.f, 10.f}, look.Sky, -120);
-    Shape(*section, "FloorBelow", engine::ShapeKind::Rectangle, {0.f, top - T::BackdropHeight - 5.f + 0.05f},
-          {w * 3.f, 10.f}, look.Floor, -120);
-    Sprite(*section, "Backdrop", (art + "_background").c_str(), {0.f, top}, {w, T::BackdropHeight}, -100, {0.5f, 0.f});
+    // Centred where the landscape picture's centre is: the portrait one shares it.
+    auto& picture = Sprite(*section, "Backdrop", (art + "_background").c_str(), {0.f, top - T::BackdropHeight / 2.f},
+                           {w, T::BackdropHeight}, -100);
+    backdrop.Renderer = &picture;
+    backdrop.Landscape = {art + "_background", {w, T::BackdropHeight}};
+    if (const std::string portrait = menukit::PortraitVariant(art + "_background"); !portrait.empty())
+        backdrop.Portrait = StageBackdrop::Picture{portrait, T::PortraitBackdropSize};
     // The crowd stands at the back, two rows of the strip side by side, small with distance.
-    crowd = GameObject::Create(look.Index == 0 ? "Crowd Saloon" : "Crowd Beach", section);
+    crowd = GameObject::Create(look == 0 ? "Crowd Saloon" : "Crowd Beach", section);
     const Vec2 stripSize{w * T::CrowdScale, w * T::CrowdScale * 420.f / 1920.f};
     // The second strip is mirrored, so the people cut at the seam join up with their mirror image.
     for (int i = 0; i < 2; ++i)
@@ -192,8 +195,9 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
     arena.EnvObj = stage;
     GameObject* crowdA = nullptr;
     GameObject* crowdB = nullptr;
-    BuildStageSection(*stage, "Saloon", 0.f, {0, Color::Hex(0x2f1a10), Color::Hex(0x5a331d)}, crowdA);
-    BuildStageSection(*stage, "Beach", T::StageSpacing, {1, Color::Hex(0x3f8fe0), Color::Hex(0xd5b476)}, crowdB);
+    StageBackdrop::Backdrop saloon, beach;
+    BuildStageSection(*stage, "Saloon", 0.f, 0, crowdA, saloon);
+    BuildStageSection(*stage, "Beach", T::StageSpacing, 1, crowdB, beach);
     arena.Crowds = {crowdA, crowdB};
     arena.EnvPos.assign(std::begin(T::StagePositions), std::end(T::StagePositions));
     crowdB->SetActive(false);
@@ -287,6 +291,7 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
     camAnim.Controller = MakeCameraController({opponentHead, {0.f, T::WatchCenterY}});
     auto& duelCamera = camObj->AddComponent<DuelCamera>();
     duelCamera.Fighters = {engine::Handle<GameObject>(playerObj), engine::Handle<GameObject>(opponentObj)};
+    camObj->AddComponent<StageBackdrop>().Backdrops = {saloon, beach}; // after the framing
     arena.Camera = &camera;
 
     // Effects.

@@ -48,6 +48,9 @@ inline constexpr float JointLimit = 50.f; // degrees either way
 // Stage pictures: the backdrop's height and where its top edge and the crowd's feet are
 // above the ground line; the duel table between the fighters.
 inline constexpr float BackdropHeight = 10.f;
+// The portrait picture: the same drawing at the same scale and centre, with more ceiling (or
+// sky) and floor (or sand), for screens taller than wide.
+inline constexpr engine::Vec2 PortraitBackdropSize{12.f, 22.f};
 inline constexpr float BackdropTop = 8.6f;
 inline constexpr float CrowdBottom = 1.5f;
 inline constexpr float CrowdScale = 0.62f; // of the backdrop's width, per strip

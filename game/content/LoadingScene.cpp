@@ -42,7 +42,7 @@ void RegisterScenePreparation(engine::SceneManager& scenes, const char* sceneNam
 
 void BuildLoadingScene(engine::Scene&) {
     GameObject* canvas = CanvasRoot("LoadingCanvas");
-    Picture(*Node("Background", canvas, Fill()), "Art/UI/splash_background").RaycastTarget = false;
+    Backdrop(canvas).RaycastTarget = false;
     auto* logo = Node("Logo", canvas, Place({0.5f, 0.5f}, {0.f, -80.f}, {600.f, 240.f}),
                       Place({0.5f, 0.5f}, {0.f, -160.f}, {640.f, 256.f}));
     Picture(*logo, "Art/UI/logo").RaycastTarget = false;

@@ -67,8 +67,7 @@ GameObject* BuildExitScreen(GameObject* menu, LMC_MainMenu& controller) {
 GameObject* BuildMainMenuPanel() {
     GameObject* menu = CanvasRoot(MainMenuPanelName, 10);
     menu->SetActive(false);
-    auto* bg = Node("Background", menu, Fill());
-    Picture(*bg, Background);
+    Backdrop(menu, Background);
 
     auto* logo = Node("Logo", menu, Place({0.5f, 0.f}, {0.f, 130.f}, {500.f, 200.f}),
                       Place({0.5f, 0.f}, {0.f, 280.f}, {640.f, 256.f}));

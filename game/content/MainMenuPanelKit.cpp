@@ -2,6 +2,8 @@
 #include "game/content/GameButton.h"
 
 #include "engine/object/GameObject.h"
+#include "engine/scene/Resources.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -13,6 +15,20 @@ namespace slapduel::menukit {
 using engine::GameObject;
 using engine::RectLayout;
 using engine::Vec2;
+
+std::string PortraitVariant(const std::string& sprite) {
+    const std::string portrait = sprite + "_portrait";
+    for (const char* ext : {".png", ".jpg"})
+        if (engine::FileSystem::Exists(engine::Resources::FullPath(portrait, ext))) return portrait;
+    return {};
+}
+
+engine::Image& Backdrop(GameObject* parent, const std::string& sprite) {
+    auto& image = Picture(*Node("Background", parent, Fill()), sprite);
+    image.Cover = true;
+    image.PortraitSprite = PortraitVariant(sprite);
+    return image;
+}
 
 engine::Text& Label(GameObject* parent, const std::string& name, const RectLayout& layout, const std::string& text,
                     float size, engine::Color tint, bool outlined, std::optional<RectLayout> portrait) {

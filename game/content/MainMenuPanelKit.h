@@ -47,6 +47,11 @@ inline engine::GameObject* CanvasRoot(const std::string& name, int sortOrder = 0
 inline engine::Image& Picture(engine::GameObject& go, const std::string& sprite, float slice = 0.f) {
     return engine::ui::AddImage(go, sprite, slice);
 }
+// The menus' full-screen backdrop under `parent`: it covers the screen without stretching
+// (cropped evenly), and on a portrait screen shows the art's portrait picture when it has one.
+engine::Image& Backdrop(engine::GameObject* parent, const std::string& sprite = "Art/UI/splash_background");
+// "<sprite>_portrait" when the art has that picture, else empty.
+std::string PortraitVariant(const std::string& sprite);
 engine::Text& Label(engine::GameObject* parent, const std::string& name, const engine::RectLayout& layout,
                     const std::string& text, float size, engine::Color tint = White, bool outlined = true,
                     std::optional<engine::RectLayout> portrait = std::nullopt);

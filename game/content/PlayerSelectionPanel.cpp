@@ -110,7 +110,7 @@ private:
 GameObject* BuildPlayerSelectionPanel() {
     GameObject* panel = CanvasRoot(PlayerSelectionPanelName, 10);
     panel->SetActive(false);
-    Picture(*Node("Background", panel, Fill()), "Art/UI/splash_background");
+    Backdrop(panel);
     auto* ribbon = Node("Header", panel, Place({0.5f, 0.f}, {0.f, 80.f}, {640.f, 140.f}),
                         Place({0.5f, 0.f}, {0.f, 150.f}, {640.f, 140.f}));
     Picture(*ribbon, "Art/UI/panel_header");

@@ -38,7 +38,7 @@ void BuildRunServices() {
 
 void BuildSplashScene(engine::Scene&) {
     GameObject* canvas = CanvasRoot("SplashCanvas");
-    Picture(*Node("Background", canvas, Fill()), "Art/UI/splash_background").RaycastTarget = false;
+    Backdrop(canvas).RaycastTarget = false;
     auto* logo = Node("StudioLogo", canvas, Place({0.5f, 0.5f}, {0.f, -20.f}, {700.f, 300.f}),
                       Place({0.5f, 0.5f}, {0.f, -40.f}, {620.f, 266.f}));
     auto& image = Picture(*logo, "Art/UI/studio_logo");
