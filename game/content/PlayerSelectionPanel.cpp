@@ -10,6 +10,7 @@
 #include "game/characters/LMC_PlayerSelection.h"
 #include "game/content/ArenaCharacter.h"
 #include "game/config/LMCSettings.h"
+#include "game/content/FighterPreview.h"
 #include "game/content/MainMenuPanelKit.h"
 #include "game/core/GameManager.h"
 
@@ -42,31 +43,19 @@ constexpr CharacterEntry Characters[] = {
 };
 constexpr int AdCounter = 3;
 
-// Where the neck joint of the fighter's model sits (pixels from the model's top-left).
-constexpr engine::Vec2 ModelNeck{151.f, 234.f};
-
-// The character's torso with its head on top, as the fighter stands in the ring: each
-// picture placed by its joint, at the size its character.json gives.
+// The whole character standing on its shadow, put together as the fighter stands in the ring.
 GameObject* BuildModel(GameObject* parent, const CharacterEntry& c) {
-    GameObject* model = Node(c.Name, parent, Place({0.5f, 0.5f}, {0.f, 0.f}, {300.f, 480.f}));
-    const std::string art = std::string("Art/Characters/") + c.ArtFolder + "/";
+    constexpr engine::Vec2 Box{300.f, 480.f};
+    GameObject* model = Node(c.Name, parent, Place({0.5f, 0.5f}, {0.f, 0.f}, Box));
     auto* shadow = Node("Shadow", model, Place({0.5f, 1.f}, {0.f, -6.f}, {260.f, 40.f}));
     auto& s = shadow->AddComponent<engine::Image>();
     s.Tint = engine::Color::Rgba(20, 10, 30, 90);
     s.CornerRadius = 20.f;
     s.RaycastTarget = false;
-    CharacterArt look;
+    CharacterArt art;
     std::string error;
-    if (!LoadCharacterArt(c.ArtFolder, look, error)) engine::Log::Warning("Fighters: " + error);
-    auto part = [&](const char* name, engine::Vec2 size, engine::Vec2 pivot) {
-        auto it = look.Parts.find(name);
-        if (it != look.Parts.end()) size = it->second.Size, pivot = it->second.Pivot;
-        return Place({0.f, 0.f}, ModelNeck - pivot, size, {0.f, 0.f});
-    };
-    auto* torso = Node("Torso", model, part("torso", {200.f, 260.f}, {101.f, 14.f}));
-    Picture(*torso, art + "torso").RaycastTarget = false;
-    auto* head = Node("Head", model, part("head", {256.f, 256.f}, {126.f, 222.f}));
-    Picture(*head, art + "head_idle").RaycastTarget = false;
+    if (!LoadCharacterArt(c.ArtFolder, art, error)) engine::Log::Error("Fighters: " + error);
+    else BuildFighterPreview(*model, art, Box, 8.f); // feet on the shadow's middle
     return model;
 }
 // Marks the fighter on show when it is the chosen one, where the choose control was: SELECT
