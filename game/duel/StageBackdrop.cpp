@@ -1,6 +1,6 @@
 #include "game/duel/StageBackdrop.h"
 
-#include "engine/app/Engine.h"
+#include "engine/core/Context.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
@@ -17,7 +17,7 @@ float StageBackdrop::CoverScale(engine::Vec2 centre, engine::Vec2 size, engine::
 void StageBackdrop::LateUpdate() {
     auto* camera = Owner().GetComponent<engine::Camera>();
     if (!camera) return;
-    const auto& screen = engine::Engine::Get().Screen;
+    const auto& screen = engine::Context::Current().Screen;
     if (screen.Width <= 0 || screen.Height <= 0) return;
     const float aspect = static_cast<float>(screen.Width) / static_cast<float>(screen.Height);
     const engine::Vec2 half{camera->OrthographicSize * aspect, camera->OrthographicSize};

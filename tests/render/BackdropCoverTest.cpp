@@ -99,7 +99,7 @@ TEST_P(BackdropCover, MenuBackdropsAreNeverStretched) {
     std::string error;
     ASSERT_TRUE(renderer.Init(&error)) << error;
     Halcyra::Loomcraft::GameManager::Instance().InitializeGame();
-    Run->Engine->Scenes.Register(slapduel::SplashSceneName, slapduel::BuildSplashScene);
+    Run->Engine->Services.Scenes.Register(slapduel::SplashSceneName, slapduel::BuildSplashScene);
 
     struct Screen {
         const char* Scene;
@@ -107,7 +107,7 @@ TEST_P(BackdropCover, MenuBackdropsAreNeverStretched) {
     };
     for (const Screen screen : {Screen{"SplashScreen", "SplashCanvas"}, Screen{"GamePlay", "MainMenu"},
                                 Screen{"GamePlay", "PlayerSelection"}}) {
-        ASSERT_TRUE(Run->Engine->Scenes.LoadSceneNow(screen.Scene));
+        ASSERT_TRUE(Run->Engine->Services.Scenes.LoadSceneNow(screen.Scene));
         Run->Engine->Frame();
         // Only the backdrop shows: every other canvas and the panel's other parts are hidden.
         for (auto* canvas : engine::World::Current().FindObjectsOfType<engine::Canvas>())
@@ -159,7 +159,7 @@ TEST_P(BackdropCover, StageCoversTheViewThroughAWholeDuel) {
     const auto frame = GetParam();
     engine::AddSimulationSystems(*Run->Engine);
     Halcyra::Loomcraft::GameManager::Instance().InitializeGame();
-    ASSERT_TRUE(Run->Engine->Scenes.LoadSceneNow("GamePlay"));
+    ASSERT_TRUE(Run->Engine->Services.Scenes.LoadSceneNow("GamePlay"));
     slapduel::StartLevelPanelNow();
     auto& world = engine::World::Current();
     auto* level = world.FindObjectOfType<Halcyra::Loomcraft::GamePlay::LMC_GamePlay>();

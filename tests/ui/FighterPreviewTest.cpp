@@ -23,7 +23,7 @@ TEST(FighterPreview, EveryFighterStandsWhole) {
     testsupport::GameTestRun run;
     platform::ScopedRecordingNativeServices native;
     Halcyra::Loomcraft::GameManager::Instance().InitializeGame();
-    ASSERT_TRUE(run.Engine->Scenes.LoadSceneNow("GamePlay"));
+    ASSERT_TRUE(run.Engine->Services.Scenes.LoadSceneNow("GamePlay"));
     auto* panel = engine::GameObject::FindByPath("PlayerSelection");
     ASSERT_NE(panel, nullptr);
     auto* selection = panel->GetComponent<Halcyra::Loomcraft::LMC_PlayerSelection>();
