@@ -32,26 +32,11 @@ constexpr double DuelTimeLimit = 600.0; // game seconds; a duel that runs longer
 // The save as the game would load it, without the game's writes: a missing file means a
 // fresh start, a file that fails its digest the reset the game would make.
 std::unique_ptr<SaveData> ReadSave() {
-    auto record = std::make_unique<SaveData>();
     const std::string path = LMC_SaveSystem::GetSavePath();
-    auto file = engine::FileSystem::ReadRegularFile(path, LMC_SaveSystem::MaxFileBytes);
-    if (file.Status == engine::ReadStatus::Missing) return record;
-    std::string problem = file.Error;
-    const bool text = static_cast<bool>(file);
-    if (text) {
-        if (auto read = engine::json::FromJsonOverwrite(file.Text, *record); !read) problem = read.Error;
-        else problem = record->OutOfRange();
-    }
-    if (text && problem.empty()) {
-        auto previous = std::move(SaveData::Instance);
-        SaveData::Instance = std::move(record);
-        const bool intact = LMC_SaveSystem::HashGenerator(LMC_SaveSystem::SaveObjectJSON()) ==
-                            SaveData::Instance->hashOfSaveData;
-        record = std::move(SaveData::Instance);
-        SaveData::Instance = std::move(previous);
-        if (intact) return record;
-        problem = "its digest does not match";
-    }
+    auto read = LMC_SaveSystem::ReadRecord(path);
+    using Outcome = Halcyra::Loomcraft::SaveFileRead::Outcome;
+    if (read.Result == Outcome::Missing || read.Result == Outcome::Intact) return std::move(read.Record);
+    const std::string problem = read.Problem.empty() ? "its digest does not match" : read.Problem;
     engine::Log::Warning("balance: the save " + path + " cannot be used (" + problem +
                          "); the game would start afresh, and so do these duels");
     return std::make_unique<SaveData>();

@@ -67,7 +67,7 @@ void LMC_PlayerSelection::InitializeController() {
 
 void LMC_PlayerSelection::InitializePlayers() {
     LMCSettings::SetTotalPlayers(static_cast<int>(Players.size()));
-    auto& list = SaveData::Instance->PlayersData;
+    auto& list = SaveData::Record().PlayersData;
     if (list.empty()) {
         for (std::size_t i = 0; i < Players.size(); ++i) list.emplace_back(i == 0);
     } else {
@@ -79,9 +79,9 @@ void LMC_PlayerSelection::InitializePlayers() {
 bool LMC_PlayerSelection::IsPlayerUnlocked() const {
     if (currentPlayer < 0 || currentPlayer >= static_cast<int>(Players.size())) return false;
     const auto& player = Players[static_cast<std::size_t>(currentPlayer)];
-    if (player.PurchaseType == ItemPurchaseTypes::LevelBased) return SaveData::Instance->Level >= player.LevelRequired;
+    if (player.PurchaseType == ItemPurchaseTypes::LevelBased) return SaveData::Record().Level >= player.LevelRequired;
     if (BoughtWithCoins(player.PurchaseType)) {
-        const auto& list = SaveData::Instance->PlayersData;
+        const auto& list = SaveData::Record().PlayersData;
         return currentPlayer < static_cast<int>(list.size()) && list[static_cast<std::size_t>(currentPlayer)].isUnlocked;
     }
     return true;
@@ -151,7 +151,7 @@ void LMC_PlayerSelection::BackButton() {
 }
 
 void LMC_PlayerSelection::PurchasePlayer(ItemPurchaseTypes purchaseType) {
-    auto& save = *SaveData::Instance;
+    auto& save = SaveData::Record();
     if (BoughtWithCoins(purchaseType) && currentPlayer >= 0 && currentPlayer < static_cast<int>(Players.size())) {
         const auto& shown = Players[static_cast<std::size_t>(currentPlayer)];
         const int price = shown.VirtualItemPrice;
@@ -172,13 +172,13 @@ void LMC_PlayerSelection::PurchasePlayer(ItemPurchaseTypes purchaseType) {
 }
 
 void LMC_PlayerSelection::DecreaseCoins(int amount) {
-    SaveData::Instance->Coins -= amount;
+    SaveData::Record().Coins -= amount;
     UpdateCoinsText();
     LMC_SaveSystem::SaveProgress();
 }
 
 void LMC_PlayerSelection::UpdateCoinsText() {
-    if (auto* coins = CoinsAmount.Get()) coins->SetText(std::to_string(SaveData::Instance->Coins));
+    if (auto* coins = CoinsAmount.Get()) coins->SetText(std::to_string(SaveData::Record().Coins));
 }
 
 void LMC_PlayerSelection::ButtonPressed() { Menus::PlaySingleSFX(SoundType::ButtonPressed); }

@@ -134,7 +134,7 @@ void LMC_StoreManager::PurchaseVirtualItem() {
         UpdateCoins();
         return;
     }
-    if (tempCurrency == CurrencyTypes::Coins) SaveData::Instance->Coins -= item.Price;
+    if (tempCurrency == CurrencyTypes::Coins) SaveData::Record().Coins -= item.Price;
     GrantItem(*tempIdentifer);
     Menus::PlaySingleSFX(SoundType::VirtualItemPurchased);
     LMC_SaveSystem::SaveProgress();
@@ -157,7 +157,7 @@ void LMC_StoreManager::UpdateCoins() {
 void LMC_StoreManager::ButtonPressed() { Menus::PlaySingleSFX(SoundType::ButtonPressed); }
 
 void LMC_StoreManager::GrantItem(const std::string& identifier) {
-    auto& save = *SaveData::Instance;
+    auto& save = SaveData::Record();
     // The store's boosts add to the fighter's starting values, on top of the upgrade shop.
     if (identifier == "golden_glove") {
         save.SlapPower += 10;

@@ -32,12 +32,46 @@ std::string LMC_SaveSystem::GetSavePath() {
     return engine::FileSystem::Join(engine::Application::PersistentDataPath(), "SavedGame.json");
 }
 
-std::string LMC_SaveSystem::SaveObjectJSON() {
-    return engine::json::ToJson(SaveData::SaveObjectCreator(), true);
+std::string LMC_SaveSystem::SaveObjectJSON(const SaveData& record) {
+    return engine::json::ToJson(SaveData::SaveObjectCreator(record), true);
 }
+
+std::string LMC_SaveSystem::SaveObjectJSON() { return SaveObjectJSON(SaveData::Record()); }
 
 std::string LMC_SaveSystem::HashGenerator(std::string_view saveContent) {
     return engine::Sha256Hex(saveContent);
+}
+
+std::string LMC_SaveSystem::Digest(const SaveData& record) { return HashGenerator(SaveObjectJSON(record)); }
+
+bool LMC_SaveSystem::IsIntact(const SaveData& record) { return Digest(record) == record.hashOfSaveData; }
+
+SaveFileRead LMC_SaveSystem::ReadRecord(const std::string& path, const SaveData& start) {
+    SaveFileRead read;
+    read.Record = std::make_unique<SaveData>(start);
+    auto file = engine::FileSystem::ReadRegularFile(path, MaxFileBytes);
+    if (file.Status == engine::ReadStatus::Missing) return read;
+    if (!file) {
+        read.Result = SaveFileRead::Outcome::Unreadable;
+        read.Problem = file.Error;
+        return read;
+    }
+    if (auto parsed = engine::json::FromJsonOverwrite(file.Text, *read.Record); !parsed)
+        read.Problem = parsed.Error;
+    else
+        read.Problem = read.Record->OutOfRange();
+    if (read.Problem.empty() && IsIntact(*read.Record)) {
+        read.Result = SaveFileRead::Outcome::Intact;
+        return read;
+    }
+    read.Result = SaveFileRead::Outcome::Rejected;
+    read.Record = std::make_unique<SaveData>();
+    return read;
+}
+
+engine::FileResult LMC_SaveSystem::WriteRecord(SaveData& record, const std::string& path) {
+    record.hashOfSaveData = Digest(record);
+    return engine::FileSystem::WriteAtomic(path, engine::json::ToJson(record, true));
 }
 
 int LMC_SaveSystem::FailedSaves() { return FailedSaveCount; }
@@ -57,9 +91,7 @@ bool LMC_SaveSystem::SaveProgress() {
                                "progress in memory only");
         return false;
     }
-    SaveData::Instance->hashOfSaveData = HashGenerator(SaveObjectJSON());
-    if (auto written = engine::FileSystem::WriteAtomic(path, engine::json::ToJson(*SaveData::Instance, true));
-        !written) {
+    if (auto written = WriteRecord(*SaveData::Instance, path); !written) {
         ++FailedSaveCount;
         const bool previous = engine::FileSystem::Exists(path);
         engine::Log::Error("Game save file could not be written (" + written.Error + "); " +
@@ -75,30 +107,25 @@ void LMC_SaveSystem::LoadProgress() {
     const std::string path = GetSavePath();
     if (IsLeftAlone(path)) LeftAlonePath.clear(); // looked at afresh
 
-    auto file = engine::FileSystem::ReadRegularFile(path, MaxFileBytes);
-    if (file.Status == engine::ReadStatus::Missing) {
+    auto read = ReadRecord(path, *SaveData::Instance);
+    switch (read.Result) {
+    case SaveFileRead::Outcome::Missing:
         if (SaveProgress()) Shared::SharedUtils::ShowMessage_LMC("Game save file successfully created at: " + path);
         return;
-    }
-    if (!file) {
+    case SaveFileRead::Outcome::Unreadable:
         // Nothing was judged: the file may be a good save that cannot be opened just now.
         LeaveAlone(path);
-        engine::Log::Error("Game save file cannot be read (" + file.Error +
+        engine::Log::Error("Game save file cannot be read (" + read.Problem +
                            "); it is left as it is, and this run starts from a fresh record that is not saved");
         return;
-    }
-
-    std::string problem;
-    if (auto read = engine::json::FromJsonOverwrite(file.Text, *SaveData::Instance); !read)
-        problem = read.Error;
-    else
-        problem = SaveData::Instance->OutOfRange();
-    if (problem.empty() && HashGenerator(SaveObjectJSON()) == SaveData::Instance->hashOfSaveData) {
+    case SaveFileRead::Outcome::Intact:
+        SaveData::Instance = std::move(read.Record);
         Shared::SharedUtils::ShowMessage_LMC("Game save file successfully loaded from: " + path);
         return;
+    case SaveFileRead::Outcome::Rejected: break;
     }
 
-    if (!problem.empty()) engine::Log::Warning("Game save file " + path + " cannot be used: " + problem);
+    if (!read.Problem.empty()) engine::Log::Warning("Game save file " + path + " cannot be used: " + read.Problem);
     SaveData::Instance = std::make_unique<SaveData>();
     engine::Log::Warning(kResetWarning);
     // The rejected file stays beside the new one (the latest rejection only) for a person to

@@ -1,5 +1,7 @@
 #include "game/core/SaveData.h"
 
+#include "engine/core/Log.h"
+
 #include <climits>
 #include <limits>
 #include <sstream>
@@ -7,6 +9,14 @@
 namespace Halcyra::Loomcraft {
 
 std::unique_ptr<SaveData> SaveData::Instance;
+
+SaveData& SaveData::Record() {
+    if (!Instance) {
+        engine::Log::Error("the progress record was used before it was loaded; starting from a fresh one");
+        Instance = std::make_unique<SaveData>();
+    }
+    return *Instance;
+}
 
 SaveData::SaveData(int level, int sublevel, int coins, std::vector<PlayerData> playersData,
                    int tamselAdsCounter, int tamselAdsConditionalCounter, int health, int slapPower,
@@ -18,8 +28,9 @@ SaveData::SaveData(int level, int sublevel, int coins, std::vector<PlayerData> p
       PlayersData(std::move(playersData)), TamselAdsCounter(tamselAdsCounter),
       TamselAdsConditionalCounter(tamselAdsConditionalCounter) {}
 
-SaveData SaveData::SaveObjectCreator() {
-    const SaveData& s = *Instance;
+SaveData SaveData::SaveObjectCreator() { return SaveObjectCreator(Record()); }
+
+SaveData SaveData::SaveObjectCreator(const SaveData& s) {
     return SaveData(s.Level, s.SubLevel, s.Coins, s.PlayersData, s.TamselAdsCounter,
                     s.TamselAdsConditionalCounter, s.PlayerHealth, s.SlapPower, s.HealthPrice,
                     s.SlapPowerPrice, s.AiHealth, s.AiSlapPower, s.AiIncreaseCounter, s.AiObjectCounter);

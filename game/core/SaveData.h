@@ -14,6 +14,9 @@ class SaveData {
 public:
     // The run's record, owned here; empty until the game manager's first InitializeGame.
     static std::unique_ptr<SaveData> Instance;
+    // The run's record. Before there is one (a component running ahead of the game manager)
+    // it logs an error and starts a fresh record rather than dereferencing nothing.
+    static SaveData& Record();
 
     float MusicVolume = 1.f;
     float SFXVolume = 1.f;
@@ -54,7 +57,9 @@ public:
              int tamselAdsConditionalCounter, int health, int slapPower, int healthPrice, int slapPowerPrice,
              float aiHealth, float aiSlap, int aiIncreaseCounter, int aiObjectCounter);
 
-    // The copy the digest covers: the protected values of Instance, everything else initial.
+    // The copy the digest covers: the protected values of `record`, everything else initial.
+    static SaveData SaveObjectCreator(const SaveData& record);
+    // The same of Instance.
     static SaveData SaveObjectCreator();
 
     // Empty when every value lies within what play can produce; else names the first that does not.

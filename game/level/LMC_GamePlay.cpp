@@ -144,7 +144,7 @@ void LMC_GamePlay::InitializeController() {
 
 void LMC_GamePlay::InitializeVariables() {
     auto& gm = GameManager::Instance();
-    const SaveData& save = *SaveData::Instance;
+    const SaveData& save = SaveData::Record();
     gm.Score = 0;
     startCounter = 3;
     rewardAmount = 0;
@@ -188,7 +188,7 @@ void LMC_GamePlay::InitializeUI() {
 }
 
 void LMC_GamePlay::UpdateSubLevelUI() {
-    const SaveData& save = *SaveData::Instance;
+    const SaveData& save = SaveData::Record();
     SetText(SubCurrentLevel, std::to_string(save.Level));
     SetText(SubNextLevel, std::to_string(static_cast<long long>(save.Level) + 1));
     // A save already past the last sub-level shows a full bar (the next win completes it).
@@ -266,7 +266,7 @@ void LMC_GamePlay::RequestRatingIfDue() {
 void LMC_GamePlay::GameWin() {
     if (GameEnded) return;
     GameEnded = true;
-    SaveData& save = *SaveData::Instance;
+    SaveData& save = SaveData::Record();
 
     if (EnableSublevelSystem) {
         currentSublevel = NextCount(currentSublevel, SaveData::MaxSubLevel);
@@ -287,7 +287,7 @@ engine::Coroutine LMC_GamePlay::GameWinLogic() {
     if (IsSublevelCompleted()) {
         SetShown(SubLevelWinTitleObject, true);
     } else {
-        SaveData::Instance->Level = NextCount(SaveData::Instance->Level, SaveData::MaxLevel);
+        SaveData::Record().Level = NextCount(SaveData::Record().Level, SaveData::MaxLevel);
         SetShown(GameWinTitleObject, true);
     }
     if (EnableRewardSystem) CalculateRewards(true);
@@ -301,7 +301,7 @@ bool LMC_GamePlay::IsSublevelCompleted() {
     // Below the last sub-level only a sub-level is won; at or past it the level is complete,
     // so a save that already holds TotalSubLevels or more cannot keep a level open for ever.
     if (currentSublevel < TotalSubLevels) return true;
-    SaveData::Instance->SubLevel = 0;
+    SaveData::Record().SubLevel = 0;
     return false;
 }
 
@@ -345,7 +345,7 @@ void LMC_GamePlay::CalculateRewards(bool win) {
     } else {
         rewardAmount = GameReward.BaseAmount;
     }
-    coinsCredited = engine::SaturatingAdd(coinsCredited, CreditCoins(*SaveData::Instance, rewardAmount));
+    coinsCredited = engine::SaturatingAdd(coinsCredited, CreditCoins(SaveData::Record(), rewardAmount));
     LMC_SaveSystem::SaveProgress();
     SetText(RewardText, std::to_string(rewardAmount));
     SetShown(RewardPanel, true);
@@ -442,7 +442,7 @@ void LMC_GamePlay::AiSet() {
 
 void LMC_GamePlay::UpgradeAi() {
     AiNo = AiNo < AiLookCount - 1 ? AiNo + 1 : 0;
-    SaveData& save = *SaveData::Instance;
+    SaveData& save = SaveData::Record();
     save.AiObjectCounter = AiNo;
     // Counts down to 0 once; a save holding less than 0 grows from now on rather than never.
     if (save.AiIncreaseCounter > 0) {

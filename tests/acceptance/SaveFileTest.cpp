@@ -56,13 +56,10 @@ void SaveProgressInto(const TempDir& dir, int coins) {
 ::testing::AssertionResult IsIntactSave(const std::string& path) {
     std::string text = ReadFile(path);
     if (text.empty()) return ::testing::AssertionFailure() << path << " is missing or empty";
-    SaveData::Instance = std::make_unique<SaveData>();
-    auto read = engine::json::FromJsonOverwrite(text, *SaveData::Instance);
+    SaveData record;
+    auto read = engine::json::FromJsonOverwrite(text, record);
     if (!read) return ::testing::AssertionFailure() << path << ": " << read.Error << "\n" << text;
-    const bool matches =
-        LMC_SaveSystem::HashGenerator(LMC_SaveSystem::SaveObjectJSON()) == SaveData::Instance->hashOfSaveData;
-    SaveData::Instance.reset();
-    if (!matches)
+    if (!LMC_SaveSystem::IsIntact(record))
         return ::testing::AssertionFailure() << path << " has a digest that does not match\n" << text;
     return ::testing::AssertionSuccess();
 }
