@@ -3,13 +3,23 @@
 //   co_await WaitForSeconds{3};          // game seconds (stands still at time scale 0)
 //   co_await WaitForSecondsRealtime{1};  // real seconds
 //   co_await NextFrame{};
-//   co_await WaitUntil{[&] { return done; }};
-//   co_await OtherSequence();            // runs a nested sequence to its end
-// A sequence runs synchronously up to its first wait when started.
+//   WaitUntil loaded{[op] { return op->IsDone(); }};
+//   co_await loaded;                     // until the condition holds
+//   auto fade = OtherSequence();
+//   co_await fade;                       // runs a nested sequence to its end
+// A sequence runs synchronously up to its first wait when started, and stops (its frame is
+// destroyed mid-wait) when its component is disabled or destroyed.
+//
+// Waits that own something (a condition, a nested sequence) are awaited by name only; a
+// temporary one does not compile. g++ 12 destroys a temporary awaiter twice when a sequence
+// is destroyed while it waits on it, which double-frees whatever the awaiter owns. Every
+// awaiter that can stand in a co_await is therefore trivially destructible, where a second
+// destruction does nothing (checked below).
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -53,13 +63,19 @@ public:
     HandleType Release() { return std::exchange(Frame, {}); }
     bool Valid() const { return static_cast<bool>(Frame); }
 
-    // Awaiting a sequence runs it as a nested part of the awaiting one.
-    bool await_ready() const noexcept { return !Frame || Frame.done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
-        Frame.promise().Continuation = parent;
-        return Frame;
-    }
-    void await_resume() const noexcept {}
+    // Awaiting a named sequence runs it as a nested part of the awaiting one; the name owns
+    // the nested frame, so stopping the outer sequence destroys both once.
+    struct NestedAwaiter {
+        HandleType Frame;
+        bool await_ready() const noexcept { return !Frame || Frame.done(); }
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) const noexcept {
+            Frame.promise().Continuation = parent;
+            return Frame;
+        }
+        void await_resume() const noexcept {}
+    };
+    NestedAwaiter operator co_await() const& noexcept { return {Frame}; }
+    NestedAwaiter operator co_await() const&& = delete; // name the sequence first (see the top)
 
 private:
     HandleType Frame;
@@ -104,13 +120,36 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-struct WaitUntil {
+// Waits until the condition holds, checked once a frame (and once at the co_await).
+class WaitUntil {
+public:
+    explicit WaitUntil(std::function<bool()> ready) : Ready(std::move(ready)) {}
+    struct Awaiter {
+        const WaitUntil* Wait;
+        bool await_ready() const { return Wait->Ready && Wait->Ready(); }
+        void await_suspend(std::coroutine_handle<> h) const {
+            detail::SuspendCurrent(h, {WaitCondition::Kind::Predicate, 0, Wait->Ready});
+        }
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() const& noexcept { return {this}; }
+    Awaiter operator co_await() const&& = delete; // name the wait first (see the top)
+
+private:
     std::function<bool()> Ready;
-    bool await_ready() const { return Ready && Ready(); }
-    void await_suspend(std::coroutine_handle<> h) const {
-        detail::SuspendCurrent(h, {WaitCondition::Kind::Predicate, 0, Ready});
-    }
-    void await_resume() const noexcept {}
 };
+
+// Whether a co_await on a temporary T compiles, for the checks below and for tests.
+template <typename T>
+concept AwaitableAsTemporary = requires(T&& t) { std::forward<T>(t).await_ready(); } ||
+                               requires(T&& t) { std::forward<T>(t).operator co_await(); };
+
+static_assert(std::is_trivially_destructible_v<WaitForSeconds>);
+static_assert(std::is_trivially_destructible_v<WaitForSecondsRealtime>);
+static_assert(std::is_trivially_destructible_v<NextFrame>);
+static_assert(std::is_trivially_destructible_v<WaitUntil::Awaiter>);
+static_assert(std::is_trivially_destructible_v<Coroutine::NestedAwaiter>);
+static_assert(!AwaitableAsTemporary<WaitUntil>);
+static_assert(!AwaitableAsTemporary<Coroutine>);
 
 } // namespace engine

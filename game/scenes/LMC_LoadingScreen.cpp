@@ -56,7 +56,8 @@ engine::Coroutine LMC_LoadingScreen::StartLevelLoad() {
     if (!Async) co_return; // an unknown scene, already logged by the scene manager
     Async->AllowSceneActivation = false;
     auto op = Async;
-    co_await engine::WaitUntil{[op] { return op->IsDone(); }};
+    engine::WaitUntil loaded{[op] { return op->IsDone(); }};
+    co_await loaded;
 }
 
 void LMC_LoadingScreen::Update() {

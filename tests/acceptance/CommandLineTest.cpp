@@ -77,3 +77,16 @@ TEST(InputScript, RecordWritesAReplayableScript) {
     auto again = RunHeadless(data, {"--replay", recorded, "--quit-after", "2"});
     EXPECT_EQ(again.ExitCode, 0) << again.All();
 }
+
+// The loading screen is torn down while its sequence still waits for the scene it brings in;
+// starting there must reach the main menu, then (through the loading screen again) the duel.
+TEST(CommandLine, LoadingScreenRunsToTheGameAndQuitsCleanly) {
+    TempDir data;
+    auto script = data.Write("script.txt",
+                             "8 tap MainMenu/PlayButton\n"
+                             "16 send LMC_GamePlay.PauseGame\n"
+                             "17 quit\n");
+    auto run = RunHeadless(data, {"--scene", "LoadingScreen", "--replay", script});
+    EXPECT_EQ(run.ExitCode, 0) << run.All();
+    EXPECT_FALSE(run.TimedOut);
+}

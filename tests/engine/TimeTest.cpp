@@ -28,9 +28,11 @@ public:
         Marks.push_back("begin");
         co_await engine::NextFrame{};
         Marks.push_back("frame");
-        co_await engine::WaitUntil{[this] { return Ready; }};
+        engine::WaitUntil ready{[this] { return Ready; }};
+        co_await ready;
         Marks.push_back("ready");
-        co_await GameWait(0.5f); // a nested sequence runs to its end
+        auto nested = GameWait(0.5f);
+        co_await nested; // a nested sequence runs to its end
         Marks.push_back("end");
     }
     bool Ready = false;
@@ -126,6 +128,116 @@ TEST_F(TimeTest, UnknownMethodIsReportedNotCalled) {
     EXPECT_TRUE(T.Rings.empty());
     EXPECT_TRUE(T.CallMethod("Ring"));
     EXPECT_FALSE(T.CallMethod("NoSuchMethod"));
+}
+
+} // namespace
+
+namespace {
+
+// Counts live copies, so a wait that frees what it owns twice (or never) shows as a count
+// other than zero once its sequence is gone.
+struct Probe {
+    static inline int Live = 0;
+    Probe() { ++Live; }
+    Probe(const Probe&) { ++Live; }
+    ~Probe() { --Live; }
+};
+
+// Whether `co_await T{...}` on a temporary compiles: waits that own something must not.
+template <typename T>
+concept AwaitedAsTemporary = requires(T&& t) { std::forward<T>(t).await_ready(); } ||
+                             requires(T&& t) { std::forward<T>(t).operator co_await(); };
+
+class Waiter : public engine::Component {
+    SD_COMPONENT(Waiter)
+public:
+    bool Resumed = false;
+
+    engine::Coroutine Game() {
+        Probe held;
+        co_await engine::WaitForSeconds{5};
+        Resumed = true;
+    }
+    engine::Coroutine Real() {
+        Probe held;
+        co_await engine::WaitForSecondsRealtime{5};
+        Resumed = true;
+    }
+    engine::Coroutine Frame() {
+        Probe held;
+        co_await engine::NextFrame{};
+        Resumed = true;
+    }
+    engine::Coroutine Until() {
+        auto shared = std::make_shared<Probe>();
+        engine::WaitUntil never{[shared] { return false; }};
+        shared.reset();
+        co_await never;
+        Resumed = true;
+    }
+    engine::Coroutine Nested() {
+        Probe held;
+        auto inner = Until();
+        co_await inner;
+        Resumed = true;
+    }
+};
+
+enum class Teardown { Destroy, DestroyImmediate, SceneReplaced, Disabled, EngineShutDown };
+
+struct PendingWaitCase {
+    const char* Kind;
+    engine::Coroutine (Waiter::*Sequence)();
+    bool OwnsNothing; // a wait of this kind may stand in a co_await as a temporary
+    bool TemporaryCompiles;
+};
+
+TEST(TimedSequenceTeardown, ComponentDestroyedWhileEachKindOfWaitIsPending) {
+    const PendingWaitCase cases[] = {
+        {"game time", &Waiter::Game, true, AwaitedAsTemporary<engine::WaitForSeconds>},
+        {"real time", &Waiter::Real, true, AwaitedAsTemporary<engine::WaitForSecondsRealtime>},
+        {"next frame", &Waiter::Frame, true, AwaitedAsTemporary<engine::NextFrame>},
+        {"until a condition", &Waiter::Until, false, AwaitedAsTemporary<engine::WaitUntil>},
+        {"nested sequence", &Waiter::Nested, false, AwaitedAsTemporary<engine::Coroutine>},
+    };
+    const std::pair<Teardown, const char*> ways[] = {{Teardown::Destroy, "Destroy"},
+                                                     {Teardown::DestroyImmediate, "DestroyImmediate"},
+                                                     {Teardown::SceneReplaced, "scene replaced"},
+                                                     {Teardown::Disabled, "object disabled"},
+                                                     {Teardown::EngineShutDown, "engine shut down"}};
+    for (const auto& c : cases) {
+        // g++ 12 destroys a temporary awaiter twice when its sequence is destroyed mid-wait, so
+        // only awaiters that own nothing may be written as temporaries.
+        EXPECT_EQ(c.TemporaryCompiles, c.OwnsNothing) << c.Kind;
+        for (const auto& [way, wayName] : ways) {
+            SCOPED_TRACE(std::string(c.Kind) + ", " + wayName);
+            Probe::Live = 0;
+            bool resumed = false;
+            {
+                auto engine = std::make_unique<engine::Engine>(engine::EngineConfig{});
+                auto* object = engine::GameObject::Create("Waiter");
+                auto& w = object->AddComponent<Waiter>();
+                w.StartCoroutine((w.*c.Sequence)());
+                EXPECT_GT(Probe::Live, 0);
+                EXPECT_EQ(engine->Services.Objects.RunningCoroutines(), 1u);
+                switch (way) {
+                case Teardown::Destroy: engine::GameObject::Destroy(object); break;
+                case Teardown::DestroyImmediate: engine::GameObject::DestroyImmediate(object); break;
+                case Teardown::SceneReplaced: engine->Services.Objects.ReplaceActiveScene("Next"); break;
+                case Teardown::Disabled: object->SetActive(false); break;
+                case Teardown::EngineShutDown: engine.reset(); break;
+                }
+                if (way == Teardown::Disabled) resumed = w.Resumed;
+                if (engine) {
+                    engine->Advance(6);
+                    EXPECT_EQ(engine->Services.Objects.RunningCoroutines(), 0u);
+                    if (way == Teardown::Disabled) resumed = w.Resumed;
+                }
+            }
+            EXPECT_FALSE(resumed);
+            EXPECT_EQ(Probe::Live, 0); // what the sequence held is freed exactly once
+        }
+    }
 }
 
 } // namespace
