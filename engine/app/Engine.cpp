@@ -52,9 +52,14 @@ void Engine::RecordKey(const std::string& key) {
 }
 
 void Engine::RecordClick(Vec2 pixel) {
-    if (Recorder)
-        Recorder << InputScript::FormatTime(Time::RealNow()) << " click " << static_cast<int>(pixel.X) << " "
-                 << static_cast<int>(pixel.Y) << "\n";
+    if (!Recorder) return;
+    // The recording must replay: a point the script parser would refuse is left out.
+    if (!InputScript::IsPixelCoordinate(pixel.X) || !InputScript::IsPixelCoordinate(pixel.Y)) {
+        Log::Warning("--record: a click at a point off any screen is not recorded");
+        return;
+    }
+    Recorder << InputScript::FormatTime(Time::RealNow()) << " click " << static_cast<int>(pixel.X) << " "
+             << static_cast<int>(pixel.Y) << "\n";
 }
 
 void Engine::RunCommand(const ScriptCommand& cmd) {
@@ -68,7 +73,8 @@ void Engine::RunCommand(const ScriptCommand& cmd) {
         Services.InputState.PressKey(cmd.Args[0]);
         RecordKey(cmd.Args[0]);
     } else if (cmd.Verb == "click") {
-        Vec2 pixel{std::stof(cmd.Args[0]), std::stof(cmd.Args[1])};
+        if (cmd.Numbers.size() != 2) return failed("a click needs two pixel coordinates");
+        Vec2 pixel{static_cast<float>(cmd.Numbers[0]), static_cast<float>(cmd.Numbers[1])};
         InjectTap(pixel);
         RecordClick(pixel);
     } else if (cmd.Verb == "tap") {
@@ -141,19 +147,30 @@ void Engine::Advance(double seconds) {
 int Engine::Run() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    while (!QuitFlag) {
-        if (Settings.Headless) {
-            Frame();
-            continue;
+    // Frame code reports failures as results; an exception that still escapes one is a bug,
+    // which ends the run with its reason and a failing exit code instead of an abort.
+    try {
+        while (!QuitFlag) {
+            if (Settings.Headless) {
+                Frame();
+                continue;
+            }
+            const auto frameStart = Clock::now();
+            float dt = std::chrono::duration<float>(frameStart - last).count();
+            last = frameStart;
+            dt = std::min(dt, 0.1f); // a stall must not turn into a jump
+            Frame(dt);
+            const auto budget = std::chrono::duration<double>(1.0 / std::max(1, Time::TargetFrameRate()));
+            const auto spent = Clock::now() - frameStart;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }
-        const auto frameStart = Clock::now();
-        float dt = std::chrono::duration<float>(frameStart - last).count();
-        last = frameStart;
-        dt = std::min(dt, 0.1f); // a stall must not turn into a jump
-        Frame(dt);
-        const auto budget = std::chrono::duration<double>(1.0 / std::max(1, Time::TargetFrameRate()));
-        const auto spent = Clock::now() - frameStart;
-        if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("The game stopped on an unexpected error in frame ") +
+                   std::to_string(Time::FrameCount()) + ": " + e.what());
+        return 1;
+    } catch (...) {
+        Log::Error("The game stopped on an unexpected error in frame " + std::to_string(Time::FrameCount()));
+        return 1;
     }
     if (Failures > 0 && Code == 0) Code = 3;
     return Code;

@@ -80,9 +80,13 @@ ScriptParseResult InputScript::Parse(const std::string& text, const std::string&
         }
         if (cmd.Verb == "click") {
             for (auto& a : cmd.Args) {
-                float v = 0;
+                double v = 0;
                 auto pr = std::from_chars(a.data(), a.data() + a.size(), v);
-                if (pr.ec != std::errc() || pr.ptr != a.data() + a.size()) return fail("\"" + a + "\" is not a pixel coordinate");
+                if (pr.ec == std::errc::invalid_argument || pr.ptr != a.data() + a.size())
+                    return fail("\"" + a + "\" is not a pixel coordinate");
+                if (pr.ec != std::errc() || !IsPixelCoordinate(v)) // beyond a double (1e999, 1e-999) or a screen
+                    return fail("\"" + a + "\" is not a pixel coordinate (-100000 to 100000)");
+                cmd.Numbers.push_back(v);
             }
         }
         result.Commands.push_back(std::move(cmd));
@@ -102,6 +106,8 @@ ScriptParseResult InputScript::Load(const std::string& path) {
     }
     return Parse(*text, path);
 }
+
+bool InputScript::IsPixelCoordinate(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxPixel; }
 
 std::string InputScript::FormatTime(double seconds) {
     char buf[32];

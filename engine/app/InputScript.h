@@ -18,6 +18,7 @@ struct ScriptCommand {
     double Time = 0;
     std::string Verb;
     std::vector<std::string> Args;
+    std::vector<double> Numbers; // the numeric arguments (click's x and y), range-checked when parsed
     int Line = 0;
 };
 
@@ -32,6 +33,10 @@ public:
     static ScriptParseResult Parse(const std::string& text, const std::string& fileName);
     static ScriptParseResult Load(const std::string& path);
     static std::string FormatTime(double seconds);
+    // Pixel coordinates a script may name: finite and within +-kMaxPixel (generous for any
+    // screen, small enough to convert to int exactly as written).
+    static constexpr double kMaxPixel = 100000;
+    static bool IsPixelCoordinate(double v);
 };
 
 } // namespace engine

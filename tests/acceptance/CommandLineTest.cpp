@@ -47,6 +47,7 @@ TEST(InputScript, BadLineNamesFileLineAndReason) {
         {"1 key hyperspace\n", ":1: unknown key \"hyperspace\""},
         {"1 send NoDot\n", ":1: send needs Component.Method"},
         {"1 tap\n", ":1: \"tap\" takes 1 argument"},
+        {"1 click nan inf\n", ":1: \"nan\" is not a pixel coordinate"},
     };
     for (const auto& c : cases) {
         TempDir data;
@@ -67,13 +68,14 @@ TEST(InputScript, QuitVerbEndsTheRun) {
 
 TEST(InputScript, RecordWritesAReplayableScript) {
     TempDir data;
-    auto script = data.Write("script.txt", "0.5 key space\n0.7 click 100 200\n1.0 quit\n");
+    auto script = data.Write("script.txt", "0.5 key space\n0.7 click 100 200\n0.8 click 1e-40 5\n1.0 quit\n");
     auto recorded = data.File("recorded.txt");
     auto run = RunHeadless(data, {"--replay", script, "--record", recorded});
     ASSERT_EQ(run.ExitCode, 0) << run.All();
     auto text = ReadFile(recorded);
     EXPECT_NE(text.find("0.500 key space"), std::string::npos) << text;
     EXPECT_NE(text.find("0.700 click 100 200"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.800 click 0 5"), std::string::npos) << text; // a coordinate too small to matter
     auto again = RunHeadless(data, {"--replay", recorded, "--quit-after", "2"});
     EXPECT_EQ(again.ExitCode, 0) << again.All();
 }

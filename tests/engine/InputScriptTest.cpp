@@ -24,6 +24,16 @@ TEST(InputScript, ParsesCommandsSortedByTime) {
     EXPECT_EQ(script.Commands[0].Line, 4);
     EXPECT_EQ(script.Commands[3].Args, std::vector<std::string>{"PlayerControllers.Punch"});
     EXPECT_DOUBLE_EQ(script.Commands[2].Time, 4.2);
+    EXPECT_EQ(script.Commands[2].Numbers, (std::vector<double>{640, 360}));
+}
+
+TEST(InputScript, ClickCoordinatesAreReadOnceWithTheirRange) {
+    auto script = engine::InputScript::Parse("1 click 1e-40 5\n2 click -100000 100000\n3 click 12.5 0\n", "run.txt");
+    ASSERT_TRUE(script.Ok()) << script.Error;
+    ASSERT_EQ(script.Commands.size(), 3u);
+    EXPECT_EQ(script.Commands[0].Numbers, (std::vector<double>{1e-40, 5}));
+    EXPECT_EQ(script.Commands[1].Numbers, (std::vector<double>{-100000, 100000}));
+    EXPECT_EQ(script.Commands[2].Numbers, (std::vector<double>{12.5, 0}));
 }
 
 TEST(InputScript, BadLinesNameFileLineAndReason) {
@@ -40,6 +50,14 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
         {"1 quit now\n", "run.txt:1: \"quit\" takes 0 arguments, got 1"},
         {"1 click 10\n", "run.txt:1: \"click\" takes 2 arguments, got 1"},
         {"1 click 10 ten\n", "run.txt:1: \"ten\" is not a pixel coordinate"},
+        {"1 click nan inf\n", "run.txt:1: \"nan\" is not a pixel coordinate (-100000 to 100000)"},
+        {"1 click 5 -inf\n", "run.txt:1: \"-inf\" is not a pixel coordinate (-100000 to 100000)"},
+        {"1 click 3e38 5\n", "run.txt:1: \"3e38\" is not a pixel coordinate (-100000 to 100000)"},
+        {"1 click 5 100000.5\n", "run.txt:1: \"100000.5\" is not a pixel coordinate (-100000 to 100000)"},
+        {"1 click 1e999 5\n", "run.txt:1: \"1e999\" is not a pixel coordinate (-100000 to 100000)"},
+        {"1 click 1e-999 5\n", "run.txt:1: \"1e-999\" is not a pixel coordinate (-100000 to 100000)"},
+        {"1 click 0x10 5\n", "run.txt:1: \"0x10\" is not a pixel coordinate"},
+        {"1e999 quit\n", "run.txt:1: \"1e999\" is not a time in seconds"},
         {"1 send .Punch\n", "run.txt:1: send needs Component.Method"},
         {"1 send Player.\n", "run.txt:1: send needs Component.Method"},
         {"1 key warp\n", "run.txt:1: unknown key \"warp\""},
