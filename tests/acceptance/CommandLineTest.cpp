@@ -21,11 +21,19 @@ TEST(CommandLine, WrongFlagsPrintUsageAndExitTwo) {
         {{"--quit-after", "-1"}, "Usage"},
         {{"--size", "big"}, "--size"},
         {{"--replay", "/nonexistent/script.txt"}, "Usage"},
+        {{"--quit-after", "nan"}, "--quit-after must be a number of seconds"},
+        {{"--quit-after", "inf"}, "--quit-after must be a number of seconds"},
+        {{"--quit-after", ""}, "--quit-after must be a number of seconds"},
+        {{"--seed", "18446744073709551616"}, "--seed must be a whole number"},
+        {{"--seed", "-1"}, "--seed must be a whole number"},
+        {{"--seed", ""}, "--seed must be a whole number"},
+        {{"--record", ""}, "--record must name a file"},
+        {{"--headless", "--data-dir", ""}, "--data-dir must name a folder"}, // run as given
     };
     for (const auto& c : cases) {
         TempDir data;
         auto args = c.Args;
-        auto run = RunHeadless(data, args);
+        auto run = args[0] == "--headless" ? RunGame(args) : RunHeadless(data, args);
         EXPECT_EQ(run.ExitCode, 2) << c.Args[0] << "\n" << run.All();
         EXPECT_NE(run.All().find(c.Expect), std::string::npos) << c.Args[0] << "\n" << run.All();
     }
@@ -91,4 +99,14 @@ TEST(CommandLine, LoadingScreenRunsToTheGameAndQuitsCleanly) {
     auto run = RunHeadless(data, {"--scene", "LoadingScreen", "--replay", script});
     EXPECT_EQ(run.ExitCode, 0) << run.All();
     EXPECT_FALSE(run.TimedOut);
+}
+
+TEST(InputScript, ScreenshotOnAFullDiskIsAFailureNotWritten) {
+    TempDir data;
+    auto script = data.Write("script.txt", "1 shot /dev/full\n1 shot " + data.File("ok.png") + "\n2 quit\n");
+    auto run = RunHeadless(data, {"--replay", script});
+    EXPECT_EQ(run.ExitCode, 3) << run.All(); // the script's failures decide the exit code
+    EXPECT_NE(run.All().find("cannot write /dev/full: No space left on device"), std::string::npos) << run.All();
+    EXPECT_EQ(run.All().find("screenshot written: /dev/full"), std::string::npos) << run.All();
+    EXPECT_EQ(ReadFile(data.File("ok.png")).substr(0, 4), "\x89PNG");
 }

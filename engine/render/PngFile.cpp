@@ -1,0 +1,69 @@
+#include "engine/render/PngFile.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+// An SDL stream that appends everything written to it to a string.
+struct MemorySink {
+    static SDL_RWops* Open(std::string& bytes) {
+        SDL_RWops* rw = SDL_AllocRW();
+        if (!rw) return nullptr;
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->hidden.unknown.data1 = &bytes;
+        rw->size = [](SDL_RWops* self) -> Sint64 { return static_cast<Sint64>(Bytes(self).size()); };
+        rw->seek = [](SDL_RWops* self, Sint64, int whence) -> Sint64 {
+            // libpng only ever asks where the end is.
+            return whence == RW_SEEK_END || whence == RW_SEEK_CUR ? static_cast<Sint64>(Bytes(self).size()) : -1;
+        };
+        rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+            Bytes(self).append(static_cast<const char*>(data), size * count);
+            return count;
+        };
+        rw->close = [](SDL_RWops* self) -> int {
+            SDL_FreeRW(self);
+            return 0;
+        };
+        return rw;
+    }
+    static std::string& Bytes(SDL_RWops* rw) { return *static_cast<std::string*>(rw->hidden.unknown.data1); }
+};
+
+std::string WriteAll(const std::string& file, const std::string& bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot write " + file + ": " + std::strerror(errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int e = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return "cannot write " + file + ": " + std::strerror(e);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return "cannot write " + file + ": " + std::strerror(errno);
+    return "";
+}
+
+} // namespace
+
+std::string WritePng(SDL_Surface* surface, const std::string& file) {
+    std::string bytes;
+    SDL_RWops* sink = MemorySink::Open(bytes);
+    if (!sink) return std::string("cannot encode a screenshot: ") + SDL_GetError();
+    if (IMG_SavePNG_RW(surface, sink, 1) != 0) return std::string("cannot encode a screenshot: ") + IMG_GetError();
+    if (bytes.empty()) return "cannot encode a screenshot: the encoder wrote nothing";
+    return WriteAll(file, bytes);
+}
+
+} // namespace engine
