@@ -4,6 +4,8 @@
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 
+#include <cerrno>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -13,17 +15,24 @@ namespace engine {
 namespace {
 ApplicationState& State() { return Context::Current().App; }
 
+// Openers started and not yet reaped. Each is reaped without blocking when it has ended
+// (every frame and at every new link), so none lingers as a zombie.
+std::vector<pid_t>& Openers() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
 bool LaunchOpener(const std::string& url) {
+    Application::ReapOpeners();
     // xdg-open gets the link as one argument; no shell sees it.
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        Log::Error("OpenURL: cannot start xdg-open");
+    if (const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+        rc != 0) {
+        Log::Error(std::string("OpenURL: cannot start xdg-open: ") + std::strerror(rc));
         return false;
     }
-    // Reap it without blocking the frame: xdg-open returns quickly after handing off.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    Openers().push_back(pid);
     return true;
 }
 } // namespace
@@ -54,14 +63,30 @@ bool Application::IsOpenableURL(std::string_view url) {
 
 bool Application::OpenURL(std::string_view url) {
     std::string link(url);
+    if (link.size() > kMaxURLBytes) {
+        Log::Warning("OpenURL: refusing a link of " + std::to_string(link.size()) + " bytes (at most " +
+                     std::to_string(kMaxURLBytes) + " are opened): " + Log::Quote(link, 80));
+        return false;
+    }
     if (!IsOpenableURL(link)) {
-        Log::Warning("OpenURL: refusing to open \"" + link + "\" (only http, https and store links are opened)");
+        Log::Warning("OpenURL: refusing to open " + Log::Quote(link) +
+                     " (only http, https and store links without spaces or control characters are opened)");
         return false;
     }
     State().Opened.push_back(link);
-    Log::Info("OpenURL: " + link);
+    Log::Info("OpenURL: " + Log::Quote(link));
     if (State().Opener) return State().Opener(link);
     return LaunchOpener(link);
+}
+
+std::size_t Application::ReapOpeners() {
+    auto& pids = Openers();
+    std::erase_if(pids, [](pid_t pid) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD); // ended, or reaped by someone else
+    });
+    return pids.size();
 }
 
 const std::vector<std::string>& Application::OpenedURLs() { return State().Opened; }

@@ -2,6 +2,7 @@
 // Application facts and services: directories, identity, opening a link, quitting.
 #include "engine/app/AppDescription.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,12 @@ public:
     // Opens an http, https or store-scheme link with the desktop's opener (never through a
     // shell). False, with a log line, for any other link. Headless runs record the link
     // instead of starting a browser.
+    // Links longer than kMaxURLBytes are refused with the reason (no opener takes them whole).
     static bool OpenURL(std::string_view url);
+    static constexpr std::size_t kMaxURLBytes = 32 * 1024;
+    // Reaps openers that have ended, without waiting; the engine calls it every frame.
+    // Returns how many are still running.
+    static std::size_t ReapOpeners();
     static bool IsOpenableURL(std::string_view url);
     static const std::vector<std::string>& OpenedURLs();
     static void SetURLOpener(std::function<bool(const std::string&)> opener);

@@ -78,7 +78,7 @@ CommandLineResult CommandLine::Parse(const AppDescription& description, int argc
         std::uint64_t seed = 0;
         auto r = std::from_chars(t.data(), t.data() + t.size(), seed);
         if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
-            return usage("--seed must be a whole number from 0 to 18446744073709551615, got \"" + t + "\"");
+            return usage("--seed must be a whole number from 0 to 18446744073709551615, got " + Log::Quote(t));
         cfg.Seed = seed;
     }
     if (app.count("--quit-after")) {
@@ -86,7 +86,7 @@ CommandLineResult CommandLine::Parse(const AppDescription& description, int argc
         double seconds = -1;
         auto r = std::from_chars(t.data(), t.data() + t.size(), seconds);
         if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(seconds) || seconds < 0)
-            return usage("--quit-after must be a number of seconds, 0 or more, got \"" + t + "\"");
+            return usage("--quit-after must be a number of seconds, 0 or more, got " + Log::Quote(t));
         cfg.QuitAfter = seconds;
     }
     if (!replay.empty()) {
@@ -98,7 +98,7 @@ CommandLineResult CommandLine::Parse(const AppDescription& description, int argc
         }
         cfg.Script = std::move(script.Commands);
     }
-    if (!result.LogFile.empty() && !Log::OpenFile(result.LogFile)) return usage("--log: cannot write " + result.LogFile);
+    if (!result.LogFile.empty() && !Log::OpenFile(result.LogFile)) return usage("--log: cannot write " + Log::Quote(result.LogFile));
     return result;
 }
 

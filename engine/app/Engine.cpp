@@ -26,7 +26,7 @@ Engine::Engine(EngineConfig config) : Settings(std::move(config)) {
     if (!Settings.DataDir.empty()) Services.Prefs.Open(FileSystem::Join(Settings.DataDir, "preferences.json"));
     if (!Settings.RecordFile.empty()) {
         Recorder.open(Settings.RecordFile, std::ios::trunc);
-        if (!Recorder) Log::Error("--record: cannot write " + Settings.RecordFile);
+        if (!Recorder) Log::Error("--record: cannot write " + Log::Quote(Settings.RecordFile));
         else Recorder << "# recorded input: seconds verb arguments\n";
     }
 }
@@ -85,8 +85,8 @@ void Engine::RunCommand(const ScriptCommand& cmd) {
         auto dot = target.find('.');
         std::string type = target.substr(0, dot), method = target.substr(dot + 1);
         Component* c = Services.Objects.FindComponentByTypeName(type);
-        if (!c) return failed("no live " + type);
-        if (!c->CallMethod(method)) failed(type + " has no method " + method);
+        if (!c) return failed("no live " + Log::Quote(type));
+        if (!c->CallMethod(method)) failed(Log::Quote(type) + " has no method " + Log::Quote(method));
     } else if (cmd.Verb == "shot") {
         if (!ScreenshotHandler) return failed("this run draws nothing to take a screenshot of");
         if (auto error = ScreenshotHandler(cmd.Args[0]); !error.empty()) failed(error);
@@ -118,6 +118,7 @@ void Engine::Frame(std::optional<float> realDelta) {
     ts.RealTime += ts.UnscaledDeltaTime;
     ++ts.FrameCount;
 
+    Application::ReapOpeners();
     Services.InputState.BeginFrame();
     RunScriptCommands(false);
     for (auto& s : Systems) s->PollEvents();

@@ -1,6 +1,7 @@
 #include "engine/app/InputScript.h"
 
 #include "engine/app/Input.h"
+#include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
 
 #include <algorithm>
@@ -60,32 +61,32 @@ ScriptParseResult InputScript::Parse(const std::string& text, const std::string&
         const std::string& t = tokens[0];
         auto r = std::from_chars(t.data(), t.data() + t.size(), cmd.Time);
         if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(cmd.Time) || cmd.Time < 0)
-            return fail("\"" + t + "\" is not a time in seconds");
+            return fail(Log::Quote(t) + " is not a time in seconds");
         if (tokens.size() < 2) return fail("a verb is missing after the time");
         cmd.Verb = tokens[1];
         const VerbRule* rule = nullptr;
         for (const auto& v : kVerbs)
             if (cmd.Verb == v.Name) rule = &v;
-        if (!rule) return fail("unknown verb \"" + cmd.Verb + "\" (tap, key, click, send, shot, quit)");
+        if (!rule) return fail("unknown verb " + Log::Quote(cmd.Verb) + " (tap, key, click, send, shot, quit)");
         cmd.Args.assign(tokens.begin() + 2, tokens.end());
         const int n = static_cast<int>(cmd.Args.size());
         if (n < rule->MinArgs || n > rule->MaxArgs)
-            return fail("\"" + cmd.Verb + "\" takes " + std::to_string(rule->MinArgs) +
+            return fail(Log::Quote(cmd.Verb) + " takes " + std::to_string(rule->MinArgs) +
                         (rule->MinArgs == 1 ? " argument" : " arguments") + ", got " + std::to_string(n));
-        if (cmd.Verb == "key" && !Input::IsKnownKey(cmd.Args[0])) return fail("unknown key \"" + cmd.Args[0] + "\"");
+        if (cmd.Verb == "key" && !Input::IsKnownKey(cmd.Args[0])) return fail("unknown key " + Log::Quote(cmd.Args[0]));
         if (cmd.Verb == "send") {
             auto dot = cmd.Args[0].find('.');
             if (dot == std::string::npos || dot == 0 || dot + 1 == cmd.Args[0].size())
-                return fail("send needs Component.Method, got \"" + cmd.Args[0] + "\"");
+                return fail("send needs Component.Method, got " + Log::Quote(cmd.Args[0]));
         }
         if (cmd.Verb == "click") {
             for (auto& a : cmd.Args) {
                 double v = 0;
                 auto pr = std::from_chars(a.data(), a.data() + a.size(), v);
                 if (pr.ec == std::errc::invalid_argument || pr.ptr != a.data() + a.size())
-                    return fail("\"" + a + "\" is not a pixel coordinate");
+                    return fail(Log::Quote(a) + " is not a pixel coordinate");
                 if (pr.ec != std::errc() || !IsPixelCoordinate(v)) // beyond a double (1e999, 1e-999) or a screen
-                    return fail("\"" + a + "\" is not a pixel coordinate (-100000 to 100000)");
+                    return fail(Log::Quote(a) + " is not a pixel coordinate (-100000 to 100000)");
                 cmd.Numbers.push_back(v);
             }
         }

@@ -35,6 +35,15 @@ public:
     static bool CapturedContains(std::string_view text);
 
     static const char* LevelName(LogLevel level);
+
+    // Text from outside the game (a link, a script argument, a file name, a server's answer)
+    // as it goes into a log line: in double quotes, with backslash, quote, control characters
+    // and broken UTF-8 escaped (\n, \x1b), and cut after `maxBytes` with its full length noted,
+    // so it can neither forge a line nor flood the log.
+    static std::string Quote(std::string_view outside, std::size_t maxBytes = 256);
+    // Every line is written with its control characters escaped (one entry stays one line);
+    // this is that escape, leaving everything else as it is.
+    static std::string EscapeControls(std::string_view text);
 };
 
 // Captures the log for the lifetime of the object (tests).

@@ -19,7 +19,7 @@ bool SceneManager::IsRegistered(std::string_view name) const { return Entries.fi
 
 bool SceneManager::LoadScene(std::string_view name) {
     if (!IsRegistered(name)) {
-        Log::Error("LoadScene: no scene named \"" + std::string(name) + "\"");
+        Log::Error("LoadScene: no scene named " + Log::Quote(name));
         return false;
     }
     Pending = std::string(name);
@@ -28,7 +28,7 @@ bool SceneManager::LoadScene(std::string_view name) {
 
 bool SceneManager::LoadSceneNow(std::string_view name) {
     if (!IsRegistered(name)) {
-        Log::Error("LoadScene: no scene named \"" + std::string(name) + "\"");
+        Log::Error("LoadScene: no scene named " + Log::Quote(name));
         return false;
     }
     Activate(std::string(name));
@@ -37,7 +37,7 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
     if (!IsRegistered(name)) {
-        Log::Error("LoadSceneAsync: no scene named \"" + std::string(name) + "\"");
+        Log::Error("LoadSceneAsync: no scene named " + Log::Quote(name));
         return nullptr;
     }
     auto op = std::make_shared<AsyncOperation>();

@@ -249,7 +249,7 @@ TEST(Road, LinksAreOpenedOnlyWhenTheyAreRealLinks) {
     auto run = RunHeadless(data, {"--replay", script, "--native-log", data.File("native.jsonl"), "--log", data.File("log.txt")});
     ASSERT_EQ(run.ExitCode, 0) << run.All();
     const std::string log = ReadFile(data.File("log.txt"));
-    EXPECT_NE(log.find("OpenURL: https://"), std::string::npos) << log;
+    EXPECT_NE(log.find("OpenURL: \"https://"), std::string::npos) << log;
     const auto calls = NativeCalls(data, "native.jsonl");
     bool shared = false, closed = false;
     for (auto& c : calls) {

@@ -1,0 +1,98 @@
+// Opening links with the desktop's opener: refused links say why, and no opener lingers.
+#include "engine/app/Application.h"
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Children of this process that have ended and not been reaped.
+int ZombieChildren() {
+    int zombies = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc) return -1;
+    while (dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        char state = 0;
+        long ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == getpid() && state == 'Z') ++zombies;
+    }
+    closedir(proc);
+    return zombies;
+}
+
+// Puts a stand-in xdg-open first on PATH that notes its argument and exits at once.
+class ApplicationOpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = std::filesystem::temp_directory_path() / ("slapduel-opener-" + std::to_string(getpid()));
+        std::filesystem::create_directories(Dir);
+        const auto script = Dir / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (Dir / "opened.txt").string() << "'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (Dir.string() + ":" + OldPath).c_str(), 1);
+        engine::Application::SetURLOpener(nullptr);
+    }
+    void TearDown() override {
+        setenv("PATH", OldPath.c_str(), 1);
+        std::filesystem::remove_all(Dir);
+    }
+    std::string Opened() const {
+        std::ifstream in(Dir / "opened.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::path Dir;
+    std::string OldPath;
+};
+
+TEST_F(ApplicationOpenerTest, EveryOpenerIsReapedWhileTheGameRuns) {
+    engine::Engine eng{engine::EngineConfig{}};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(engine::Application::OpenURL("https://example.com/page" + std::to_string(i)));
+    // The openers end on their own; the frames that follow reap them.
+    for (int i = 0; i < 200 && (engine::Application::ReapOpeners() > 0 || ZombieChildren() > 0); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        eng.Frame();
+    }
+    EXPECT_EQ(ZombieChildren(), 0);
+    EXPECT_EQ(Opened(), "https://example.com/page0\nhttps://example.com/page1\nhttps://example.com/page2\n");
+}
+
+TEST_F(ApplicationOpenerTest, RefusedLinksSayWhyOnOneLine) {
+    struct Case {
+        std::string Link;
+        std::string Reason;
+    } cases[] = {
+        {"https://example.com/\n[error] forged", "refusing to open \"https://example.com/\\n[error] forged\""},
+        {"file:///etc/passwd", "refusing to open \"file:///etc/passwd\""},
+        {"https://example.com/" + std::string(200 * 1024, 'a'), "refusing a link of 204820 bytes (at most 32768"},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        EXPECT_FALSE(engine::Application::OpenURL(c.Link));
+        ASSERT_EQ(log.Lines().size(), 1u) << c.Reason;
+        EXPECT_NE(log.Lines()[0].Text.find(c.Reason), std::string::npos) << log.Lines()[0].Text.substr(0, 300);
+        EXPECT_EQ(log.Lines()[0].Text.find('\n'), std::string::npos);
+        EXPECT_LT(log.Lines()[0].Text.size(), 1000u);
+    }
+    EXPECT_EQ(Opened(), "");
+}
+
+} // namespace
