@@ -82,18 +82,20 @@ TEST_F(GameManagerTest, ASecondHelperDestroysItself) {
     FadeSystem* first = FadeSystem::Instance();
     auto* firstFairhaul = Halcyra::Fairhaul::Fairhaul::Instance();
 
-    auto* extraFader = engine::GameObject::Create("FaderInScene");
-    extraFader->AddComponent<FadeSystem>();
+    // The second fader removes its object at once (DestroyImmediate), the second mediation
+    // at the end of the frame: only handles may look at them afterwards.
+    engine::Handle<engine::GameObject> fader(engine::GameObject::Create("FaderInScene"));
+    fader->AddComponent<FadeSystem>();
+    EXPECT_FALSE(fader.IsLive());
     auto* extraMediation = engine::GameObject::Create("MediationInScene");
+    engine::Handle<engine::GameObject> mediation(extraMediation);
     extraMediation->AddComponent<Halcyra::Fairhaul::Fairhaul>();
-    EXPECT_TRUE(extraFader->IsDestroyed());
     EXPECT_TRUE(extraMediation->IsDestroyed());
     EXPECT_EQ(FadeSystem::Instance(), first);
     EXPECT_EQ(Halcyra::Fairhaul::Fairhaul::Instance(), firstFairhaul);
 
-    engine::Handle<engine::GameObject> fader(extraFader);
     Run.Engine->Frame();
-    EXPECT_FALSE(fader.IsLive());
+    EXPECT_FALSE(mediation.IsLive());
     EXPECT_EQ(World().FindObjectsOfType<FadeSystem>().size(), 1u);
 }
 
