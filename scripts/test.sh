@@ -1,7 +1,29 @@
 #!/usr/bin/env bash
-# Builds everything (installing what is missing) and runs every test with CTest.
+# Builds everything (installing what is missing) and runs every test with CTest, then runs
+# the whole suite again on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/), where any finding fails its test.
+#   SLAPDUEL_SANITIZE=0 skips the sanitizer run, =1 forces it; by default it runs (it fits
+#   CI's time on two cores; see the README).
+# Arguments go to both CTest runs (e.g. -R Duel).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
+jobs=$(nproc)
+
 cd "$root/build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j"$jobs" "$@" || status=$?
+
+if [ "${SLAPDUEL_SANITIZE:-1}" != 0 ]; then
+  echo "test: the same suite with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
+  if [ ! -f "$root/build-asan/build.ninja" ]; then
+    cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLAPDUEL_SANITIZE=ON
+  fi
+  cmake --build "$root/build-asan"
+  cd "$root/build-asan"
+  # Stack use after return catches a test object that outlives a local it points at.
+  ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
+    ctest --output-on-failure -j"$jobs" "$@" || status=$?
+fi
+exit "$status"
