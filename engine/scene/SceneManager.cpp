@@ -1,5 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
+#include "engine/app/Application.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/object/World.h"
@@ -31,8 +32,11 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
         Log::Error("LoadScene: no scene named " + Log::Quote(name));
         return false;
     }
-    Activate(std::string(name));
-    return true;
+    return Activate(std::string(name));
+}
+
+void SceneManager::FailBuild(std::string reason) {
+    if (BuildFailure.empty()) BuildFailure = std::move(reason);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
@@ -77,13 +81,21 @@ void SceneManager::ApplyPending() {
     Activate(name);
 }
 
-void SceneManager::Activate(const std::string& name) {
+bool SceneManager::Activate(const std::string& name) {
     auto& world = World::Current();
     world.FlushDestroyed();
     Scene& scene = world.ReplaceActiveScene(name);
     ActiveName = name;
+    BuildFailure.clear();
     Entries[name].Build(scene);
+    if (!BuildFailure.empty()) {
+        Log::Error("Scene " + Log::Quote(name) + " cannot be built: " + BuildFailure);
+        BuildFailure.clear();
+        Application::Quit(kCannotBuildExitCode);
+        return false;
+    }
     SceneLoaded.Raise(name);
+    return true;
 }
 
 } // namespace engine

@@ -45,8 +45,15 @@ public:
 
     // Loads at the end of the current frame. False (with a log line) for an unknown name.
     bool LoadScene(std::string_view name);
-    // Builds the scene now (used at boot and by tests).
+    // Builds the scene now (used at boot and by tests). False for an unknown name or a
+    // scene that could not be built.
     bool LoadSceneNow(std::string_view name);
+
+    // Called by a builder whose scene cannot work (its data is missing or unreadable). The
+    // load logs the reason and the engine quits with kCannotBuildExitCode at the end of the
+    // frame: a game that cannot show its scene stops instead of running without it.
+    void FailBuild(std::string reason);
+    static constexpr int kCannotBuildExitCode = 4;
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
     const std::string& ActiveSceneName() const { return ActiveName; }
 
@@ -58,7 +65,7 @@ public:
     void ApplyPending();
 
 private:
-    void Activate(const std::string& name);
+    bool Activate(const std::string& name);
     struct Entry {
         Builder Build;
         std::vector<PreparationStep> Preparation;
@@ -67,6 +74,7 @@ private:
     std::string Pending;
     std::vector<std::shared_ptr<AsyncOperation>> AsyncOps;
     std::string ActiveName;
+    std::string BuildFailure;
 };
 
 } // namespace engine

@@ -109,6 +109,7 @@ int RunGame(int argc, const char* const* argv) {
         if (firstScene == "LoadingScreen")
             Halcyra::Loomcraft::GameManager::Instance().NextSceneToLoad = Halcyra::Loomcraft::Scenes::GamePlay;
         if (eng.Services.Scenes.LoadSceneNow(firstScene)) code = eng.Run();
+        else if (eng.QuitRequested()) code = eng.ExitCode(); // the scene could not be built
     }
     ShutDownGame();
     return code;

@@ -81,7 +81,7 @@ int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int lev
         last = r;
         duelOver = true;
     };
-    if (!eng.Services.Scenes.LoadSceneNow(GamePlayScene)) return 2;
+    if (!eng.Services.Scenes.LoadSceneNow(GamePlayScene)) return eng.QuitRequested() ? eng.ExitCode() : 2;
     std::printf("autoplay  skill %s  seed %llu\n", std::string(ToString(skill)).c_str(),
                 static_cast<unsigned long long>(config.Seed));
 

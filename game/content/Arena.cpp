@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "game/content/ArenaCharacter.h"
 #include "game/content/ArenaClips.h"
@@ -221,6 +222,9 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
     };
     const auto players = load(CharacterNames("players"));
     const auto opponents = load(CharacterNames("opponents"));
+    if (players.empty() || opponents.empty())
+        engine::SceneManager::Get().FailBuild(std::string("no ") + (players.empty() ? "player" : "opponent") +
+                                              " fighter could be loaded from Art/Characters/index.json");
     const Vec2 playerFeet{T::PlayerX, T::GroundY}, opponentFeet{T::OpponentX, T::GroundY};
     const Vec2 opponentCheek = opponents.empty() ? opponentFeet + Vec2{-0.2f, 4.5f}
                                                  : CheekPosition(opponents.front(), opponentFeet, -1.f);

@@ -110,3 +110,48 @@ TEST(InputScript, ScreenshotOnAFullDiskIsAFailureNotWritten) {
     EXPECT_EQ(run.All().find("screenshot written: /dev/full"), std::string::npos) << run.All();
     EXPECT_EQ(ReadFile(data.File("ok.png")).substr(0, 4), "\x89PNG");
 }
+
+namespace {
+// The shipped resources, linked entry by entry, with Art/Characters/index.json replaced by
+// `index` (or left out when it is null).
+std::string ResourcesWithCharacterIndex(const TempDir& dir, const char* index) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(SLAPDUEL_SOURCE_DIR) / "resources";
+    const fs::path root = dir.Path / "resources";
+    auto linkEntries = [](const fs::path& from, const fs::path& to, const std::string& except) {
+        fs::create_directories(to);
+        for (const auto& e : fs::directory_iterator(from))
+            if (e.path().filename() != except) fs::create_symlink(e.path(), to / e.path().filename());
+    };
+    linkEntries(shipped, root, "Art");
+    linkEntries(shipped / "Art", root / "Art", "Characters");
+    linkEntries(shipped / "Art" / "Characters", root / "Art" / "Characters", "index.json");
+    if (index) std::ofstream(root / "Art" / "Characters" / "index.json") << index;
+    return root.string();
+}
+} // namespace
+
+// A duel without fighters cannot be played: the bot must not wait for it for ever.
+TEST(CommandLine, AutoplayWithABrokenCharacterIndexStopsWithTheReason) {
+    struct Case {
+        const char* Index;
+        const char* Reason;
+    } cases[] = {
+        {"garbage", "no player fighter could be loaded"},
+        {"{}", "no player fighter could be loaded"},
+        {R"({"players": 5, "opponents": [1, null]})", "no player fighter could be loaded"},
+        {R"({"players": ["Brawler"], "opponents": ["NoSuchFighter"]})", "no opponent fighter could be loaded"},
+        {nullptr, "no player fighter could be loaded"},
+    };
+    for (const auto& c : cases) {
+        TempDir data;
+        const auto resources = ResourcesWithCharacterIndex(data, c.Index);
+        auto run = RunGame({"--headless", "--data-dir", data.File("save"), "--resources", resources, "--autoplay"},
+                           std::chrono::seconds(60));
+        const std::string name = c.Index ? c.Index : "(no index)";
+        EXPECT_FALSE(run.TimedOut) << name;
+        EXPECT_EQ(run.ExitCode, 4) << name << "\n" << run.All();
+        EXPECT_NE(run.Err.find(std::string("Scene \"GamePlay\" cannot be built: ") + c.Reason), std::string::npos)
+            << name << "\n" << run.Err;
+    }
+}
