@@ -219,6 +219,9 @@ void BM_DuelFrameSoftware(benchmark::State& state) {
         frames ? double(run.Renderer->TextTexturesMade() - textBefore) / double(frames) : 0;
     state.counters["layers_built_per_frame"] = frames ? double(run.Sdl->LayersBuilt() - layersBefore) / double(frames) : 0;
     state.counters["duels"] = run.Duels;
+    state.counters["images_decoded"] = run.Renderer->ImagesDecoded();
+    state.counters["images_let_go"] = run.Renderer->ImagesReleased();
+    state.counters["image_MB"] = double(run.Renderer->ImageBytes() + run.Sdl->CopyBytes()) / double(1 << 20);
 }
 BENCHMARK(BM_DuelFrameSoftware)
     ->Args({1280, 720, 3})

@@ -75,6 +75,9 @@ public:
     virtual void ToggleFullscreen() {}
     // True when the frame drawn last is still readable after Present (off-screen frames).
     virtual bool KeepsFrame() const { return true; }
+    // Bytes held by the backend's own copies of images (resized copies, layers): they share
+    // the renderer's image budget with the decoded images.
+    virtual long long CopyBytes() const { return 0; }
 };
 
 // Draws nothing, needs nothing; the frame size is the configured one.

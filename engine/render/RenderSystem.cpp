@@ -176,6 +176,25 @@ void RenderSystem::DrawFrame() {
     DrawWorld();
     DrawUI();
     if (FrameNumber % 120 == 0) SweepTextCache();
+    TrimImages();
+}
+
+void RenderSystem::TrimImages() {
+    // An image drawn within the last second stays whatever the budget says: letting it go
+    // would decode it again a moment later.
+    constexpr long long RecentFrames = 60;
+    while (DecodedBytes + Backend->CopyBytes() > Settings.ImageBudgetBytes) {
+        auto oldest = SpriteCache.end();
+        for (auto it = SpriteCache.begin(); it != SpriteCache.end(); ++it)
+            if (it->second.Texture && FrameNumber - it->second.LastFrame > RecentFrames &&
+                (oldest == SpriteCache.end() || it->second.LastFrame < oldest->second.LastFrame))
+                oldest = it;
+        if (oldest == SpriteCache.end()) return;
+        Backend->DestroyTexture(oldest->second.Texture); // its resized copies go with it
+        DecodedBytes -= oldest->second.Bytes;
+        ++Released;
+        SpriteCache.erase(oldest);
+    }
 }
 
 std::string RenderSystem::Screenshot(const std::string& file) {
@@ -195,7 +214,10 @@ std::string RenderSystem::Screenshot(const std::string& file) {
 
 int RenderSystem::SpriteTexture(const std::string& sprite) {
     if (sprite.empty() || !Backend) return 0;
-    if (auto it = SpriteCache.find(sprite); it != SpriteCache.end()) return it->second;
+    if (auto it = SpriteCache.find(sprite); it != SpriteCache.end()) {
+        it->second.LastFrame = FrameNumber;
+        return it->second.Texture;
+    }
     // Resource paths name no extension; a path that already has one is taken as it is.
     auto endsWith = [&](std::string_view ext) {
         return sprite.size() > ext.size() && sprite.compare(sprite.size() - ext.size(), ext.size(), ext) == 0;
@@ -214,7 +236,14 @@ int RenderSystem::SpriteTexture(const std::string& sprite) {
     std::string error;
     TextureId id = Backend->LoadImage(file, &error);
     if (!id && Backend->DrawsFrames()) Log::Error("sprite \"" + sprite + "\": " + error);
-    SpriteCache.emplace(sprite, id);
+    CachedImage image{id, 0, FrameNumber};
+    if (id) {
+        const Vec2 size = Backend->TextureSize(id);
+        image.Bytes = (long long)size.X * (long long)size.Y * 4;
+        DecodedBytes += image.Bytes;
+        ++Decoded;
+    }
+    SpriteCache.emplace(sprite, image);
     return id;
 }
 

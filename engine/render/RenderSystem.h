@@ -31,6 +31,10 @@ struct RenderSettings {
     // Headless frames are drawn only when a screenshot asks for one (same picture, no cost
     // otherwise); true draws every frame.
     bool DrawEveryHeadlessFrame = false;
+    // Most bytes decoded images and their resized copies may hold together. Past it the
+    // images drawn least recently (none drawn within the last second) are let go and decoded
+    // again when next drawn, so the game's memory is set by this, not by how much art it has.
+    long long ImageBudgetBytes = 40ll << 20;
 };
 
 class RenderBackend; // SDL or null: RenderBackend.h, SdlRenderBackend.h
@@ -67,6 +71,11 @@ public:
     void DestroyTexture(int texture);
     // How many textures text labels have made so far (text is drawn again only when it changes).
     int TextTexturesMade() const { return TextMade; }
+    // Bytes of decoded images held, images decoded so far and images let go (tests, benchmarks).
+    long long ImageBytes() const { return DecodedBytes; }
+    int ImagesDecoded() const { return Decoded; }
+    int ImagesReleased() const { return Released; }
+    void SetImageBudget(long long bytes) { Settings.ImageBudgetBytes = bytes; }
     RenderBackend* GetBackend() const { return Backend.get(); }
 
 private:
@@ -79,7 +88,16 @@ private:
     RenderSettings Settings;
     std::unique_ptr<RenderBackend> Backend;
     double LastFrameMs = 0;
-    std::unordered_map<std::string, int> SpriteCache;
+    struct CachedImage {
+        int Texture = 0;
+        long long Bytes = 0;
+        long long LastFrame = 0; // the frame it was last drawn in
+    };
+    // Lets go of the least recently drawn images while the budget is passed.
+    void TrimImages();
+    std::unordered_map<std::string, CachedImage> SpriteCache;
+    long long DecodedBytes = 0;
+    int Decoded = 0, Released = 0;
     std::unordered_map<std::uint64_t, std::unique_ptr<TextCache>> TextTextures;
     int TextMade = 0;
     long long FrameNumber = 0;

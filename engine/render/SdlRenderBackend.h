@@ -54,6 +54,7 @@ public:
     std::string SavePng(const std::string& file) override;
     void ToggleFullscreen() override;
     bool KeepsFrame() const override { return Offscreen; }
+    long long CopyBytes() const override { return Resized.Bytes(); }
 
     // Recording of the SDL calls (benchmarks): every call after StartRecording is kept.
     void StartRecording() { Recorder.Start(); }
