@@ -7,10 +7,11 @@
 //  - BM_WindowedStartToFirstFrameInProcess: the same start inside this process, timed from
 //    making the engine to the end of its first frame (drawn and presented), shutdown excluded.
 //  - BM_WindowedResidentMemory: the windowed game on the road to the main menu for 6 s, and
-//    the road into a full duel as a player plays it (the menu's play control, the camera's
-//    move in on the rival's face, a slap and the rival's answer), its resident memory (VmRSS
-//    from /proc) sampled every 50 ms; counters give the peak and the kernel's high-water mark
-//    (VmHWM). Target: under 100 MB.
+//    a whole level of three duels (both stages: each win changes the stage) played by the
+//    autoplay bot in the window, every dialog answered, at 1280x720 and held upright at
+//    720x1280; its resident memory (VmRSS from /proc) sampled every 50 ms; counters give the
+//    peak and the kernel's high-water mark (VmHWM). Targets: under 100 MB landscape, under
+//    120 MB upright.
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
 #include "engine/audio/AudioSystem.h"
@@ -48,22 +49,17 @@ std::string DataDir(const char* name) {
 
 // Starts the built game with a window on the road (splash, then the menu), quitting after
 // `quitAfter` seconds, or playing the input script `replay`; its output goes nowhere.
-pid_t StartWindowed(const std::string& dataDir, const std::string& quitAfter, const std::string& replay = "") {
+pid_t StartWindowed(const std::string& dataDir, const std::string& quitAfter) {
     std::string binary = SLAPDUEL_BINARY;
-    std::vector<std::string> args{binary, "--data-dir", dataDir, "--log", "/dev/null"};
-    if (replay.empty()) args.insert(args.end(), {"--quit-after", quitAfter});
-    else args.insert(args.end(), {"--replay", replay});
+    std::vector<std::string> args{binary, "--data-dir", dataDir, "--log", "/dev/null", "--quit-after", quitAfter};
     return benchsupport::SpawnQuiet(std::move(args), true);
 }
 
-// A duel as a player starts it from the main menu: the camera settles on the rival's face,
-// the player slaps, the rival answers.
-std::string DuelScript(const std::string& dir) {
-    const std::string file = dir + "/duel.txt";
-    std::ofstream(file) << "4.5 tap MainMenu/PlayButton\n"
-                           "11 send PlayerControllers.Punch\n"
-                           "17 quit\n";
-    return file;
+// A whole level (three duels) played by the bot in a window of the given size.
+pid_t StartWindowedLevel(const std::string& dataDir, const std::string& size) {
+    std::vector<std::string> args{SLAPDUEL_BINARY, "--data-dir", dataDir, "--log", "/dev/null", "--size", size,
+                                  "--autoplay", "--skill", "perfect", "--levels", "1"};
+    return benchsupport::SpawnQuiet(std::move(args), true);
 }
 
 // A "VmRSS:" style line of /proc/PID/status in kB, or -1.
@@ -139,8 +135,11 @@ void BM_WindowedResidentMemory(benchmark::State& state) {
     const std::string dir = DataDir("memory");
     long peakKb = 0, hwmKb = 0;
     for (auto _ : state) {
-        // 0: the road for 6 s (splash, fade, main menu); 1: on into a duel, slap and answer.
-        const pid_t pid = state.range(0) == 0 ? StartWindowed(dir, "6") : StartWindowed(dir, "", DuelScript(dir));
+        // 0: the road for 6 s (splash, fade, main menu); 1 and 2: a level of three duels.
+        std::filesystem::remove_all(dir);
+        const pid_t pid = state.range(0) == 0   ? StartWindowed(dir, "6")
+                          : state.range(0) == 1 ? StartWindowedLevel(dir, "1280x720")
+                                                : StartWindowedLevel(dir, "720x1280");
         if (!pid) {
             state.SkipWithError("cannot start the game");
             break;
@@ -166,7 +165,8 @@ BENCHMARK(BM_WindowedStartToFirstFrameInProcess)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_WindowedResidentMemory)
     ->Arg(0)
     ->Arg(1)
-    ->ArgName("duel")
+    ->Arg(2)
+    ->ArgName("road_level_upright")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -34,7 +34,7 @@ struct RenderSettings {
     // Most bytes decoded images and their resized copies may hold together. Past it the
     // images drawn least recently (none drawn within the last second) are let go and decoded
     // again when next drawn, so the game's memory is set by this, not by how much art it has.
-    long long ImageBudgetBytes = 40ll << 20;
+    long long ImageBudgetBytes = 32ll << 20;
 };
 
 class RenderBackend; // SDL or null: RenderBackend.h, SdlRenderBackend.h

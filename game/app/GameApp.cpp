@@ -85,11 +85,12 @@ int RunGame(int argc, const char* const* argv) {
     });
     if (parsed.Exit) return *parsed.Exit;
     if (noRender) parsed.Config.Headless = true;
-    // Bot runs draw nothing (they are about the duel's numbers) unless a script takes screenshots.
     const bool botDraws = !noRender && std::any_of(parsed.Config.Script.begin(), parsed.Config.Script.end(),
                                                    [](const engine::ScriptCommand& c) { return c.Verb == "shot"; });
     if (auto code = RunAutoplayModes(parsed, autoplay, [botDraws, nativeLog](engine::Engine& eng) {
-            AddFrontEndSystems(eng, !botDraws);
+            // Headless bot runs draw nothing (they are about the duel's numbers) unless a script
+            // takes screenshots; a bot watched in a window is drawn.
+            if (!AddFrontEndSystems(eng, eng.IsHeadless() && !botDraws)) return;
             engine::AddSimulationSystems(eng);
             SetUpGame(eng);
             SetUpRoad(eng, nativeLog);

@@ -59,7 +59,6 @@ void PrintSlap(const SlapReport& s) {
 int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int levels,
                 const std::function<void(engine::Engine&)>& setUp) {
     engine::EngineConfig config = parsed.Config;
-    config.Headless = true;
     engine::Engine eng(config);
     setUp(eng);
     if (!eng.Services.Scenes.IsRegistered(GamePlayScene)) {
@@ -157,7 +156,8 @@ int RunBalance(const engine::CommandLineResult& parsed, const std::vector<BotSki
 } // namespace
 
 void AddAutoplayOptions(CLI::App& app, AutoplayOptions& options) {
-    app.add_flag("--autoplay", options.Autoplay, "A bot plays the player's side through whole levels (with --headless)");
+    app.add_flag("--autoplay", options.Autoplay,
+                 "A bot plays the player's side through whole levels (in a window, or with --headless)");
     app.add_option("--skill", options.Skill, "The bot's skill: perfect, human or random")
         ->check(CLI::IsMember({"perfect", "human", "random"}));
     app.add_option("--balance", options.Balance, "Play N duels per skill from the current save, without writing it")
@@ -169,8 +169,9 @@ void AddAutoplayOptions(CLI::App& app, AutoplayOptions& options) {
 std::optional<int> RunAutoplayModes(const engine::CommandLineResult& parsed, const AutoplayOptions& options,
                                     const std::function<void(engine::Engine&)>& setUp) {
     if (!options.Autoplay && options.Balance <= 0) return std::nullopt;
-    if (!parsed.Config.Headless) {
-        std::cerr << "slapduel: --autoplay and --balance run with --headless\n";
+    // A bot's levels may be watched in a window; balance runs are numbers only.
+    if (options.Balance > 0 && !parsed.Config.Headless) {
+        std::cerr << "slapduel: --balance runs with --headless\n";
         return 2;
     }
     if (options.Autoplay && options.Balance > 0) {

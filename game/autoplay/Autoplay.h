@@ -1,7 +1,8 @@
 #pragma once
 // The designer's and tester's runs of the duel without a person at the controls:
-//   slapduel --headless --autoplay [--skill perfect|human|random] [--levels N]
-//     a bot plays the player's side of the real game through whole levels, one line per
+//   slapduel [--headless] --autoplay [--skill perfect|human|random] [--levels N]
+//     a bot plays the player's side of the real game through whole levels (watched in a
+//     window, or headless at the fixed step), one line per
 //     slap and per duel on standard output; it exits 0 when the levels were completed and
 //     saved, 1 when they were not completed, 4 when a save of the run did not reach the file;
 //   slapduel --headless --balance N [--skill ...]
