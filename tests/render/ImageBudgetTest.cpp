@@ -31,8 +31,8 @@ TEST(ImageBudget, ArtBeyondTheBudgetIsLetGoLeastRecentlyDrawnFirst) {
     video.ImageBudgetBytes = 3ll << 20; // about two of the images below with their copies
     auto& renderer = eng.AddSystem<RenderSystem>(video);
     ASSERT_TRUE(renderer.Init());
-    eng.Scenes.Register("Stage", [](Scene&) {});
-    ASSERT_TRUE(eng.Scenes.LoadSceneNow("Stage"));
+    eng.Services.Scenes.Register("Stage", [](Scene&) {});
+    ASSERT_TRUE(eng.Services.Scenes.LoadSceneNow("Stage"));
     GameObject::Create("Camera")->AddComponent<Camera>().OrthographicSize = 5.f;
     auto* shown = GameObject::Create("Shown");
     auto& sprite = shown->AddComponent<SpriteRenderer>();
