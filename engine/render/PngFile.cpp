@@ -1,5 +1,7 @@
 #include "engine/render/PngFile.h"
 
+#include "engine/core/Log.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -39,7 +41,7 @@ struct MemorySink {
 
 std::string WriteAll(const std::string& file, const std::string& bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot write " + file + ": " + std::strerror(errno);
+    if (fd < 0) return "cannot write " + Log::Quote(file) + ": " + std::strerror(errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -47,11 +49,11 @@ std::string WriteAll(const std::string& file, const std::string& bytes) {
         if (n <= 0) {
             const int e = n < 0 ? errno : ENOSPC;
             ::close(fd);
-            return "cannot write " + file + ": " + std::strerror(e);
+            return "cannot write " + Log::Quote(file) + ": " + std::strerror(e);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) return "cannot write " + file + ": " + std::strerror(errno);
+    if (::close(fd) != 0) return "cannot write " + Log::Quote(file) + ": " + std::strerror(errno);
     return "";
 }
 

@@ -208,7 +208,7 @@ std::string RenderSystem::Screenshot(const std::string& file) {
         DrawFrame();
     }
     auto error = Backend->SavePng(file);
-    if (error.empty()) Log::Info("screenshot written: " + file);
+    if (error.empty()) Log::Info("screenshot written: " + Log::Quote(file));
     return error;
 }
 
@@ -235,7 +235,7 @@ int RenderSystem::SpriteTexture(const std::string& sprite) {
     }
     std::string error;
     TextureId id = Backend->LoadImage(file, &error);
-    if (!id && Backend->DrawsFrames()) Log::Error("sprite \"" + sprite + "\": " + error);
+    if (!id && Backend->DrawsFrames()) Log::Error("sprite " + Log::Quote(sprite) + ": " + error);
     CachedImage image{id, 0, FrameNumber};
     if (id) {
         const Vec2 size = Backend->TextureSize(id);

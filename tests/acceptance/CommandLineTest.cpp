@@ -106,8 +106,8 @@ TEST(InputScript, ScreenshotOnAFullDiskIsAFailureNotWritten) {
     auto script = data.Write("script.txt", "1 shot /dev/full\n1 shot " + data.File("ok.png") + "\n2 quit\n");
     auto run = RunHeadless(data, {"--replay", script});
     EXPECT_EQ(run.ExitCode, 3) << run.All(); // the script's failures decide the exit code
-    EXPECT_NE(run.All().find("cannot write /dev/full: No space left on device"), std::string::npos) << run.All();
-    EXPECT_EQ(run.All().find("screenshot written: /dev/full"), std::string::npos) << run.All();
+    EXPECT_NE(run.All().find("cannot write \"/dev/full\": No space left on device"), std::string::npos) << run.All();
+    EXPECT_EQ(run.All().find("screenshot written: \"/dev/full\""), std::string::npos) << run.All();
     EXPECT_EQ(ReadFile(data.File("ok.png")).substr(0, 4), "\x89PNG");
 }
 
