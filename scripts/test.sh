@@ -2,8 +2,9 @@
 # Builds everything (installing what is missing) and runs every test with CTest, then runs
 # the whole suite again on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/), where any finding fails its test.
-#   SLAPDUEL_SANITIZE=0 skips the sanitizer run, =1 forces it; by default it runs (it fits
-#   CI's time on two cores; see the README).
+#   SLAPDUEL_SANITIZE=0 skips the sanitizer run. It runs by default: from a clean checkout on
+#   two cores (taskset -c 0,1, no compiler cache) the whole command took 34 minutes, 18 of
+#   them for the sanitizer build and about a minute for its test run.
 # Arguments go to both CTest runs (e.g. -R Duel).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
