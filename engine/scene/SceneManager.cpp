@@ -87,7 +87,15 @@ bool SceneManager::Activate(const std::string& name) {
     Scene& scene = world.ReplaceActiveScene(name);
     ActiveName = name;
     BuildFailure.clear();
-    Entries[name].Build(scene);
+    // A builder reading data it did not expect (a JSON value of the wrong type) may throw;
+    // that scene cannot be built either, and the exception goes no further.
+    try {
+        Entries[name].Build(scene);
+    } catch (const std::exception& e) {
+        FailBuild(e.what());
+    } catch (...) {
+        FailBuild("an unknown error");
+    }
     if (!BuildFailure.empty()) {
         Log::Error("Scene " + Log::Quote(name) + " cannot be built: " + BuildFailure);
         BuildFailure.clear();
