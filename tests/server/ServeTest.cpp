@@ -100,7 +100,7 @@ TEST(ServeTest, AnEditReachesTheGamesWithinTheCacheLifetime) {
     auto later = a->Post("/lmc/fetchadplacements.php", form);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->body, edited);
-    // A refusal is never reused: a wrong signature stays refused, a right one is answered.
+    // The cache is keyed by the whole form: a wrong signature is refused, not served the answer.
     auto wrong = a->Post("/lmc/fetchadplacements.php",
                          httplib::Params{{"ProjectId", "1021"}, {"Signature", "x"}, {"Platform", "Google"}});
     ASSERT_TRUE(wrong);
