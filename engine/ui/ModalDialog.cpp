@@ -162,6 +162,7 @@ GameObject* ModalDialog::Show(const ModalDialogDef& def, Completion done) {
 
     const bool ribbon = !d.RibbonSprite.empty();
     GameObject* panel = ribbon ? RibbonPanel(d, root) : PlainPanel(d, root);
+    dialog.PanelPart = panel;
     auto* buttons = ui::Element("Buttons", panel,
                                 ribbon ? RectLayout::At({0.5f, 1.f}, {0.f, d.ButtonRowOffset}, {600.f, 100.f}) : PlainRow());
     for (int i = 0; i < int(d.Buttons.size()); ++i) {

@@ -67,11 +67,14 @@ public:
     // Closes without an answer (the completion is not called).
     void Dismiss();
     const std::vector<std::string>& Captions() const { return Def.Buttons; }
+    // The panel the dialog's parts sit on, for a caller that adds parts of its own.
+    GameObject* Panel() const { return PanelPart.Get(); }
 
 private:
     ModalDialogDef Def;
     Completion Done;
     bool Answered = false;
+    Handle<GameObject> PanelPart;
 };
 
 // A button's object name: its caption without spaces ("Not Now" -> "NotNow").

@@ -37,7 +37,7 @@ void Slider::SetNormalizedValue(float t) { SetValue(Lerp(MinValue, MaxValue, Cla
 void Slider::UpdateVisuals() {
     if (!gameObject()) return;
     const float t = NormalizedValue();
-    if (auto* fill = Owner().FindChild("Fill")) {
+    if (auto* fill = FillPart.Get()) {
         auto* image = fill->GetComponent<Image>();
         if (image && image->Fill != FillMethod::None) {
             image->FillAmount = t;
@@ -47,7 +47,7 @@ void Slider::UpdateVisuals() {
             if (rt->PortraitLayout) rt->PortraitLayout->AnchorMax.X = rt->PortraitLayout->AnchorMin.X + (1.f - rt->PortraitLayout->AnchorMin.X) * t;
         }
     }
-    if (auto* handle = Owner().FindChild("Handle")) {
+    if (auto* handle = HandlePart.Get()) {
         if (auto* rt = handle->GetComponent<RectTransform>()) {
             rt->Layout.AnchorMin.X = rt->Layout.AnchorMax.X = t;
             if (rt->PortraitLayout) rt->PortraitLayout->AnchorMin.X = rt->PortraitLayout->AnchorMax.X = t;

@@ -19,7 +19,7 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 
 void Toggle::UpdateVisuals() {
     if (!gameObject()) return;
-    if (auto* mark = Owner().FindChild("Checkmark")) mark->SetActive(On);
+    if (auto* mark = Checkmark.Get()) mark->SetActive(On);
 }
 
 } // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
-// A two-state switch; the child named "Checkmark" shows while it is on.
+// A two-state switch; its checkmark part (handed over by the builder) shows while it is on.
 #include "engine/core/Event.h"
 #include "engine/object/Component.h"
+#include "engine/object/GameObject.h"
 
 namespace engine {
 
@@ -10,10 +11,10 @@ class Toggle : public Component {
 public:
     Event<bool> OnValueChanged;
     bool Interactable = true;
+    Handle<GameObject> Checkmark;
     bool IsOn() const { return On; }
     void SetIsOn(bool on); // raises OnValueChanged when it changes
     void SetIsOnWithoutNotify(bool on);
-    // The child named "Checkmark" is shown while on.
     void Awake() override;
 
 private:

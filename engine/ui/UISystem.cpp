@@ -64,8 +64,8 @@ void DragSlider(Slider& slider, Vec2 pixel) {
     auto* rt = slider.Owner().GetComponent<RectTransform>();
     if (!rt) return;
     Rect r = rt->ScreenRect();
-    // The track is the slider's rectangle, or its "Fill" area's parent when it has one.
-    if (auto* area = slider.Owner().FindChild("Fill Area"))
+    // The track is the slider's rectangle, or its track part when it has one.
+    if (auto* area = slider.TrackPart.Get())
         if (auto* art = area->GetComponent<RectTransform>()) r = art->ScreenRect();
     if (r.W <= 0) return;
     slider.SetNormalizedValue((pixel.X - r.X) / r.W);

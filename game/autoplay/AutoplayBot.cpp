@@ -31,7 +31,7 @@ std::string_view ToString(BotSkill skill) {
 std::string AutoplayBot::ZoneAt(float x, float y) {
     for (const auto& hit : engine::Physics::RaycastAll({x, y})) {
         if (!hit.HitCollider) continue;
-        if (auto zone = PlayerControllers::FindZone(hit.HitCollider->Owner().Name)) return std::string(zone->Word);
+        if (auto* zone = hit.HitCollider->Owner().GetComponent<FaceZone>()) return std::string(zone->Row.Word);
         return "";
     }
     return "";

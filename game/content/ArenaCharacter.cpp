@@ -11,8 +11,10 @@
 #include "engine/scene/Resources.h"
 #include "game/content/ArenaClips.h"
 #include "game/content/ArenaTuning.h"
+#include "game/duel/FaceZone.h"
 #include "game/duel/FighterLook.h"
 #include "game/duel/IKControl.h"
+#include "game/duel/PlayerControllers.h"
 #include "game/duel/SlapReady.h"
 
 #include <nlohmann/json.hpp>
@@ -118,6 +120,7 @@ GameObject* Zone(const char* name, GameObject& parent, const Rig& rig, const std
                  float depth) {
     auto* zone = GameObject::Create(name, &parent);
     zone->Tag = "Power";
+    if (auto row = PlayerControllers::FindZone(name)) zone->AddComponent<FaceZone>().Row = *row;
     for (const auto& e : shapes) {
         engine::ColliderDef def;
         def.Shape = engine::ColliderShape::Ellipse;

@@ -184,7 +184,9 @@ void BuildCanvas() {
     box.CornerRadius = 10;
     auto* check = ui::Element("Checkmark", toggle, RectLayout::Stretch(10));
     check->AddComponent<Image>().Tint = Color::Hex(0x43a047);
-    toggle->AddComponent<Toggle>().SetIsOnWithoutNotify(true);
+    auto& soundToggle = toggle->AddComponent<Toggle>();
+    soundToggle.Checkmark = check;
+    soundToggle.SetIsOnWithoutNotify(true);
     auto* toggleLabel =
         ui::Element("Label", right, RectLayout::At({0.f, 0.f}, {96, 24}, {300, 56}, {0.f, 0.f}));
     Label(toggleLabel, "Sound", 30).Align = TextAlign::Left;
@@ -204,6 +206,8 @@ void BuildCanvas() {
     knob.Tint = Color::Rgba(255, 255, 255);
     knob.CornerRadius = 22;
     auto& s = slider->AddComponent<Slider>();
+    s.FillPart = fill;
+    s.HandlePart = handle;
     s.SetValueWithoutNotify(0.25f);
     auto* sliderValue =
         ui::Element("Value", right, RectLayout::At({0.5f, 0.f}, {0, 150}, {360, 34}, {0.5f, 0.f}));

@@ -110,6 +110,7 @@ engine::Slider& HealthBar(const std::string& name, GameObject* parent, const std
     auto& fill = BarFill(bar, colour);
     fill.FillFromEnd = fromRight;
     auto& slider = bar->AddComponent<engine::Slider>();
+    slider.FillPart = &fill.Owner();
     slider.Interactable = false;
     slider.MinValue = 0.f;
     slider.MaxValue = 100.f;

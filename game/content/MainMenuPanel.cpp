@@ -7,15 +7,27 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/content/MainMenuPanelKit.h"
-#include "game/core/SaveData.h"
 #include "game/content/SettingsPanel.h"
+#include "game/core/SaveData.h"
+#include "game/duel/PlayerControllers.h"
 #include "game/scenes/LMC_Demo.h"
 #include "game/scenes/LMC_InterfaceController.h"
 #include "game/scenes/LMC_MainMenu.h"
 
-
 namespace slapduel {
 namespace {
+
+// Tells the player's fighter that play has begun (its aim marker shows): the enabled one,
+// else the first there is, as the gameplay scene may still have it switched off.
+void TellFighterPlayBegan() {
+    PlayerControllers* first = nullptr;
+    for (auto* fighter : engine::World::Current().FindObjectsOfType<PlayerControllers>(true)) {
+        if (fighter->IsActiveAndEnabled()) return fighter->PlayCliked();
+        if (!first) first = fighter;
+    }
+    if (first) first->PlayCliked();
+}
+
 using namespace menukit;
 using engine::GameObject;
 using engine::Vec2;
@@ -94,10 +106,7 @@ GameObject* BuildMainMenuPanel() {
                             "Art/UI/icon_play", Place({0.5f, 0.5f}, {0.f, 40.f}, {420.f, 140.f}), 58.f);
     Bind(play, &controller, &LMC_MainMenu::PlayGame);
     // The same control tells the player's fighter that play has begun (its aim marker shows).
-    play.OnClick.Subscribe([] {
-        if (auto* fighter = engine::World::Current().FindComponentByTypeName("PlayerControllers"))
-            fighter->CallMethod("PlayCliked");
-    });
+    play.OnClick.Subscribe([] { TellFighterPlayBegan(); });
     Bind(PillButton(menu, "CharactersButton", Place({0.5f, 0.5f}, {-150.f, 165.f}, {280.f, 96.f}), "blue",
                     "Fighters", "Art/UI/icon_characters", Place({0.5f, 0.5f}, {0.f, 196.f}, {420.f, 110.f}), 34.f),
          &controller, &LMC_MainMenu::PlayerSelection);
@@ -150,8 +159,7 @@ void StartLevelPanelNow() {
     if (!ui) return;
     if (auto* menu = ui->MainMenu.Get()) menu->SetActive(false);
     if (auto* level = ui->GamePlay.Get()) level->SetActive(true);
-    if (auto* fighter = engine::World::Current().FindComponentByTypeName("PlayerControllers"))
-        fighter->CallMethod("PlayCliked");
+    TellFighterPlayBegan();
 }
 
 Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(GameObject* levelPanel, bool openOnLevelPanel) {
@@ -171,9 +179,7 @@ Halcyra::Loomcraft::LMC_InterfaceController* BuildMenuPanels(GameObject* levelPa
         if (levelPanel) levelPanel->SetActive(true);
     }
     switcher->SetActive(true); // shows the main menu unless told otherwise
-    if (openOnLevelPanel)
-        if (auto* fighter = engine::World::Current().FindComponentByTypeName("PlayerControllers"))
-            fighter->CallMethod("PlayCliked");
+    if (openOnLevelPanel) TellFighterPlayBegan();
     return &controller;
 }
 

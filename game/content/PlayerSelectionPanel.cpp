@@ -157,7 +157,8 @@ GameObject* BuildPlayerSelectionPanel() {
     auto& buy = PillButton(side, "PurchaseButton", Place({0.5f, 1.f}, {0.f, -70.f}, {300.f, 110.f}), "yellow", "0",
                            "Art/UI/icon_coin", std::nullopt, 44.f);
     selection.PurchaseButton_Virtual = &buy;
-    selection.PurchaseAmount_Virtual = buy.Owner().FindChild("Label")->GetComponent<engine::Text>();
+    // The pill's caption is its one text.
+    selection.PurchaseAmount_Virtual = buy.Owner().GetComponentInChildren<engine::Text>(true);
     auto& choose = PillButton(side, "ChooseButton", Place({0.5f, 1.f}, {0.f, -70.f}, {300.f, 110.f}), "green", "SELECT");
     Bind(choose, &selection, &LMC_PlayerSelection::SelectPlayer);
     selection.ChoosePlayer = &choose.Owner();

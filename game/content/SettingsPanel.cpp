@@ -71,6 +71,8 @@ engine::Slider& VolumeRow(GameObject* window, const char* name, const char* icon
     fillImage.SliceBorder = 16.f;
     auto* handle = ui::Element("Handle", sliderObject, RectLayout::At({0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}));
     Picture(handle, "Art/UI/button_round");
+    slider.FillPart = fill;
+    slider.HandlePart = handle;
     return slider;
 }
 

@@ -58,5 +58,8 @@ void AimMovement::Raycast() {
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(Owner().WorldPosition(), hit) || !hit.HitCollider) return;
     hitPoint = hit.HitCollider->Owner().Name;
+    // Something other than a face zone under the marker rates no zone, as its name would not.
+    hitZone.reset();
+    if (auto* zone = hit.HitCollider->Owner().GetComponent<FaceZone>()) hitZone = zone->Row;
     engine::Log::Info("Hit point name is " + hitPoint);
 }

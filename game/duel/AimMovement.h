@@ -5,7 +5,9 @@
 // face zone under it ("Perfect", "Medium", "Bad", "Missed").
 #include "engine/core/Math.h"
 #include "engine/object/Component.h"
+#include "game/duel/FaceZone.h"
 
+#include <optional>
 #include <string>
 
 class AimMovement : public engine::Component {
@@ -17,6 +19,9 @@ public:
     float miniY = -1.f, maxY = 1.f;
     // Name of the zone hit by the last ray; empty until a ray has hit anything.
     std::string hitPoint;
+    // The table row of that zone; empty until a ray has hit one, and when the last hit was
+    // not a face zone.
+    std::optional<FaceZoneRow> hitZone;
     bool isReached = false;       // the marker stands still
     engine::Vec2 destinationPos{}; // the point it drifts to (the marker's own depth; only x and y are drawn)
 

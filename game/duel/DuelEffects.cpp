@@ -81,11 +81,14 @@ void DuelEffects::LateUpdate() {
 void DuelEffects::OnPlayerSlapLanded() {
     Excitement = 1.f;
     std::string zone;
+    std::optional<FaceZoneRow> row;
     if (auto* marker = Player->AimIndecator.Get())
-        if (auto* aim = marker->GetComponent<AimMovement>())
+        if (auto* aim = marker->GetComponent<AimMovement>()) {
             zone = aim->hitPoint; // the zone this slap was rated on
+            row = aim->hitZone;
+        }
     if (auto* popup = RatingPopup.Get(); popup && popup->Show(zone)) ++Ratings;
-    if (auto row = PlayerControllers::FindZone(zone); row && row->Word == "Perfect")
+    if (row && row->Word == "Perfect")
         if (auto* camera = Camera.Get()) camera->Shake(PerfectShake, PerfectShakeTime);
 }
 

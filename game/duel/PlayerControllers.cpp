@@ -113,13 +113,12 @@ void PlayerControllers::Punch() {
         return;
     }
     SlapPending = true;
-    std::string zone;
     if (auto* marker = AimIndecator.Get())
         if (auto* aim = marker->GetComponent<AimMovement>()) {
             aim->PressedButton();
-            zone = aim->hitPoint;
+            // No zone hit yet: the pending slap stays as it was.
+            if (aim->hitZone) ApplyZone(*aim->hitZone);
         }
-    GetPunchPower(zone);
     if (auto* cam = camAnim.Get()) cam->SetBool("isPlayerTurn", false);
     Invoke("ApplyPunch", ApplyPunchDelay);
     engine::SetActive(SlapBtn, false);
@@ -127,10 +126,12 @@ void PlayerControllers::Punch() {
 }
 
 void PlayerControllers::GetPunchPower(std::string_view pointerArea) {
-    auto zone = FindZone(pointerArea);
-    if (!zone) return; // no zone named yet: the pending slap stays as it was
-    PunchDamage = punchDamage * zone->DamagePercent / 100.f;
-    PunchPower = zone->HitStrength;
+    if (auto zone = FindZone(pointerArea)) ApplyZone(*zone); // no zone named: the pending slap stays as it was
+}
+
+void PlayerControllers::ApplyZone(const Zone& zone) {
+    PunchDamage = punchDamage * zone.DamagePercent / 100.f;
+    PunchPower = zone.HitStrength;
 }
 
 void PlayerControllers::ApplyPunch() {

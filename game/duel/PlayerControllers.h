@@ -4,6 +4,7 @@
 // plays and, at contact, the opponent takes the slap. The fighter takes the opponent's
 // answers, turns the duel camera between the aiming and watching views, and when its
 // health runs out it falls as a rag doll and reports the loss.
+#include "game/duel/FaceZone.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/object/Component.h"
@@ -44,14 +45,12 @@ public:
     static constexpr float ApplyPunchDelay = 1.58f;
     static constexpr float HeadParticlesDelay = 0.5f;
 
-    struct Zone {
-        std::string_view Word;
-        float DamagePercent;
-        float HitStrength;
-    };
+    using Zone = FaceZoneRow;
     // The player's zone table: the first row whose word the zone's name contains applies.
     static constexpr Zone Zones[] = {{"Perfect", 60.f, 2.f}, {"Medium", 40.f, 1.f}, {"Bad", 20.f, 0.f}, {"Missed", 10.f, 0.f}};
     static std::optional<Zone> FindZone(std::string_view pointerArea);
+    // The slap's damage and strength from the zone under the marker.
+    void ApplyZone(const Zone& zone);
 
     void PlayCliked();
     void EnablePlayer();

@@ -96,7 +96,8 @@ void NativeDialogs::ShowShare(const std::string& text, const std::string& link, 
         const auto& then = caption == "Copy" ? onCopy : onClose;
         if (then) then();
     });
-    GameObject* box = ui::Element("Preview", dialog->FindChild("Panel"), RectLayout::At({0.5f, 0.5f}, {0.f, -14.f}, {580.f, 180.f}));
+    GameObject* box = ui::Element("Preview", dialog->GetComponent<engine::ModalDialog>()->Panel(),
+                                  RectLayout::At({0.5f, 0.5f}, {0.f, -14.f}, {580.f, 180.f}));
     auto& boxImage = box->AddComponent<engine::Image>();
     boxImage.Tint = Color::Rgba(255, 255, 255, 200);
     boxImage.CornerRadius = 18.f;
@@ -119,20 +120,20 @@ void NativeDialogs::ShowRating(std::function<void(int)> onRate, std::function<vo
             onLater();
         }
     });
-    GameObject* panel = dialog->FindChild("Panel");
+    GameObject* panel = dialog->GetComponent<engine::ModalDialog>()->Panel();
     Label(panel, "Message", RectLayout::At({0.5f, 0.5f}, {0.f, -70.f}, {580.f, 80.f}),
           texts.Message, 28.f, Ink, false);
     GameObject* stars = ui::Element("Stars", panel, RectLayout::At({0.5f, 0.5f}, {0.f, 30.f}, {560.f, 100.f}));
     std::vector<engine::Handle<engine::Image>> starImages;
+    std::vector<engine::Button*> starButtons;
     for (int i = 1; i <= 5; ++i) {
         GameObject* star = ui::Element("Star" + std::to_string(i), stars,
                                        RectLayout::At({0.5f, 0.5f}, {(i - 3) * 104.f, 0.f}, {92.f, 92.f}));
         starImages.push_back(&ui::AddImage(*star, "Art/UI/icon_star"));
-        star->AddComponent<engine::Button>();
+        starButtons.push_back(&star->AddComponent<engine::Button>());
     }
     for (int i = 1; i <= 5; ++i) {
-        auto* button = stars->FindChild("Star" + std::to_string(i))->GetComponent<engine::Button>();
-        button->OnClick.Subscribe([this, i, starImages] {
+        starButtons[static_cast<std::size_t>(i - 1)]->OnClick.Subscribe([this, i, starImages] {
             RatingStars = i;
             for (int k = 0; k < 5; ++k)
                 if (auto* img = starImages[static_cast<std::size_t>(k)].Get())
