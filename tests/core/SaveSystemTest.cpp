@@ -395,9 +395,11 @@ TEST_F(SaveSystemTest, ASaveThatCannotBeOpenedIsLeftAsItIsForTheWholeRun) {
     const int failedBefore = LMC_SaveSystem::FailedSaves();
     engine::Log::StartCapture();
 
+    SaveData::Instance.reset();
     {
+        // Only the load itself runs under the limit (a sanitizer's own checks may need a file).
         ScopedLimit noFiles(RLIMIT_NOFILE, ScopedLimit::NoMoreFiles());
-        LoadAgain();
+        GameManager::Instance().InitializeGame();
     }
     EXPECT_FALSE(Log.Contains(kResetWarning));
     EXPECT_FALSE(Log.Contains("successfully loaded"));
