@@ -22,4 +22,6 @@ bool AudioMixer::GetFloat(std::string_view parameter, float& value) const {
 
 float AudioMixer::GroupVolume(AudioGroup group) const { return group == AudioGroup::Music ? Music : Effects; }
 
+void AudioMixer::SetHeadroom(float gain) { HeadroomGain = Clamp01(gain); }
+
 } // namespace engine

@@ -211,23 +211,42 @@ bool AudioSystem::HasDevice() const { return Backend->HasDevice(); }
 double AudioSystem::ClipLength(const std::string& clip) { return Backend->Length(ClipFile(clip)); }
 
 static float EffectiveVolume(const AudioSource& s, float scale = 1.f) {
-    return Clamp01(s.Volume() * scale) * Clamp01(AudioMixer::Get().GroupVolume(s.Group));
+    const AudioMixer& mixer = AudioMixer::Get();
+    return Clamp01(s.Volume() * scale) * Clamp01(mixer.GroupVolume(s.Group)) * mixer.Headroom();
+}
+
+int AudioSystem::StartVoice(const std::string& file, bool loop, float volume) {
+    const int voice = Backend->Play(file, loop, volume);
+    if (Listener && voice > 0) Listener({VoiceEvent::Kind::Start, Now(), voice, file, loop, volume});
+    return voice;
+}
+
+void AudioSystem::Tell(VoiceEvent::Kind what, int voice, float volume) {
+    if (Listener && voice > 0) Listener({what, Now(), voice, {}, false, volume});
 }
 
 int AudioSystem::Play(AudioSource& source) {
     if (source.Channel > 0) Backend->Stop(source.Channel);
-    source.Channel = source.Clip.empty() ? -1 : Backend->Play(ClipFile(source.Clip), source.Loop, EffectiveVolume(source));
+    if (source.Channel > 0) Tell(VoiceEvent::Kind::Stop, source.Channel);
+    source.Channel = source.Clip.empty() ? -1 : StartVoice(ClipFile(source.Clip), source.Loop, EffectiveVolume(source));
     bool tracked = false;
     for (auto& h : Playing) tracked = tracked || h.Get() == &source;
     if (!tracked) Playing.push_back(&source);
     return source.Channel;
 }
 
-void AudioSystem::Pause(AudioSource& source) { Backend->Pause(source.Channel); }
-void AudioSystem::Resume(AudioSource& source) { Backend->Resume(source.Channel); }
+void AudioSystem::Pause(AudioSource& source) {
+    Backend->Pause(source.Channel);
+    Tell(VoiceEvent::Kind::Pause, source.Channel);
+}
+void AudioSystem::Resume(AudioSource& source) {
+    Backend->Resume(source.Channel);
+    Tell(VoiceEvent::Kind::Resume, source.Channel);
+}
 
 void AudioSystem::Stop(AudioSource& source) {
     if (source.Channel > 0) Backend->Stop(source.Channel);
+    Tell(VoiceEvent::Kind::Stop, source.Channel);
     source.Channel = -1;
 }
 
@@ -237,11 +256,14 @@ bool AudioSystem::IsPlaying(const AudioSource& source) const {
 
 void AudioSystem::PlayOneShot(AudioSource& source, const std::string& clip, float volume) {
     if (clip.empty()) return;
-    (void)Backend->Play(ClipFile(clip), false, EffectiveVolume(source, volume));
+    (void)StartVoice(ClipFile(clip), false, EffectiveVolume(source, volume));
 }
 
 void AudioSystem::ApplyVolume(const AudioSource& source) {
-    if (source.Channel > 0) Backend->SetVolume(source.Channel, EffectiveVolume(source));
+    if (source.Channel <= 0) return;
+    const float volume = EffectiveVolume(source);
+    Backend->SetVolume(source.Channel, volume);
+    Tell(VoiceEvent::Kind::Volume, source.Channel, volume);
 }
 
 void AudioSystem::EndFrame() {

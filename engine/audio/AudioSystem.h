@@ -4,6 +4,7 @@
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioSource.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,24 @@ public:
     // The file a clip resource path names (resources/<clip>.wav).
     static std::string ClipFile(const std::string& clip);
 
+    // What the backend is told, for tests and tools that mix or meter the game's sound: a voice
+    // started (its clip file, looping or not, its volume with the mixer's groups and headroom
+    // applied), its volume set again, paused, resumed or stopped, at the real clock's time.
+    struct VoiceEvent {
+        enum class Kind { Start, Volume, Pause, Resume, Stop } What = Kind::Start;
+        double Time = 0;
+        int Voice = 0;
+        std::string File; // Start only
+        bool Loop = false;
+        float Volume = 0; // Start and Volume
+    };
+    void SetVoiceListener(std::function<void(const VoiceEvent&)> listener) { Listener = std::move(listener); }
+
 private:
     void ApplyVolume(const AudioSource& source);
+    int StartVoice(const std::string& file, bool loop, float volume);
+    void Tell(VoiceEvent::Kind what, int voice, float volume = 0.f);
+    std::function<void(const VoiceEvent&)> Listener;
     std::unique_ptr<AudioBackend> Backend;
     std::vector<Handle<AudioSource>> Playing; // sources with a voice, for volumes and clip ends
 };

@@ -38,6 +38,7 @@ std::string_view ClipFor(Shared::SoundType type) {
 
 LMC_SFXController* CreateSFXController() {
     using Shared::SoundType;
+    engine::AudioMixer::Get().SetHeadroom(MixHeadroom);
     auto* root = engine::GameObject::Create(std::string(SFXControllerName));
 
     auto* musicObject = engine::GameObject::Create("Music", root);

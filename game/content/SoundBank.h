@@ -23,6 +23,11 @@ std::string_view ClipFor(Shared::SoundType type);
 inline constexpr float SoundFadeDuration = 0.5f;
 inline constexpr float MenusMusicVolume = 0.8f;
 inline constexpr float GamePlayVolume = 0.6f;
+// Every clip is made to peak at -3 dBFS (0.71 of full scale). The loudest moment of a duel is
+// a slap, the fighter's shout and the crowd's cheer at once over the duel music: 3.6 clips'
+// worth of peaks, so each voice plays at 0.38 of its volume and even peaks that meet stay
+// below full scale.
+inline constexpr float MixHeadroom = 0.38f;
 inline constexpr std::string_view SFXControllerName = "SFXController";
 
 // Creates the persistent sound-controller object (a music and an effects source and the

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -152,6 +153,30 @@ TEST(WavHeader, LengthFromTheHeaderAndClearErrorsForBadFiles) {
     EXPECT_NE(text.Error.find("not a WAV file"), std::string::npos);
     EXPECT_FALSE(engine::WavFile::Read((dir / "none.wav").string()).Ok);
     fs::remove_all(dir);
+}
+
+TEST_F(NullAudio, EveryVoicePlaysAtTheMixersHeadroom) {
+    auto& mixer = engine::AudioMixer::Get();
+    std::vector<engine::AudioSystem::VoiceEvent> told;
+    engine::AudioSystem::Get()->SetVoiceListener([&](const auto& e) { told.push_back(e); });
+    mixer.SetHeadroom(0.5f);
+    ASSERT_TRUE(mixer.SetFloat("SFXVolume", 0.8f));
+    Source->SetVolume(0.5f);
+    Source->Play();                      // 0.5 x 0.8 x 0.5
+    Source->PlayOneShot("Audio/Music", 0.5f); // 0.25 x 0.8 x 0.5
+    Eng->Frame();                        // volumes applied again
+    mixer.SetHeadroom(1.f);
+    (void)mixer.SetFloat("SFXVolume", 1.f);
+    engine::AudioSystem::Get()->SetVoiceListener({});
+    using Kind = engine::AudioSystem::VoiceEvent::Kind;
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told[0].What, Kind::Start);
+    EXPECT_NEAR(told[0].Volume, 0.2f, 1e-6f);
+    EXPECT_NE(told[0].File.find("Slap.wav"), std::string::npos);
+    EXPECT_EQ(told[1].What, Kind::Start);
+    EXPECT_NEAR(told[1].Volume, 0.1f, 1e-6f);
+    EXPECT_EQ(told[2].What, Kind::Volume);
+    EXPECT_NEAR(told[2].Volume, 0.2f, 1e-6f);
 }
 
 } // namespace
