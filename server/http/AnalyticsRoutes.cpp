@@ -54,7 +54,9 @@ std::variant<ProjectAccess, Answer> SignedProject(Store& store, const std::multi
     std::optional<ProjectAccess> access;
     if (*id > 0) access = store.Access(*id);
     if (!access) return Sorry("project not found");
-    if (!SameDigest(HmacSha256(access->AnalyticsSecret, body), given)) return Sorry("invalid signature");
+    // No secret (one that no longer opens) signs nothing: an empty HMAC key anyone can use.
+    if (access->AnalyticsSecret.empty() || !SameDigest(HmacSha256(access->AnalyticsSecret, body), given))
+        return Sorry("invalid signature");
     return std::move(*access);
 }
 

@@ -6,6 +6,11 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 using namespace servertest;
 
@@ -185,4 +190,41 @@ TEST(AnalyticsTest, AcknowledgedEventsSurviveKillNineAndNoneCountTwice) {
         EXPECT_EQ(r->status, 200);
     }
     EXPECT_EQ(CountEvents(studio.Db), static_cast<std::int64_t>(sent.size()) * kEventsPerBatch);
+}
+
+// The analytics secret the server must read back is kept sealed under a key beside the
+// database, never in it: the database file alone gives no secret away, a database whose key
+// is lost accepts no batch (rather than one signed with an empty key), and the key file is
+// the server user's alone.
+TEST(AnalyticsTest, SecretsAreSealedAtRestUnderAKeyOutsideTheDatabase) {
+    Studio studio;
+    {
+        ServerProcess server(studio.Db, studio.Ads);
+        ASSERT_TRUE(server.Up()) << server.Stderr();
+        auto client = server.Client();
+        const std::string body = Batch("sealed", 2);
+        auto res = client->Post("/analytics/events", Signed(body), body, "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->body, R"({"Stored":2,"Duplicates":0})");
+    }
+    for (const std::string& file : {studio.Db, studio.Db + "-wal"}) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(kSecret1021), std::string::npos) << file << " holds the secret in clear";
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((studio.Db + ".key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The database without its key: the sealed secrets open for no one.
+    ASSERT_EQ(std::remove((studio.Db + ".key").c_str()), 0);
+    ServerProcess server(studio.Db, studio.Ads);
+    ASSERT_TRUE(server.Up()) << server.Stderr();
+    auto client = server.Client();
+    for (const std::string& secret : {std::string(kSecret1021), std::string()}) {
+        const std::string body = Batch("keyless" + std::to_string(secret.size()), 1);
+        auto res = client->Post("/analytics/events", Signed(body, "1021", secret), body, "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->body, "Sorry: invalid signature") << "signed with \"" << secret << "\"";
+    }
 }

@@ -134,12 +134,33 @@ Project ReadProject(const Statement& s) {
 int SqliteStore::SchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
 
 SqliteStore::SqliteStore(const std::string& path) : path_(path) {
+    std::string keyError;
+    secrets_ = SecretBox::ForDatabase(path, keyError);
+    if (!secrets_) throw StoreError(keyError);
     writer_ = std::make_unique<sqlite::Connection>(path, true);
     {
         Statement s(*writer_, "PRAGMA journal_mode=WAL");
         if (!s.Step() || s.Text(0) != "wal") throw StoreError("database " + path + " cannot use WAL mode");
     }
     Migrate();
+    SealOldSecrets();
+}
+
+void SqliteStore::SealOldSecrets() {
+    std::vector<std::pair<std::int64_t, std::string>> open;
+    {
+        Statement s(*writer_, "SELECT id, analytics_secret FROM projects");
+        while (s.Step())
+            if (std::string secret = s.Text(1); !SecretBox::IsSealed(secret)) open.emplace_back(s.Int(0), secret);
+    }
+    if (open.empty()) return;
+    Transaction t(*writer_);
+    for (const auto& [id, secret] : open)
+        Statement(*writer_, "UPDATE projects SET analytics_secret = ?2 WHERE id = ?1")
+            .Bind(1, id)
+            .Bind(2, secrets_->Seal(secret))
+            .Run();
+    t.Commit();
 }
 
 SqliteStore::~SqliteStore() {
@@ -220,7 +241,7 @@ void SqliteStore::AddProject(const Project& p, const std::string& secret) {
     s.Bind(1, p.Id).Bind(2, p.DeveloperId).Bind(3, p.Name).Bind(4, p.Brand).Bind(5, p.Category);
     s.Bind(6, p.Active ? 1 : 0).Bind(7, p.Switches.TestAds ? 1 : 0).Bind(8, p.Switches.ShowAds ? 1 : 0);
     s.Bind(9, p.Switches.ShowCrossPromo ? 1 : 0).Bind(10, p.Switches.EnableLog ? 1 : 0);
-    s.Bind(11, p.Switches.CampaignType).Bind(12, p.Switches.CampaignOverride).Bind(13, secret);
+    s.Bind(11, p.Switches.CampaignType).Bind(12, p.Switches.CampaignOverride).Bind(13, secrets_->Seal(secret));
     s.Run();
 }
 
@@ -278,7 +299,9 @@ std::optional<ProjectAccess> SqliteStore::Access(int projectId) {
     ProjectAccess a;
     a.Record = ReadProject(s);
     a.SignatureSha256 = DigestOf(s.Blob(12));
-    a.AnalyticsSecret = s.Text(13);
+    // A secret that does not open (another key, a tampered row) signs nothing: every batch of
+    // that project is refused as unsigned until the key is put right.
+    a.AnalyticsSecret = secrets_->Open(s.Text(13)).value_or("");
     Statement p(c, "SELECT platform, store_link FROM project_platforms WHERE project_id = ?1 ORDER BY platform");
     p.Bind(1, projectId);
     while (p.Step())

@@ -3,12 +3,14 @@
 // its own with its statements prepared once; writes go through one writer connection.
 // Event batches that arrive together share one commit (one disk sync), and each batch is
 // answered only after the commit that holds it.
+#include "server/crypto/SecretBox.h"
 #include "server/store/Store.h"
 #include "server/store/sqlite/SqliteDb.h"
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -75,9 +77,12 @@ private:
 
     sqlite::Connection& Reader();
     void Migrate();
+    // Seals analytics secrets written before they were kept sealed.
+    void SealOldSecrets();
     void CommitGroup(std::vector<PendingBatch*>& group);
 
     std::string path_;
+    std::optional<SecretBox> secrets_;
     std::mutex writeMutex_;
     std::unique_ptr<sqlite::Connection> writer_;
     std::mutex readersMutex_;
