@@ -98,6 +98,10 @@ GameServicesSettings DesktopNativeServices::GameServices() const {
     return settings;
 }
 
+void DesktopNativeServices::EndFrame() {
+    if (Reminders) Reminders->Flush();
+}
+
 void DesktopNativeServices::Update() {
     Ui.Update(engine::Time::RealNow());
     const bool first = std::exchange(FirstUpdate, false);

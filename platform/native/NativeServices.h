@@ -58,6 +58,9 @@ public:
 
     // Called once a frame by the engine (due reminders, dialogs). Default: nothing.
     virtual void Update() {}
+    // Called at the end of every frame: writes what the frame's calls changed (the reminder
+    // schedule) in one go. Default: nothing.
+    virtual void EndFrame() {}
 
     // The five notification events.
     engine::Event<const LocalNotification&> DidLaunchWithLocalNotification;

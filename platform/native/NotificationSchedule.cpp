@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace platform {
 
@@ -14,6 +15,8 @@ NotificationSchedule::NotificationSchedule(std::string path, Clock clock)
     : FilePath(std::move(path)), Now_(std::move(clock)) {
     Load();
 }
+
+NotificationSchedule::~NotificationSchedule() { Flush(); }
 
 std::int64_t NotificationSchedule::Now() const {
     if (Now_) return Now_();
@@ -71,8 +74,9 @@ void NotificationSchedule::Load() {
     Data = std::move(loaded);
 }
 
-void NotificationSchedule::Save() {
-    if (FilePath.empty() || WritesOff) return;
+void NotificationSchedule::Flush() {
+    if (!std::exchange(Dirty, false) || FilePath.empty() || WritesOff) return;
+    ++Writes;
     Record out = Data;
     for (auto* list : {&out.Scheduled, &out.Delivered})
         for (auto& n : *list) n.PackUserInfo();
@@ -84,17 +88,17 @@ void NotificationSchedule::Save() {
 
 void NotificationSchedule::CancelAll() {
     Data.Scheduled.clear();
-    Save();
+    Changed();
 }
 
 void NotificationSchedule::ClearDelivered() {
     Data.Delivered.clear();
-    Save();
+    Changed();
 }
 
 void NotificationSchedule::RegisterTypes(int typeMask) {
     Data.RegisteredTypes = typeMask & AllNotificationTypes;
-    Save();
+    Changed();
 }
 
 std::string NotificationSchedule::Schedule(LocalNotification notification) {
@@ -106,7 +110,7 @@ std::string NotificationSchedule::Schedule(LocalNotification notification) {
     notification.FireDateLocal = FormatLocalTime(notification.FireDate);
     notification.TimesDelivered = 0;
     Data.Scheduled.push_back(notification);
-    Save();
+    Changed();
     return notification.Identifier;
 }
 
@@ -137,7 +141,7 @@ std::vector<LocalNotification> NotificationSchedule::CollectDue() {
     if (due.empty()) return due;
     std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.FireDate < b.FireDate; });
     for (auto& n : due) Data.Delivered.push_back(n);
-    Save();
+    Changed();
     return due;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The desktop's local-notification centre: scheduled reminders kept in a JSON file of the
 // persistent data directory ("LocalNotifications.json"), so a reminder set in one run is still
-// pending in the next, plus the delivered ones until they are cleared. Every change is written
-// at once (atomically). A missing file is an empty schedule; one that is not a schedule this
+// pending in the next, plus the delivered ones until they are cleared. Changes are gathered
+// and written together by Flush (the frame loop calls it at the end of every frame, and the
+// schedule flushes when it closes), so the run of calls the game makes at start or on pause
+// costs one write, not one per call; the write replaces the file atomically and durably. A missing file is an empty schedule; one that is not a schedule this
 // code could have written (not JSON, values out of range) is set aside as "<file>.unreadable"
 // with an error and the schedule starts empty; one that cannot be read at all (no permission,
 // not a regular file, larger than MaxFileBytes) is left as it is and this run writes nothing.
@@ -28,6 +30,9 @@ public:
 
     // `path` empty: kept in memory only.
     explicit NotificationSchedule(std::string path, Clock clock = {});
+    ~NotificationSchedule();
+    NotificationSchedule(const NotificationSchedule&) = delete;
+    NotificationSchedule& operator=(const NotificationSchedule&) = delete;
 
     const std::string& Path() const { return FilePath; }
     std::int64_t Now() const;
@@ -46,6 +51,12 @@ public:
     // once) or leaves the schedule. Returns the delivered copies in fire-date order.
     std::vector<LocalNotification> CollectDue();
 
+    // Writes the changes made since the last write, if any.
+    void Flush();
+    bool HasUnwrittenChanges() const { return Dirty; }
+    // How many times this schedule has written its file.
+    int FileWrites() const { return Writes; }
+
     std::string LastError() const { return Error; }
 
 private:
@@ -63,13 +74,15 @@ private:
         }
     };
     void Load();
-    void Save();
+    void Changed() { Dirty = true; }
 
     std::string FilePath;
     Clock Now_;
     Record Data;
     std::string Error;
     bool WritesOff = false;
+    bool Dirty = false;
+    int Writes = 0;
 };
 
 } // namespace platform

@@ -136,6 +136,10 @@ void RecordingNativeServices::Update() {
     if (Wrapped) Wrapped->Update();
 }
 
+void RecordingNativeServices::EndFrame() {
+    if (Wrapped) Wrapped->EndFrame();
+}
+
 int RecordingNativeServices::StoreReviewRequests() const { return Count("RequestStoreReview"); }
 
 int RecordingNativeServices::Count(std::string_view call) const {

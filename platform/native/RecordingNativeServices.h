@@ -42,6 +42,7 @@ public:
     std::vector<LocalNotification> ScheduledLocalNotifications() const override;
     GameServicesSettings GameServices() const override;
     void Update() override;
+    void EndFrame() override;
 
     // One entry per request, named after the operation ("RequestStoreReview", "ShowAlert", ...);
     // completions are recorded as "AlertClosed" and "ShareFinished".

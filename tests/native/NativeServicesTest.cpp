@@ -12,6 +12,7 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "platform/native/NativeServicesFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,8 @@ TEST(NotificationSchedule, KeepsEveryPropertyAcrossRunsAndGivesFreshIdentifiers)
     EXPECT_EQ(again.Schedule(Reminder(5)), "local-3") << "numbering goes on across runs";
 
     again.CancelAll();
+    EXPECT_EQ(NotificationSchedule(path).Scheduled().size(), 2u) << "not written before the flush";
+    again.Flush();
     EXPECT_TRUE(NotificationSchedule(path).Scheduled().empty());
 }
 
@@ -187,6 +190,67 @@ TEST(NotificationSchedule, AFileThatCannotBeReadIsLeftAsItIs) {
     EXPECT_EQ(s.Scheduled().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_fifo(path));
     EXPECT_FALSE(engine::FileSystem::Exists(path + ".unreadable"));
+}
+
+// The calls the game makes at start (withdraw, clear, register, schedule) are written in one
+// go, and what lands in the file is what writing after every call gave.
+TEST(NotificationSchedule, ABatchOfChangesIsWrittenOnceWithTheSameContent) {
+    auto startOfRun = [](NotificationSchedule& s, bool flushEach) {
+        auto step = [&] {
+            if (flushEach) s.Flush();
+        };
+        s.CancelAll();
+        step();
+        s.ClearDelivered();
+        step();
+        s.RegisterTypes(platform::AllNotificationTypes);
+        step();
+        s.Schedule(Reminder(90'000));
+        step();
+        s.Flush();
+    };
+    const std::string batched = engine::FileSystem::Join(TempDir("batched"), NotificationSchedule::FileName);
+    const std::string eachCall = engine::FileSystem::Join(TempDir("each"), NotificationSchedule::FileName);
+    auto clock = [] { return std::int64_t{10'000}; };
+    for (int run = 1; run <= 2; ++run) {
+        NotificationSchedule a(batched, clock), b(eachCall, clock);
+        startOfRun(a, false);
+        startOfRun(b, true);
+        EXPECT_EQ(a.FileWrites(), 1) << "run " << run;
+        EXPECT_EQ(b.FileWrites(), 4) << "run " << run;
+        EXPECT_EQ(ReadText(batched), ReadText(eachCall)) << "run " << run;
+        a.Flush();
+        EXPECT_EQ(a.FileWrites(), 1) << "nothing changed, nothing written";
+    }
+    EXPECT_NE(ReadText(batched).find("local-2"), std::string::npos) << "the second run's reminder is on disk";
+}
+
+// Through the frame loop: the start-of-run calls made during a frame reach the file once, at
+// the end of that frame, and later frames that change nothing write nothing.
+TEST(NotificationSchedule, TheFrameLoopWritesAFramesChangesOnce) {
+    engine::EngineConfig config;
+    config.Headless = true;
+    engine::Engine eng{config};
+    eng.AddSystem<platform::NativeServicesFrame>();
+    const std::string dir = TempDir("frame");
+    auto owned = std::make_unique<platform::DesktopNativeServices>(platform::DesktopNativeServices::Options{.DataDir = dir});
+    auto* desktop = owned.get();
+    auto previous = platform::NativeServices::Install(std::move(owned));
+    auto& native = platform::NativeServices::Current();
+    native.CancelAllLocalNotifications();
+    native.ClearNotifications();
+    native.RegisterNotificationTypes(platform::AllNotificationTypes);
+    native.ScheduleLocalNotification(Reminder(desktop->Schedule().Now() + 3600));
+    EXPECT_EQ(desktop->Schedule().FileWrites(), 0);
+    eng.Frame();
+    EXPECT_EQ(desktop->Schedule().FileWrites(), 1);
+    eng.Frame();
+    eng.Frame();
+    EXPECT_EQ(desktop->Schedule().FileWrites(), 1);
+    const std::string text = ReadText(engine::FileSystem::Join(dir, NotificationSchedule::FileName));
+    EXPECT_NE(text.find("local-1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"RegisteredTypes\": 7"), std::string::npos) << text;
+    platform::NativeServices::Install(std::move(previous));
 }
 
 struct DesktopWorld : ::testing::Test {
