@@ -14,6 +14,7 @@
 #include "game/content/ArenaCharacter.h"
 #include "game/content/ArenaClips.h"
 #include "game/content/ArenaTuning.h"
+#include "game/content/DrawLayers.h"
 #include "game/duel/AiController.h"
 #include "game/duel/AimMovement.h"
 #include "game/duel/DuelCamera.h"
@@ -72,7 +73,7 @@ GameObject* BuildStageSection(GameObject& stage, const char* name, float x, int 
     const float top = T::GroundY + T::BackdropTop;
     // Centred where the landscape picture's centre is: the portrait one shares it.
     auto& picture = Sprite(*section, "Backdrop", (art + "_background").c_str(), {0.f, top - T::BackdropHeight / 2.f},
-                           {w, T::BackdropHeight}, -100);
+                           {w, T::BackdropHeight}, DrawLayer::Backdrop);
     backdrop.Renderer = &picture;
     backdrop.Landscape = {art + "_background", {w, T::BackdropHeight}};
     if (const std::string portrait = menukit::PortraitVariant(art + "_background"); !portrait.empty())
@@ -83,13 +84,13 @@ GameObject* BuildStageSection(GameObject& stage, const char* name, float x, int 
     // The second strip is mirrored, so the people cut at the seam join up with their mirror image.
     for (int i = 0; i < 2; ++i)
         Sprite(*crowd, "People", (art + "_crowd").c_str(),
-               {(i == 0 ? -0.5f : 0.5f) * stripSize.X, T::GroundY + T::CrowdBottom}, stripSize, -60, {0.5f, 1.f})
+               {(i == 0 ? -0.5f : 0.5f) * stripSize.X, T::GroundY + T::CrowdBottom}, stripSize, DrawLayer::Crowd, {0.5f, 1.f})
             .FlipX = i == 1;
     Sprite(*section, "Table", (art + "_table").c_str(), {0.f, T::GroundY - 0.12f},
-           {T::TableWidth, T::TableWidth * 330.f / 1000.f}, -20, {0.5f, 1.f});
+           {T::TableWidth, T::TableWidth * 330.f / 1000.f}, DrawLayer::Table, {0.5f, 1.f});
     for (float fx : {T::PlayerX, T::OpponentX})
         Shape(*section, "Shadow", engine::ShapeKind::Ellipse, {fx, T::GroundY + 0.02f}, {1.9f, 0.3f},
-              Color::Rgba(0, 0, 0, 70), -10);
+              Color::Rgba(0, 0, 0, 70), DrawLayer::Shadow);
     return section;
 }
 
@@ -120,7 +121,7 @@ std::vector<engine::Handle<engine::ParticleSystem>> HitEffects(GameObject& paren
         def.StartSize = 0.2f + s * 0.1f;
         def.EndSize = 0.02f;
         def.Gravity = 3.f;
-        def.SortingOrder = 260;
+        def.SortingOrder = DrawLayer::HitEffect;
         list.emplace_back(&Effect(parent, names[s], at, def));
     }
     return list;
@@ -144,7 +145,7 @@ GameObject* HeadStars(GameObject& parent, Vec2 at) {
     def.StartSize = 0.3f;
     def.EndSize = 0.12f;
     def.SpinMax = 180.f;
-    def.SortingOrder = 255;
+    def.SortingOrder = DrawLayer::HeadStars;
     return Effect(parent, "HeadParticles", at, def).gameObject();
 }
 
@@ -176,7 +177,7 @@ std::vector<engine::Handle<engine::ParticleSystem>> ConfettiCannon(GameObject& p
         def.EndSize = 0.14f;
         def.Gravity = 3.2f;
         def.SpinMax = 420.f;
-        def.SortingOrder = 270;
+        def.SortingOrder = DrawLayer::Confetti;
         auto* o = GameObject::Create("Confetti" + std::to_string(i), &parent);
         o->Local.LocalPosition = at;
         list.emplace_back(&o->AddComponent<engine::ParticleSystem>(std::move(def)));
@@ -275,7 +276,7 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
         auto& ring = marker->AddComponent<engine::SpriteRenderer>();
         ring.Sprite = "Art/Effects/aim_marker";
         ring.Size = {T::AimMarkerSize, T::AimMarkerSize};
-        ring.SortingOrder = 300;
+        ring.SortingOrder = DrawLayer::AimMarker;
     }
     auto& aim = marker->AddComponent<AimMovement>();
     aim.LerpSmoothness = T::LerpSmoothness;
@@ -316,7 +317,7 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
         slap.Spread = 90.f;
         slap.StartSize = 0.22f;
         slap.EndSize = 0.04f;
-        slap.SortingOrder = 258;
+        slap.SortingOrder = DrawLayer::SlapSpark;
         player.slapParticles = Effect(*effects, "SlapParticles", playerCheek, slap).gameObject();
     }
     player.particles = HitEffects(*effects, playerCheek, -1.f);
@@ -355,7 +356,7 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
     {
         auto& word = rating->AddComponent<engine::SpriteRenderer>();
         word.Sprite = "Art/Effects/slap_text_perfect";
-        word.SortingOrder = 320;
+        word.SortingOrder = DrawLayer::RatingWord;
         word.SetEnabled(false); // until a slap lands
     }
     auto& popup = rating->AddComponent<SlapRatingPopup>();

@@ -11,6 +11,7 @@
 #include "engine/scene/Resources.h"
 #include "game/content/ArenaClips.h"
 #include "game/content/ArenaTuning.h"
+#include "game/content/DrawLayers.h"
 #include "game/duel/FaceZone.h"
 #include "game/duel/FighterLook.h"
 #include "game/duel/IKControl.h"
@@ -255,7 +256,7 @@ Vec2 CheekPosition(const CharacterArt& art, Vec2 feet, float facing) {
 CharacterBuild BuildCharacter(GameObject& fighter, const CharacterArt& art, FighterSide side, Vec2 slapTarget) {
     const float f = side == FighterSide::Player ? 1.f : -1.f;
     const Rig rig = MakeRig(art, f);
-    const int base = side == FighterSide::Player ? 100 : 101;
+    const int base = side == FighterSide::Player ? DrawLayer::PlayerFighter : DrawLayer::OpponentFighter;
     auto order = [&](std::string_view part, int sub = 0) { return base + Rank(art, part) * 10 + sub * 2; };
 
     CharacterBuild build;

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/content/DrawLayers.h"
 #include "game/scenes/FadeEvents.h"
 #include "game/scenes/FadeOverlay.h"
 
@@ -16,7 +17,7 @@ namespace Halcyra::Loomcraft::Content {
 namespace {
 
 // Drawn over every other canvas, dialogs included.
-constexpr int OverlaySortOrder = 1000;
+constexpr int OverlaySortOrder = slapduel::DrawLayer::FadeOverlay;
 constexpr engine::Color CoverColor = engine::Color::Hex(0x1B1D3A);
 
 std::shared_ptr<const engine::AnimatorController> FaderController() {

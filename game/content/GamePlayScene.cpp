@@ -1,4 +1,5 @@
 #include "game/content/GamePlayScene.h"
+#include "game/content/DrawLayers.h"
 #include "game/content/MainMenuPanel.h"
 
 #include "game/ads/AdsManager.h"
@@ -617,7 +618,7 @@ void BuildGamePlayScene(engine::Scene&) {
     auto& canvas = canvasObject->AddComponent<engine::Canvas>();
     canvas.ReferenceLandscape = {Tuning::LandscapeWidth, Tuning::LandscapeHeight};
     canvas.ReferencePortrait = {Tuning::PortraitWidth, Tuning::PortraitHeight};
-    canvas.SortOrder = 10;
+    canvas.SortOrder = DrawLayer::PanelCanvas;
     ui.Canvas = canvasObject;
 
     // In drawing order: later siblings draw over earlier ones and take taps first.

@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/ui/Image.h"
+#include "game/content/DrawLayers.h"
 #include "game/content/MainMenuPanelKit.h"
 #include "game/scenes/LMC_LoadingScreen.h"
 
@@ -41,7 +42,7 @@ void RegisterScenePreparation(engine::SceneManager& scenes, const char* sceneNam
 }
 
 void BuildLoadingScene(engine::Scene&) {
-    GameObject* canvas = CanvasRoot("LoadingCanvas");
+    GameObject* canvas = CanvasRoot("LoadingCanvas", DrawLayer::SceneCanvas);
     Backdrop(canvas).RaycastTarget = false;
     auto* logo = Node("Logo", canvas, Place({0.5f, 0.5f}, {0.f, -80.f}, {600.f, 240.f}),
                       Place({0.5f, 0.5f}, {0.f, -160.f}, {640.f, 256.f}));

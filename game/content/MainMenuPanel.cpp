@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/content/DrawLayers.h"
 #include "game/content/MainMenuPanelKit.h"
 #include "game/content/SettingsPanel.h"
 #include "game/core/SaveData.h"
@@ -77,7 +78,7 @@ GameObject* BuildExitScreen(GameObject* menu, LMC_MainMenu& controller) {
 } // namespace
 
 GameObject* BuildMainMenuPanel() {
-    GameObject* menu = CanvasRoot(MainMenuPanelName, 10);
+    GameObject* menu = CanvasRoot(MainMenuPanelName, DrawLayer::PanelCanvas);
     menu->SetActive(false);
     Backdrop(menu, Background);
 

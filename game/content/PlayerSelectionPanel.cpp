@@ -10,6 +10,7 @@
 #include "game/characters/LMC_PlayerSelection.h"
 #include "game/content/ArenaCharacter.h"
 #include "game/config/LMCSettings.h"
+#include "game/content/DrawLayers.h"
 #include "game/content/FighterPreview.h"
 #include "game/content/MainMenuPanelKit.h"
 #include "game/core/GameManager.h"
@@ -97,7 +98,7 @@ private:
 } // namespace
 
 GameObject* BuildPlayerSelectionPanel() {
-    GameObject* panel = CanvasRoot(PlayerSelectionPanelName, 10);
+    GameObject* panel = CanvasRoot(PlayerSelectionPanelName, DrawLayer::PanelCanvas);
     panel->SetActive(false);
     Backdrop(panel);
     auto* ribbon = Node("Header", panel, Place({0.5f, 0.f}, {0.f, 80.f}, {640.f, 140.f}),

@@ -2,6 +2,7 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/ui/Image.h"
+#include "game/content/DrawLayers.h"
 #include "game/content/MainMenuPanelKit.h"
 #include "game/content/SoundBank.h"
 #include "game/content/StoreContent.h"
@@ -37,7 +38,7 @@ void BuildRunServices() {
 } // namespace
 
 void BuildSplashScene(engine::Scene&) {
-    GameObject* canvas = CanvasRoot("SplashCanvas");
+    GameObject* canvas = CanvasRoot("SplashCanvas", DrawLayer::SceneCanvas);
     Backdrop(canvas).RaycastTarget = false;
     auto* logo = Node("StudioLogo", canvas, Place({0.5f, 0.5f}, {0.f, -20.f}, {700.f, 300.f}),
                       Place({0.5f, 0.5f}, {0.f, -40.f}, {620.f, 266.f}));

@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/characters/LMC_StoreManager.h"
+#include "game/content/DrawLayers.h"
 #include "game/content/MainMenuPanelKit.h"
 
 namespace slapduel {
@@ -101,7 +102,7 @@ private:
 } // namespace
 
 LMC_StoreManager* BuildStore() {
-    GameObject* root = CanvasRoot("CoinStore", 500);
+    GameObject* root = CanvasRoot("CoinStore", DrawLayer::CoinStore);
     root->SetActive(false);
     auto& store = root->AddComponent<LMC_StoreManager>();
     GameObject* panel = Node("StorePanel", root, Fill());
