@@ -122,6 +122,7 @@ void Engine::Frame(std::optional<float> realDelta) {
     Services.InputState.BeginFrame();
     RunScriptCommands(false);
     for (auto& s : Systems) s->PollEvents();
+    Services.Web.Poll();
 
     Services.Objects.RunStarts();
     for (auto& s : Systems) s->Physics(ts.DeltaTime);

@@ -2,7 +2,7 @@
 // The main loop. It owns the run's context (every service: world, time, scenes, input,
 // preferences, screen; engine/core/Context.h) and the backends plugged in as systems, and
 // runs the input script. One frame runs:
-//   input and script commands -> starts -> physics -> updates -> delayed calls and timed
+//   input and script commands -> web requests -> starts -> physics -> updates -> delayed calls and timed
 //   sequences -> background scene loads -> animation -> late updates -> render ->
 //   screenshots -> end-of-frame destruction and scene switch.
 #include "engine/app/AppDescription.h"

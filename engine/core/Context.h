@@ -1,7 +1,7 @@
 #pragma once
 // The run's services in one place. A context owns every service of a run (application
-// state, the random source, object identities, time, input, the screen, preferences, the
-// sound mixer, the object world and the scenes) and holds the backends and outside
+// state, the random source, object identities, time, input, the screen, preferences, web
+// requests, the sound mixer, the object world and the scenes) and holds the backends and outside
 // services plugged in by type (renderer, sound, physics, UI input, native services).
 //
 // It is reached one way, Context::Current(), and a missing context or service stops the
@@ -12,6 +12,7 @@
 #include "engine/app/Input.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Random.h"
+#include "engine/net/WebRequests.h"
 #include "engine/object/Object.h"
 #include "engine/object/World.h"
 #include "engine/render/Screen.h"
@@ -79,6 +80,7 @@ public:
     Input InputState;
     ScreenState Screen;
     Preferences Prefs;
+    WebRequests Web; // before the world: requests its objects own are cancelled as they end
     AudioMixer Mixer;
     World Objects;
     SceneManager Scenes;
