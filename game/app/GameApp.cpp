@@ -10,6 +10,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/app/GameDescription.h"
 #include "game/app/Road.h"
+#include "game/app/StudioServer.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/config/LMCSettings.h"
 #include "game/content/EngineDemoScene.h"
@@ -74,12 +75,14 @@ void ShutDownGame() {
 }
 
 int RunGame(int argc, const char* const* argv) {
-    std::string firstScene(SplashSceneName), nativeLog;
+    std::string firstScene(SplashSceneName), nativeLog, server;
     bool noRender = false;
     AutoplayOptions autoplay;
     auto parsed = engine::CommandLine::Parse(GameDescription(), argc, argv, [&](CLI::App& app) {
         app.add_option("--scene", firstScene, "Start in this scene");
         app.add_flag("--no-render", noRender, "Pure logic: no drawing, no window, no sound device (bots, tests)");
+        app.add_option("--server", server, "The studio server's base address (https, or http on this machine)")
+            ->check([](const std::string& url) { return StudioServer::Check(StudioServer::Normalise(url)); });
         app.add_option("--native-log", nativeLog, "Record every native-services call (alerts, share, reminders) to FILE");
         AddAutoplayOptions(app, autoplay);
     });
@@ -87,12 +90,13 @@ int RunGame(int argc, const char* const* argv) {
     if (noRender) parsed.Config.Headless = true;
     const bool botDraws = !noRender && std::any_of(parsed.Config.Script.begin(), parsed.Config.Script.end(),
                                                    [](const engine::ScriptCommand& c) { return c.Verb == "shot"; });
-    if (auto code = RunAutoplayModes(parsed, autoplay, [botDraws, nativeLog](engine::Engine& eng) {
+    if (auto code = RunAutoplayModes(parsed, autoplay, [botDraws, nativeLog, server](engine::Engine& eng) {
             // Headless bot runs draw nothing (they are about the duel's numbers) unless a script
             // takes screenshots; a bot watched in a window is drawn.
             if (!AddFrontEndSystems(eng, eng.IsHeadless() && !botDraws)) return;
             engine::AddSimulationSystems(eng);
             SetUpGame(eng);
+            StudioServer::Configure(server);
             SetUpRoad(eng, nativeLog);
         })) {
         ShutDownGame();
@@ -105,6 +109,7 @@ int RunGame(int argc, const char* const* argv) {
         if (!AddFrontEndSystems(eng, noRender)) return 1;
         engine::AddSimulationSystems(eng);
         SetUpGame(eng);
+        StudioServer::Configure(server);
         SetUpRoad(eng, nativeLog);
         // Sent straight to the loading screen, it loads the gameplay scene.
         if (firstScene == "LoadingScreen")
