@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -112,14 +113,15 @@ private:
 };
 
 // co_await WaitForRequest{request}: resumes on the first frame after the request finished.
-// It holds only a reference to the request (nothing to destroy), so the awaitable is safe
-// as a temporary in co_await however often the compiler ends it; the request itself lives
-// in the sequence (a local or a member), never in the awaitable.
+// It holds only a reference to the request and owns nothing (trivially destructible, as
+// every wait that may stand as a temporary in a co_await must be); the request itself lives
+// in the sequence (a local or a member), never in the wait.
 struct WaitForRequest {
     const WebRequest& Request;
     bool await_ready() const { return Request.Done(); }
     void await_suspend(std::coroutine_handle<> h) const;
     void await_resume() const noexcept {}
 };
+static_assert(std::is_trivially_destructible_v<WaitForRequest>);
 
 } // namespace engine

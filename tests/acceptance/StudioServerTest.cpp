@@ -46,3 +46,29 @@ TEST(StudioServer, AnAddressTheGameWouldNotRequestIsAUsageError) {
         EXPECT_NE(run.Err.find(c.Why), std::string::npos) << c.Url << "\n" << run.Err;
     }
 }
+
+TEST(StudioServer, TheShippedSettingIsTheDefaultAndTheFlagWinsOverIt) {
+    struct Case {
+        const char* Setting;
+        std::vector<std::string> Flags;
+        const char* Expect;
+    } cases[] = {
+        {R"({"BaseAddress": "https://studio.example.com/"})", {}, "Studio server: https://studio.example.com\n"},
+        {R"({"BaseAddress": "https://studio.example.com"})", {"--server", "http://localhost:9/"}, "Studio server: http://localhost:9\n"},
+        {R"({"BaseAddress": "http://studio.example.com"})", {}, "running offline"},
+        {R"({"BaseAddress": 7})", {}, "running offline"},
+    };
+    for (const auto& c : cases) {
+        TempDir data;
+        const auto resources = data.Path / "resources";
+        std::filesystem::copy(std::string(SLAPDUEL_SOURCE_DIR) + "/resources", resources,
+                              std::filesystem::copy_options::recursive);
+        data.Write("resources/Halcyra/Loomcraft/ServerSettings.json", c.Setting);
+        std::vector<std::string> args{"--headless", "--no-render", "--data-dir", data.Str(), "--resources",
+                                      resources.string(), "--quit-after", "0.5"};
+        args.insert(args.end(), c.Flags.begin(), c.Flags.end());
+        auto run = RunGame(args);
+        EXPECT_EQ(run.ExitCode, 0) << c.Setting << "\n" << run.All();
+        EXPECT_EQ(Count(run.All(), c.Expect), 1u) << c.Setting << "\n" << run.All();
+    }
+}
