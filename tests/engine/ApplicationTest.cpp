@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -72,7 +74,13 @@ TEST_F(ApplicationOpenerTest, EveryOpenerIsReapedWhileTheGameRuns) {
         eng.Frame();
     }
     EXPECT_EQ(ZombieChildren(), 0);
-    EXPECT_EQ(Opened(), "https://example.com/page0\nhttps://example.com/page1\nhttps://example.com/page2\n");
+    // The openers run side by side, so they note their links in any order.
+    std::vector<std::string> links;
+    std::istringstream lines(Opened());
+    for (std::string line; std::getline(lines, line);) links.push_back(line);
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(links, (std::vector<std::string>{"https://example.com/page0", "https://example.com/page1",
+                                               "https://example.com/page2"}));
 }
 
 TEST_F(ApplicationOpenerTest, RefusedLinksSayWhyOnOneLine) {
