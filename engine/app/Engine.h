@@ -83,7 +83,6 @@ public:
     // Called by backends for real input so --record can write it.
     void RecordKey(const std::string& key);
     void RecordClick(Vec2 pixel);
-    int ScriptFailures() const { return Failures; }
 
     // Made first and ended last: every system and object lives inside it.
     Context Services;

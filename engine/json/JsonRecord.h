@@ -223,12 +223,4 @@ ReadResult FromJsonOverwrite(std::string_view text, T& record) {
     return reader.Result;
 }
 
-// Reads a record from an already parsed value (elements of wrapped arrays).
-template <typename T>
-ReadResult FromValue(const nlohmann::json& value, T& record) {
-    detail::Reader reader(value);
-    reader.Value(value, record, "");
-    return reader.Result;
-}
-
 } // namespace engine::json

@@ -30,7 +30,6 @@ public:
     static PhysicsSystem* Get(); // null when the engine has none
     void Physics(float dt) override;
     b2World& World2D();
-    float PixelsPerMeter = 1.f; // world units are metres
     float FixedTimeStep = 1.f / 60.f;
     int MaxSubSteps = 8; // a longer frame drops the rest rather than falling behind
     int VelocityIterations = 8, PositionIterations = 3;

@@ -38,7 +38,6 @@ struct RenderSettings {
 };
 
 class RenderBackend; // SDL or null: RenderBackend.h, SdlRenderBackend.h
-class Component;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -102,7 +101,6 @@ private:
     int TextMade = 0;
     long long FrameNumber = 0;
     std::vector<UIElement> Elements;
-    std::vector<Component*> Drawables;
 };
 
 } // namespace engine

@@ -74,7 +74,6 @@ public:
     void SetSizedBudget(long long bytes) { Resized.SetBudget(bytes); }
     // How often the steady bottom of the frame has been composited into its layer (benchmarks).
     int LayersBuilt() const { return Layer.Builds(); }
-    bool IsSoftware() const { return Frame.Software(); }
 
 private:
     // True when a box in frame pixels lies wholly outside the frame.
