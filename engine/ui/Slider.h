@@ -1,12 +1,12 @@
 #pragma once
-// A horizontal slider over a value range.
+// A horizontal slider over a value range, dragged or tapped.
 #include "engine/core/Event.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 
 namespace engine {
 
-// A horizontal slider. Its fill part (an Image) shows the value as fill amount and its
+// Its fill part (an Image) shows the value as fill amount and its
 // handle part moves along; dragging or tapping sets the value along the track (the
 // slider's own rectangle unless a track part is given). The builder hands the parts over.
 class Slider : public Component {
