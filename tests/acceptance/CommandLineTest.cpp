@@ -45,25 +45,14 @@ TEST(CommandLine, HelpExitsZero) {
     EXPECT_NE(run.Out.find("--headless"), std::string::npos);
 }
 
+// The parser's table of bad lines is tested on its own; here one bad line shows that the
+// game refuses the script with exit code 2 and names the script's path, line and reason.
 TEST(InputScript, BadLineNamesFileLineAndReason) {
-    struct Case {
-        const char* Script;
-        const char* Reason;
-    } cases[] = {
-        {"1.0 quit\n2.0 jump\n", ":2: unknown verb \"jump\""},
-        {"# comment\nsoon key space\n", ":2: \"soon\" is not a time"},
-        {"1 key hyperspace\n", ":1: unknown key \"hyperspace\""},
-        {"1 send NoDot\n", ":1: send needs Component.Method"},
-        {"1 tap\n", ":1: \"tap\" takes 1 argument"},
-        {"1 click nan inf\n", ":1: \"nan\" is not a pixel coordinate"},
-    };
-    for (const auto& c : cases) {
-        TempDir data;
-        auto script = data.Write("script.txt", c.Script);
-        auto run = RunHeadless(data, {"--replay", script});
-        EXPECT_EQ(run.ExitCode, 2) << c.Script << run.All();
-        EXPECT_NE(run.Err.find(script + c.Reason), std::string::npos) << c.Script << "\n" << run.Err;
-    }
+    TempDir data;
+    auto script = data.Write("script.txt", "1.0 quit\n2.0 jump\n");
+    auto run = RunHeadless(data, {"--replay", script});
+    EXPECT_EQ(run.ExitCode, 2) << run.All();
+    EXPECT_NE(run.Err.find(script + ":2: unknown verb \"jump\""), std::string::npos) << run.Err;
 }
 
 TEST(InputScript, QuitVerbEndsTheRun) {
