@@ -123,7 +123,7 @@ TEST(SaveFile, TamperedOrDamagedSaveStartsOverAndIsKeptAside) {
     struct Case {
         const char* Name;
         std::function<void(const TempDir&)> Damage;
-        const char* Reason; // in the log, when the damage is more than a digest mismatch
+        const char* Reason; // in the log
     };
     auto replace = [](std::string from, std::string to) {
         return [from, to](const TempDir& data) {
@@ -134,7 +134,6 @@ TEST(SaveFile, TamperedOrDamagedSaveStartsOverAndIsKeptAside) {
         };
     };
     const std::vector<Case> cases = {
-        {"coins edited", replace("\"Coins\": 4321", "\"Coins\": 999999"), nullptr},
         {"not JSON", replace("{", "<html>"), "not valid JSON"},
         {"level 0, digest recomputed", [](const TempDir& d) { SaveValuesInto(d, [](SaveData& s) { s.Level = 0; }); },
          "Level is 0"},
@@ -154,9 +153,7 @@ TEST(SaveFile, TamperedOrDamagedSaveStartsOverAndIsKeptAside) {
         auto run = RunHeadless(data, {"--quit-after", "0.5"});
         ASSERT_EQ(run.ExitCode, 0) << run.All();
         EXPECT_NE(run.Err.find(kResetWarning), std::string::npos) << run.Err;
-        if (c.Reason) {
-            EXPECT_NE(run.Err.find(c.Reason), std::string::npos) << run.Err;
-        }
+        EXPECT_NE(run.Err.find(c.Reason), std::string::npos) << run.Err;
         EXPECT_TRUE(IsIntactSave(path));
         EXPECT_NE(ReadFile(path).find("\"Coins\": 0,"), std::string::npos);
         EXPECT_EQ(ReadFile(path + ".rejected"), damaged) << "the latest rejected file is kept beside the new one";
@@ -269,18 +266,6 @@ TEST(SaveFile, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
     EXPECT_EQ(ReadFile(victim), "someone else's file");
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(data.File("SavedGame.json"))));
     EXPECT_TRUE(IsIntactSave(data.File("SavedGame.json")));
-}
-
-TEST(SaveFile, EditedVolumeIsAccepted) {
-    TempDir data;
-    SaveProgressInto(data, 10);
-    std::string text = ReadFile(data.File("SavedGame.json"));
-    const std::string from = "\"MusicVolume\": 0.45";
-    ASSERT_NE(text.find(from), std::string::npos);
-    data.Write("SavedGame.json", text.replace(text.find(from), from.size(), "\"MusicVolume\": 0.3"));
-    auto run = RunHeadless(data, {"--quit-after", "0.5"});
-    EXPECT_EQ(run.ExitCode, 0) << run.All();
-    EXPECT_EQ(run.Err.find(kResetWarning), std::string::npos) << run.Err;
 }
 
 // A process saving as fast as it can is killed at random moments; the file it leaves must

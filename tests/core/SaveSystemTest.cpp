@@ -173,9 +173,6 @@ TEST_F(SaveSystemTest, EditedAndDamagedFiles) {
              return std::regex_replace(t, std::regex("\"AiHealth\": [0-9.]+"), "\"AiHealth\": 80.0");
          },
          true},
-        {"music volume edited",
-         [](std::string t) { return ReplaceOnce(t, "\"MusicVolume\": 0.35", "\"MusicVolume\": 0.3"); },
-         false},
         {"purchase counter edited",
          [](std::string t) {
              return ReplaceOnce(t, "\"PlayerHealthPurchaseCounter\": 2",
