@@ -246,14 +246,57 @@ TEST_F(PhysicsFixture, ColliderOnAChildJoinsItsParentsBodyAndAnAddedBodyTakesOve
     EXPECT_LT(rock->Local.LocalPosition.Y, 4.f);
 }
 
-TEST_F(PhysicsFixture, ComponentsOutliveTheSystemSafely) {
+// What TeardownReader saw.
+struct TeardownSeen {
+    bool Ran = false;
+    bool PhysicsGone = false;
+    Vec2 Velocity{1.f, 1.f};
+    float Mass = -1.f;
+    bool Awake = true;
+    float JointAngle = -1.f;
+};
+TeardownSeen Seen;
+
+// Reads the body and joint beside it when its object is torn down with the world, which
+// happens after the engine's systems, physics included, are gone.
+class TeardownReader : public Component {
+    SD_COMPONENT(TeardownReader)
+public:
+    void OnDestroy() override {
+        auto* rb = Owner().GetComponent<RigidBody>();
+        auto* joint = Owner().GetComponent<HingeJoint>();
+        if (!rb || !joint) return;
+        Seen = {true, PhysicsSystem::Get() == nullptr, rb->Velocity(), rb->Mass(), rb->IsAwake(), joint->Angle()};
+        rb->AddImpulse({1.f, 0.f}); // no world to push: kept for a body that never comes
+        rb->SetKinematic(true);
+    }
+};
+
+TEST(PhysicsTeardown, ComponentsOutliveTheSystemSafely) {
     auto eng = std::make_unique<Engine>();
     AddSimulationSystems(*eng);
-    GameObject* kept = Box("Kept", {0.f, 1.f}, {1.f, 1.f}, nullptr, true, false);
+    GameObject* anchor = PhysicsFixture::Box("Anchor", {0.f, 2.f}, {1.f, 1.f}, nullptr, true, true);
+    GameObject* kept = GameObject::Create("Kept");
+    kept->AddComponent<TeardownReader>(); // first, so it is torn down before the body beside it
+    kept->Local.LocalPosition = {1.f, 2.f};
+    kept->AddComponent<RigidBody>(RigidBodyDef{.IsKinematic = false});
+    kept->AddComponent<Collider>(ColliderDef{.Shape = ColliderShape::Box, .Size = {1.f, 1.f}});
+    kept->AddComponent<HingeJoint>(Handle<RigidBody>(anchor->GetComponent<RigidBody>()),
+                                   HingeJointDef{.Anchor = {-0.5f, 0.f}, .UseLimits = false});
     GameObject::DontDestroyOnLoad(kept);
-    eng->Frame();
+    eng->Advance(0.25);
+    ASSERT_TRUE(kept->GetComponent<RigidBody>()->IsAwake());
+    ASSERT_NE(kept->GetComponent<HingeJoint>()->Angle(), 0.f) << "swinging on its pin";
+    Seen = {};
     eng.reset(); // the world is torn down after the systems
-    SUCCEED();
+    const auto& seen = Seen;
+    ASSERT_TRUE(seen.Ran);
+    EXPECT_TRUE(seen.PhysicsGone);
+    EXPECT_EQ(seen.Velocity.X, 0.f);
+    EXPECT_EQ(seen.Velocity.Y, 0.f);
+    EXPECT_EQ(seen.Mass, 0.f);
+    EXPECT_FALSE(seen.Awake);
+    EXPECT_EQ(seen.JointAngle, 0.f);
 }
 
 } // namespace
