@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <type_traits>
 
 using namespace Halcyra::Loomcraft;
 using Halcyra::Shared::SharedUtils;
@@ -43,25 +47,44 @@ protected:
     TempDir Resources;
 };
 
+// A setting's value as the table below writes it.
+template <typename T>
+std::string Shown(const T& value) {
+    std::ostringstream out;
+    out << std::boolalpha;
+    if constexpr (std::is_same_v<T, std::optional<std::string>>) out << value.value_or("(none)");
+    else if constexpr (std::is_enum_v<T>) out << ToString(value);
+    else out << value;
+    return out.str();
+}
+
 TEST_F(LMCSettingsTest, FreshInstanceHasTheDefaults) {
     Fresh();
-    EXPECT_EQ(LMCSettings::GetRateUsURL(), "Not Fetched");
-    EXPECT_EQ(LMCSettings::GetMoreGamesURL(), "Not Fetched");
-    EXPECT_EQ(LMCSettings::GetFacebookURL(), "Not Fetched");
-    EXPECT_FLOAT_EQ(LMCSettings::GetPauseTimeScale(), 0.01f);
-    EXPECT_FLOAT_EQ(LMCSettings::GetDefaultTimeScale(), 1.f);
-    EXPECT_EQ(LMCSettings::GetProjectID(), 0);
-    EXPECT_FALSE(LMCSettings::GetSignature().has_value());
-    EXPECT_TRUE(LMCSettings::EnableFadeTransition());
-    EXPECT_EQ(LMCSettings::GetPlayableLevels(), 10);
-    EXPECT_EQ(LMCSettings::GetTotalPlayers(), 3);
-    EXPECT_TRUE(LMCSettings::GetLockLevels());
-    EXPECT_TRUE(LMCSettings::GetLockPlayers());
-    EXPECT_FALSE(LMCSettings::IsAdvertisementsEnabled());
-    EXPECT_FALSE(LMCSettings::IsCrossPromoEnabled());
-    EXPECT_EQ(LMCSettings::Instance().CampaignType, CampaignType::UniversalCampaign);
+    struct Default {
+        const char* Setting;
+        std::string Value;
+        const char* Expected;
+    } defaults[] = {
+        {"rate-us link", Shown(LMCSettings::GetRateUsURL()), "Not Fetched"},
+        {"more-games link", Shown(LMCSettings::GetMoreGamesURL()), "Not Fetched"},
+        {"Facebook link", Shown(LMCSettings::GetFacebookURL()), "Not Fetched"},
+        {"pause time scale", Shown(LMCSettings::GetPauseTimeScale()), "0.01"},
+        {"default time scale", Shown(LMCSettings::GetDefaultTimeScale()), "1"},
+        {"project id", Shown(LMCSettings::GetProjectID()), "0"},
+        {"signature", Shown(LMCSettings::GetSignature()), "(none)"},
+        {"fade transition", Shown(LMCSettings::EnableFadeTransition()), "true"},
+        {"playable levels", Shown(LMCSettings::GetPlayableLevels()), "10"},
+        {"total players", Shown(LMCSettings::GetTotalPlayers()), "3"},
+        {"levels locked", Shown(LMCSettings::GetLockLevels()), "true"},
+        {"players locked", Shown(LMCSettings::GetLockPlayers()), "true"},
+        {"advertisements", Shown(LMCSettings::IsAdvertisementsEnabled()), "false"},
+        {"cross-promotion", Shown(LMCSettings::IsCrossPromoEnabled()), "false"},
+        {"campaign type", Shown(LMCSettings::Instance().CampaignType), "UniversalCampaign"},
+    };
+    for (const auto& d : defaults)
+        EXPECT_EQ(d.Value, d.Expected) << d.Setting;
     for (int n = 0; n <= 6; ++n)
-        EXPECT_FALSE(LMCSettings::GetPlacementByName(static_cast<PlacementNames>(n)));
+        EXPECT_FALSE(LMCSettings::GetPlacementByName(static_cast<PlacementNames>(n))) << "placement " << n;
 }
 
 TEST_F(LMCSettingsTest, MissingAssetGivesDefaultsSilently) {
