@@ -249,16 +249,13 @@ TEST_F(PhysicsFixture, ColliderOnAChildJoinsItsParentsBodyAndAnAddedBodyTakesOve
 // What TeardownReader saw.
 struct TeardownSeen {
     bool Ran = false;
-    bool PhysicsGone = false;
-    Vec2 Velocity{1.f, 1.f};
-    float Mass = -1.f;
-    bool Awake = true;
-    float JointAngle = -1.f;
+    bool PhysicsThere = false;
+    Vec2 Velocity{};
+    float JointAngle = 0.f;
 };
 TeardownSeen Seen;
 
-// Reads the body and joint beside it when its object is torn down with the world, which
-// happens after the engine's systems, physics included, are gone.
+// Reads the body and joint beside it when its object is torn down with the engine.
 class TeardownReader : public Component {
     SD_COMPONENT(TeardownReader)
 public:
@@ -266,13 +263,14 @@ public:
         auto* rb = Owner().GetComponent<RigidBody>();
         auto* joint = Owner().GetComponent<HingeJoint>();
         if (!rb || !joint) return;
-        Seen = {true, PhysicsSystem::Get() == nullptr, rb->Velocity(), rb->Mass(), rb->IsAwake(), joint->Angle()};
-        rb->AddImpulse({1.f, 0.f}); // no world to push: kept for a body that never comes
-        rb->SetKinematic(true);
+        Seen = {true, PhysicsSystem::Get() != nullptr, rb->Velocity(), joint->Angle()};
     }
 };
 
-TEST(PhysicsTeardown, ComponentsOutliveTheSystemSafely) {
+// The engine tears its objects down while its services still run, so a kept rag-doll bone
+// still reads its own body in OnDestroy, and a joint whose other body has gone reads as none
+// rather than reaching into freed memory.
+TEST(PhysicsTeardown, ComponentsAreTornDownWhilePhysicsStillRuns) {
     auto eng = std::make_unique<Engine>();
     AddSimulationSystems(*eng);
     GameObject* anchor = PhysicsFixture::Box("Anchor", {0.f, 2.f}, {1.f, 1.f}, nullptr, true, true);
@@ -285,18 +283,17 @@ TEST(PhysicsTeardown, ComponentsOutliveTheSystemSafely) {
                                    HingeJointDef{.Anchor = {-0.5f, 0.f}, .UseLimits = false});
     GameObject::DontDestroyOnLoad(kept);
     eng->Advance(0.25);
-    ASSERT_TRUE(kept->GetComponent<RigidBody>()->IsAwake());
-    ASSERT_NE(kept->GetComponent<HingeJoint>()->Angle(), 0.f) << "swinging on its pin";
+    const Vec2 velocity = kept->GetComponent<RigidBody>()->Velocity();
+    const float angle = kept->GetComponent<HingeJoint>()->Angle();
+    ASSERT_NE(velocity.Y, 0.f) << "falling";
+    ASSERT_NE(angle, 0.f) << "swinging on its pin";
     Seen = {};
-    eng.reset(); // the world is torn down after the systems
-    const auto& seen = Seen;
-    ASSERT_TRUE(seen.Ran);
-    EXPECT_TRUE(seen.PhysicsGone);
-    EXPECT_EQ(seen.Velocity.X, 0.f);
-    EXPECT_EQ(seen.Velocity.Y, 0.f);
-    EXPECT_EQ(seen.Mass, 0.f);
-    EXPECT_FALSE(seen.Awake);
-    EXPECT_EQ(seen.JointAngle, 0.f);
+    eng.reset();
+    ASSERT_TRUE(Seen.Ran);
+    EXPECT_TRUE(Seen.PhysicsThere);
+    EXPECT_EQ(Seen.Velocity.X, velocity.X);
+    EXPECT_EQ(Seen.Velocity.Y, velocity.Y);
+    EXPECT_EQ(Seen.JointAngle, 0.f) << "the anchor went first, and Box2D took the joint with its body";
 }
 
 } // namespace
