@@ -12,8 +12,19 @@ Connection::Connection(const std::string& path, bool create) {
     }
     sqlite3_busy_timeout(db_, 10000);
     sqlite3_extended_result_codes(db_, 1);
-    Exec("PRAGMA foreign_keys=ON");
-    Exec("PRAGMA synchronous=FULL");
+    // A file that is not a database opens and fails at its first statement: the handle is
+    // closed here, as no destructor runs for a constructor that throws.
+    try {
+        Exec("PRAGMA foreign_keys=ON");
+        Exec("PRAGMA synchronous=FULL");
+    } catch (...) {
+        for (auto& [sql, stmt] : cache_)
+            sqlite3_finalize(stmt);
+        cache_.clear();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
 }
 
 Connection::~Connection() {
