@@ -34,7 +34,9 @@ struct RenderSettings {
     // Most bytes decoded images and their resized copies may hold together. Past it the
     // images drawn least recently (none drawn within the last second) are let go and decoded
     // again when next drawn, so the game's memory is set by this, not by how much art it has.
-    long long ImageBudgetBytes = 32ll << 20;
+    // A whole duel's art with its resized copies (about 64 MB at 1280x720): a smaller budget
+    // lets go of faces and effects that show only at a slap and decodes them again each time.
+    long long ImageBudgetBytes = 64ll << 20;
 };
 
 class RenderBackend; // SDL or null: RenderBackend.h, SdlRenderBackend.h
