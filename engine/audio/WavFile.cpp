@@ -15,18 +15,18 @@ WavInfo WavFile::Read(const std::string& file) {
         info.Error = "cannot open " + file;
         return info;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* samples = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &samples, &bytes)) {
+    if (!SDL_LoadWAV(file.c_str(), &format, &samples, &bytes)) {
         info.Error = file + " is not a WAV file SDL can read (" + SDL_GetError() + ")";
         return info;
     }
     SDL_FreeWAV(samples);
-    info.Channels = spec.channels;
-    info.SampleRate = spec.freq;
-    info.BitsPerSample = SDL_AUDIO_BITSIZE(spec.format);
-    const double bytesPerSecond = double(spec.freq) * spec.channels * (info.BitsPerSample / 8);
+    info.Channels = format.channels;
+    info.SampleRate = format.freq;
+    info.BitsPerSample = SDL_AUDIO_BITSIZE(format.format);
+    const double bytesPerSecond = double(format.freq) * format.channels * (info.BitsPerSample / 8);
     if (bytesPerSecond <= 0) {
         info.Error = file + " has no sample rate";
         return info;
