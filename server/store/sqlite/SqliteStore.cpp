@@ -302,10 +302,7 @@ std::optional<ProjectAccess> SqliteStore::Access(int projectId) {
     // A secret that does not open (another key, a tampered row) signs nothing: every batch of
     // that project is refused as unsigned until the key is put right.
     a.AnalyticsSecret = secrets_->Open(s.Text(13)).value_or("");
-    Statement p(c, "SELECT platform, store_link FROM project_platforms WHERE project_id = ?1 ORDER BY platform");
-    p.Bind(1, projectId);
-    while (p.Step())
-        a.Platforms.push_back({static_cast<int>(p.Int(0)), p.Text(1)});
+    a.Platforms = ReadPlatforms(c, projectId);
     return a;
 }
 
@@ -326,9 +323,11 @@ bool SqliteStore::RemovePlatform(int projectId, int platform) {
     return s.Changes() > 0;
 }
 
-std::vector<ProjectPlatform> SqliteStore::Platforms(int projectId) {
+std::vector<ProjectPlatform> SqliteStore::Platforms(int projectId) { return ReadPlatforms(Reader(), projectId); }
+
+std::vector<ProjectPlatform> SqliteStore::ReadPlatforms(sqlite::Connection& c, int projectId) {
     std::vector<ProjectPlatform> out;
-    Statement s(Reader(), "SELECT platform, store_link FROM project_platforms WHERE project_id = ?1 ORDER BY platform");
+    Statement s(c, "SELECT platform, store_link FROM project_platforms WHERE project_id = ?1 ORDER BY platform");
     s.Bind(1, projectId);
     while (s.Step())
         out.push_back({static_cast<int>(s.Int(0)), s.Text(1)});

@@ -76,6 +76,8 @@ private:
     };
 
     sqlite::Connection& Reader();
+    // A project's platforms through `c` (inside the caller's read snapshot, if any).
+    static std::vector<ProjectPlatform> ReadPlatforms(sqlite::Connection& c, int projectId);
     void Migrate();
     // Seals analytics secrets written before they were kept sealed.
     void SealOldSecrets();
