@@ -5,6 +5,8 @@
 #include "game/config/LMCSettings.h"
 #include "game/content/LoadingScene.h"
 #include "game/content/SplashScene.h"
+#include "platform/mediation/AdMediationFrame.h"
+#include "platform/mediation/NullAdMediation.h"
 #include "platform/native/DesktopNativeServices.h"
 #include "platform/native/NativeServicesFrame.h"
 #include "platform/native/RecordingNativeServices.h"
@@ -26,6 +28,9 @@ void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile) {
     // Headless runs record the links they would open instead of starting a browser.
     if (eng.IsHeadless()) engine::Application::SetURLOpener([](const std::string&) { return true; });
     if (!eng.FindSystem<platform::NativeServicesFrame>()) eng.AddSystem<platform::NativeServicesFrame>();
+    // The ad-mediation SDK the mediation controller talks to (AdMediation::Current()).
+    if (!eng.FindSystem<platform::AdMediationFrame>())
+        eng.AddSystem<platform::AdMediationFrame>(std::make_unique<platform::NullAdMediation>());
 }
 
 } // namespace slapduel

@@ -1,0 +1,104 @@
+#pragma once
+// The ad-mediation SDK as the game's mediation controller sees it: consent, the integration
+// check, start-up with the app key, one banner (load, display, hide, destroy), interstitials,
+// rewarded videos, the application's pause state and the six events the SDK raises.
+//
+// The running SDK is reached through AdMediation::Current(). It is plugged into the run by
+// AdMediationFrame (AdMediationFrame.h), which owns it and delivers its events once a frame;
+// a run without one stops with the service's name, so game code never checks for a missing
+// SDK. Desktop runs plug in DesktopAdNetwork (test ads drawn above every scene), tests the
+// null or recording twin.
+//
+// Events never come from inside a call: a call that leads to an event (a load finishing, an
+// ad closing) queues it, and the queue is raised on the main thread at the start of the next
+// frame. An event queued while the queue is being raised waits for the frame after.
+#include "engine/core/Event.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Banner sizes by their SDK names (same values as the game's stored banner size).
+enum class AdBannerSize { LARGE = 0, RECTANGLE = 1, BANNER = 2, SMART = 3 };
+enum class AdBannerPosition { Top, Bottom };
+std::string_view ToString(AdBannerSize size);
+std::string_view ToString(AdBannerPosition position);
+
+// The outcome of a call that can be refused on the spot. Error says why when it was.
+struct AdResult {
+    std::string Error;
+    explicit operator bool() const { return Error.empty(); }
+    static AdResult Ok() { return {}; }
+    static AdResult Refused(std::string why) { return {std::move(why)}; }
+};
+
+class AdMediation {
+public:
+    virtual ~AdMediation() = default;
+
+    // The consent the SDK passes on to its networks; set before Init.
+    virtual void SetConsent(bool consent) = 0;
+    // Checks that the SDK and its adapters are wired in; the answer also goes to the log.
+    [[nodiscard]] virtual AdResult ValidateIntegration() = 0;
+    // Starts the SDK with the app key (all ad units). An empty key is refused and nothing starts.
+    [[nodiscard]] virtual AdResult Init(const std::string& appKey) = 0;
+    virtual bool IsInitialized() const = 0;
+
+    // Loads one banner; BannerLoaded or BannerLoadFailed follows. A new load replaces the old banner.
+    virtual void LoadBanner(AdBannerSize size, AdBannerPosition position) = 0;
+    virtual void DisplayBanner() = 0; // shows the loaded banner
+    virtual void HideBanner() = 0;    // takes it off the screen, still loaded
+    virtual void DestroyBanner() = 0; // drops it; the next one needs a new load
+
+    // Loads an interstitial; InterstitialReady follows when one is there.
+    virtual void LoadInterstitial() = 0;
+    virtual bool IsInterstitialReady() const = 0;
+    // Shows the ready interstitial; refused when none is. InterstitialClosed follows its close.
+    [[nodiscard]] virtual AdResult ShowInterstitial() = 0;
+
+    // Rewarded videos load by themselves once the SDK runs; availability changes arrive as events.
+    virtual bool IsRewardedVideoAvailable() const = 0;
+    // Plays a rewarded video; refused when none is available. RewardedVideoRewarded follows only
+    // when it was watched to its end.
+    [[nodiscard]] virtual AdResult ShowRewardedVideo(const std::string& placement = "DefaultRewardedVideo") = 0;
+
+    // The application went to the background (true) or came back (false).
+    virtual void SetPaused(bool paused) = 0;
+
+    // Once a frame, before the game's updates, with the frame's real (unscaled) seconds: moves
+    // the SDK on (timers, what it shows) and then raises the events queued before this frame.
+    void Tick(float realSeconds);
+
+    // The six events.
+    engine::Event<> BannerLoaded;
+    engine::Event<const std::string&> BannerLoadFailed; // the error's text
+    engine::Event<> InterstitialReady;
+    engine::Event<> InterstitialClosed;
+    engine::Event<bool> RewardedVideoAvailabilityChanged;
+    engine::Event<const std::string&> RewardedVideoRewarded; // the placement
+
+    // Events waiting for the next frame.
+    std::size_t QueuedEvents() const { return Queue.size(); }
+
+    // The SDK plugged into this run; stops the program when there is none.
+    static AdMediation& Current();
+
+protected:
+    // Moves the implementation on by a frame (timers, overlay). Default: nothing.
+    virtual void Update(float /*realSeconds*/) {}
+    // Queues an event for the next frame.
+    void QueueBannerLoaded();
+    void QueueBannerLoadFailed(std::string error);
+    void QueueInterstitialReady();
+    void QueueInterstitialClosed();
+    void QueueRewardedVideoAvailabilityChanged(bool available);
+    void QueueRewardedVideoRewarded(std::string placement);
+
+private:
+    std::vector<std::function<void()>> Queue;
+};
+
+} // namespace platform
