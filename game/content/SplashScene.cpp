@@ -6,6 +6,7 @@
 #include "game/content/MainMenuPanelKit.h"
 #include "game/content/SoundBank.h"
 #include "game/content/StoreContent.h"
+#include "game/config/LMC_Initializer.h"
 #include "game/leaderboards/LMC_LeaderboardManager.h"
 #include "game/notifications/LMC_NotificationManager.h"
 #include "game/scenes/LMC_SplashScreen.h"
@@ -52,6 +53,9 @@ void BuildSplashScene(engine::Scene&) {
     GameObject* splash = GameObject::Create("Splash");
     splash->AddComponent<Halcyra::Loomcraft::LMC_SplashScreen>().WaitTime = SplashWaitTime;
     BuildRunServices();
+    // The project data fetch of this launch; the object outlives the splash, so reloading the
+    // gameplay scene never fetches again.
+    GameObject::Create("LMC_Initializer")->AddComponent<Halcyra::Loomcraft::LMC_Initializer>();
 }
 
 } // namespace slapduel

@@ -1,0 +1,146 @@
+#pragma once
+// The game against a studio server on this machine: the real slapduel-server seeded with the
+// demo studio, or a tiny server of the test's own for answers the real one never gives (a
+// broken body, a lower-case name, a status 500), or a socket that takes connections and never
+// answers.
+#include "server/ServerProcess.h"
+#include "support/GameProcess.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace acceptance {
+
+// The demo studio served on a free loopback port for one test.
+struct DemoServer {
+    servertest::Studio Studio;
+    std::unique_ptr<servertest::ServerProcess> Serve;
+
+    explicit DemoServer(const std::vector<std::string>& extra = {"--region", "outside", "--cache-ms", "0"}) {
+        Serve = std::make_unique<servertest::ServerProcess>(Studio.Db, Studio.Ads, extra);
+    }
+    bool Up() const { return Serve && Serve->Up(); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Serve->Port); }
+    // `admin` on the demo database, e.g. {"project", "set", "--id", "1021", "--show-ads", "false"}.
+    servertest::Run Admin(const std::vector<std::string>& args) const {
+        return servertest::Admin(Studio.Db, Studio.Ads, args);
+    }
+};
+
+// A server that answers each path with a fixed status and body, and remembers the forms.
+class TinyServer {
+public:
+    struct Answer {
+        int Status = 200;
+        std::string Body;
+    };
+    explicit TinyServer(std::map<std::string, Answer> answers) : Answers(std::move(answers)) {
+        Http.set_tcp_nodelay(true);
+        for (const auto& [path, answer] : Answers) {
+            auto handler = [this, path](const httplib::Request& req, httplib::Response& res) {
+                {
+                    std::lock_guard lock(Mutex);
+                    Forms[path].push_back(req.body);
+                }
+                const auto& a = Answers.at(path);
+                res.status = a.Status;
+                res.set_content(a.Body, "text/plain");
+            };
+            Http.Post(path, handler);
+            Http.Get(path, handler);
+        }
+        Port = Http.bind_to_any_port("127.0.0.1");
+        Thread = std::thread([this] { Http.listen_after_bind(); });
+        while (!Http.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~TinyServer() {
+        Http.stop();
+        Thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port); }
+    // The bodies of the requests made to `path`.
+    std::vector<std::string> Requests(const std::string& path) {
+        std::lock_guard lock(Mutex);
+        return Forms[path];
+    }
+
+private:
+    std::map<std::string, Answer> Answers;
+    httplib::Server Http;
+    std::mutex Mutex;
+    std::map<std::string, std::vector<std::string>> Forms;
+    int Port = 0;
+    std::thread Thread;
+};
+
+// A loopback socket that accepts connections and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        Fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(Fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(Fd, 16);
+        socklen_t len = sizeof addr;
+        getsockname(Fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        Port = ntohs(addr.sin_port);
+    }
+    ~SilentServer() { close(Fd); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port); }
+
+private:
+    int Fd = -1;
+    int Port = 0;
+};
+
+// A loopback address nobody listens on (connection refused).
+inline std::string RefusedUrl() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    close(fd);
+    return "http://127.0.0.1:" + std::to_string(port);
+}
+
+inline int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// One headless run from the splash with a script, its log and its exit.
+struct Played {
+    testsupport::GameRun Run;
+    std::string Log;
+};
+
+inline Played PlayAgainst(const testsupport::TempDir& data, const std::string& server,
+                          const std::string& script, std::vector<std::string> extra = {}) {
+    const std::string path = data.Write("script.txt", script);
+    std::vector<std::string> args{"--no-render",         "--replay", path, "--log",
+                                  data.File("game.log"), "--seed",   "3"};
+    if (!server.empty()) args.insert(args.end(), {"--server", server});
+    args.insert(args.end(), extra.begin(), extra.end());
+    Played run;
+    run.Run = testsupport::RunHeadless(data, args);
+    run.Log = testsupport::ReadFile(data.File("game.log"));
+    return run;
+}
+
+} // namespace acceptance
