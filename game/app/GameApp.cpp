@@ -76,6 +76,7 @@ void ShutDownGame() {
 
 int RunGame(int argc, const char* const* argv) {
     std::string firstScene(SplashSceneName), nativeLog, server;
+    AdsOptions ads;
     bool noRender = false;
     AutoplayOptions autoplay;
     auto parsed = engine::CommandLine::Parse(GameDescription(), argc, argv, [&](CLI::App& app) {
@@ -84,20 +85,23 @@ int RunGame(int argc, const char* const* argv) {
         app.add_option("--server", server, "The studio server's base address (https, or http on this machine)")
             ->check([](const std::string& url) { return StudioServer::Check(StudioServer::Normalise(url)); });
         app.add_option("--native-log", nativeLog, "Record every native-services call (alerts, share, reminders) to FILE");
+        app.add_option("--ads", ads.Fill, "The desktop test ads: fill (always), nofill (never) or fail (load errors)")
+            ->check(CLI::IsMember({"fill", "nofill", "fail"}));
+        app.add_option("--ads-log", ads.LogFile, "Record every ad-mediation call and event to FILE, one JSON line each");
         AddAutoplayOptions(app, autoplay);
     });
     if (parsed.Exit) return *parsed.Exit;
     if (noRender) parsed.Config.Headless = true;
     const bool botDraws = !noRender && std::any_of(parsed.Config.Script.begin(), parsed.Config.Script.end(),
                                                    [](const engine::ScriptCommand& c) { return c.Verb == "shot"; });
-    if (auto code = RunAutoplayModes(parsed, autoplay, [botDraws, nativeLog, server](engine::Engine& eng) {
+    if (auto code = RunAutoplayModes(parsed, autoplay, [botDraws, nativeLog, server, ads](engine::Engine& eng) {
             // Headless bot runs draw nothing (they are about the duel's numbers) unless a script
             // takes screenshots; a bot watched in a window is drawn.
             if (!AddFrontEndSystems(eng, eng.IsHeadless() && !botDraws)) return;
             engine::AddSimulationSystems(eng);
             SetUpGame(eng);
             StudioServer::Configure(server);
-            SetUpRoad(eng, nativeLog);
+            SetUpRoad(eng, nativeLog, ads);
         })) {
         ShutDownGame();
         return *code;
@@ -110,7 +114,7 @@ int RunGame(int argc, const char* const* argv) {
         engine::AddSimulationSystems(eng);
         SetUpGame(eng);
         StudioServer::Configure(server);
-        SetUpRoad(eng, nativeLog);
+        SetUpRoad(eng, nativeLog, ads);
         // Sent straight to the loading screen, it loads the gameplay scene.
         if (firstScene == "LoadingScreen")
             Halcyra::Loomcraft::GameManager::Instance().NextSceneToLoad = Halcyra::Loomcraft::Scenes::GamePlay;

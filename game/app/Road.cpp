@@ -6,7 +6,8 @@
 #include "game/content/LoadingScene.h"
 #include "game/content/SplashScene.h"
 #include "platform/mediation/AdMediationFrame.h"
-#include "platform/mediation/NullAdMediation.h"
+#include "platform/mediation/DesktopAdNetwork.h"
+#include "platform/mediation/RecordingAdMediation.h"
 #include "platform/native/DesktopNativeServices.h"
 #include "platform/native/NativeServicesFrame.h"
 #include "platform/native/RecordingNativeServices.h"
@@ -15,7 +16,7 @@
 
 namespace slapduel {
 
-void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile) {
+void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile, const AdsOptions& ads) {
     eng.Services.Scenes.Register(SplashSceneName, BuildSplashScene);
     eng.Services.Scenes.Register(LoadingSceneName, BuildLoadingScene);
     RegisterScenePreparation(eng.Services.Scenes, "GamePlay");
@@ -29,8 +30,13 @@ void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile) {
     if (eng.IsHeadless()) engine::Application::SetURLOpener([](const std::string&) { return true; });
     if (!eng.FindSystem<platform::NativeServicesFrame>()) eng.AddSystem<platform::NativeServicesFrame>();
     // The ad-mediation SDK the mediation controller talks to (AdMediation::Current()).
-    if (!eng.FindSystem<platform::AdMediationFrame>())
-        eng.AddSystem<platform::AdMediationFrame>(std::make_unique<platform::NullAdMediation>());
+    if (!eng.FindSystem<platform::AdMediationFrame>()) {
+        std::unique_ptr<platform::AdMediation> network = std::make_unique<platform::DesktopAdNetwork>(
+            platform::ParseAdFill(ads.Fill).value_or(platform::AdFill::Fill));
+        if (!ads.LogFile.empty())
+            network = std::make_unique<platform::RecordingAdMediation>(std::move(network), ads.LogFile);
+        eng.AddSystem<platform::AdMediationFrame>(std::move(network));
+    }
 }
 
 } // namespace slapduel

@@ -1,8 +1,10 @@
 #include "platform/mediation/AdMediation.h"
 
 #include "engine/core/Context.h"
+#include "engine/time/Time.h"
 
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -22,31 +24,44 @@ std::string_view ToString(AdBannerPosition position) {
 
 AdMediation& AdMediation::Current() { return engine::Context::Current().Get<AdMediation>(); }
 
+void AdMediation::Enqueue(std::function<void()> raise) {
+    const long long frame = engine::Time::FrameCount();
+    Queue.push_back({Ticking ? frame : frame + 1, std::move(raise)});
+}
+
 void AdMediation::Tick(float realSeconds) {
+    Ticking = true;
     Update(realSeconds);
-    // Only what was queued before this frame: a handler that leads to a new event sees it
-    // raised on the next frame, as it would be from the SDK.
-    auto due = std::exchange(Queue, {});
-    for (auto& raise : due) raise();
+    Ticking = false;
+    // What a handler causes in turn (a new load, a close) is queued for the next frame, as
+    // it would be from the SDK: only what is due now is taken out before raising.
+    const long long frame = engine::Time::FrameCount();
+    std::vector<Queued> due;
+    std::erase_if(Queue, [&](Queued& q) {
+        if (q.DueFrame > frame) return false;
+        due.push_back(std::move(q));
+        return true;
+    });
+    for (auto& q : due) q.Raise();
 }
 
 void AdMediation::QueueBannerLoaded() {
-    Queue.push_back([this] { BannerLoaded.Raise(); });
+    Enqueue([this] { BannerLoaded.Raise(); });
 }
 void AdMediation::QueueBannerLoadFailed(std::string error) {
-    Queue.push_back([this, e = std::move(error)] { BannerLoadFailed.Raise(e); });
+    Enqueue([this, e = std::move(error)] { BannerLoadFailed.Raise(e); });
 }
 void AdMediation::QueueInterstitialReady() {
-    Queue.push_back([this] { InterstitialReady.Raise(); });
+    Enqueue([this] { InterstitialReady.Raise(); });
 }
 void AdMediation::QueueInterstitialClosed() {
-    Queue.push_back([this] { InterstitialClosed.Raise(); });
+    Enqueue([this] { InterstitialClosed.Raise(); });
 }
 void AdMediation::QueueRewardedVideoAvailabilityChanged(bool available) {
-    Queue.push_back([this, available] { RewardedVideoAvailabilityChanged.Raise(available); });
+    Enqueue([this, available] { RewardedVideoAvailabilityChanged.Raise(available); });
 }
 void AdMediation::QueueRewardedVideoRewarded(std::string placement) {
-    Queue.push_back([this, p = std::move(placement)] { RewardedVideoRewarded.Raise(p); });
+    Enqueue([this, p = std::move(placement)] { RewardedVideoRewarded.Raise(p); });
 }
 
 } // namespace platform

@@ -10,8 +10,9 @@
 // null or recording twin.
 //
 // Events never come from inside a call: a call that leads to an event (a load finishing, an
-// ad closing) queues it, and the queue is raised on the main thread at the start of the next
-// frame. An event queued while the queue is being raised waits for the frame after.
+// ad closing) queues it, and it is raised on the main thread when the SDK ticks on the next
+// frame, before the game's updates. What the SDK itself does while it ticks (a timer running
+// out, a load completing) is raised in that same tick.
 #include "engine/core/Event.h"
 
 #include <functional>
@@ -69,7 +70,8 @@ public:
     virtual void SetPaused(bool paused) = 0;
 
     // Once a frame, before the game's updates, with the frame's real (unscaled) seconds: moves
-    // the SDK on (timers, what it shows) and then raises the events queued before this frame.
+    // the SDK on (timers, what it shows) and then raises the events that are due: those queued
+    // on earlier frames and those of this tick's own progress.
     void Tick(float realSeconds);
 
     // The six events.
@@ -80,7 +82,7 @@ public:
     engine::Event<bool> RewardedVideoAvailabilityChanged;
     engine::Event<const std::string&> RewardedVideoRewarded; // the placement
 
-    // Events waiting for the next frame.
+    // Events queued and not raised yet.
     std::size_t QueuedEvents() const { return Queue.size(); }
 
     // The SDK plugged into this run; stops the program when there is none.
@@ -89,7 +91,7 @@ public:
 protected:
     // Moves the implementation on by a frame (timers, overlay). Default: nothing.
     virtual void Update(float /*realSeconds*/) {}
-    // Queues an event for the next frame.
+    // Queues an event: from a call, for the next frame's tick; from Update, for this tick.
     void QueueBannerLoaded();
     void QueueBannerLoadFailed(std::string error);
     void QueueInterstitialReady();
@@ -98,7 +100,13 @@ protected:
     void QueueRewardedVideoRewarded(std::string placement);
 
 private:
-    std::vector<std::function<void()>> Queue;
+    struct Queued {
+        long long DueFrame;
+        std::function<void()> Raise;
+    };
+    void Enqueue(std::function<void()> raise);
+    std::vector<Queued> Queue;
+    bool Ticking = false;
 };
 
 } // namespace platform

@@ -1,0 +1,111 @@
+#pragma once
+// The desktop's ad network: a mediation SDK that really shows test ads, drawn by the engine
+// on its top layer (engine/ui/TopLayer.h) above every scene, where they take every tap on
+// them and a full-screen ad every tap on the screen:
+//   - a banner: a labelled strip of the requested size, docked at the top or the bottom;
+//   - an interstitial: a full-screen ad whose close control unlocks after a second;
+//   - a rewarded video: a five-second countdown; watching it to the end earns the reward,
+//     the skip control closes it at once and forfeits the reward.
+// Like a phone SDK, a banner that finishes loading is shown at once (the caller hides it
+// if it wants it later) and rewarded videos load by themselves after Init and after each
+// one is shown.
+//
+// The fill mode (--ads fill|nofill|fail) decides every load: Fill always fills, NoFill never
+// does (banner loads fail with "No fill"), Fail fails them with a network error text.
+// Interstitial loads that do not fill raise nothing, as the SDK has no event for it.
+// Loads complete on the next frame; the ads' timers run on real time, stand still while the
+// application is paused and ignore the game's time scale.
+//
+// Objects (input scripts tap them by path):
+//   AdOverlay/Banner                 the strip; AdOverlay/Banner/Label its text
+//   AdOverlay/Interstitial           the full-screen ad; .../Close (locked for a second),
+//                                    .../Title, .../Label
+//   AdOverlay/Rewarded               the full-screen video; .../Skip, .../Countdown (seconds
+//                                    left), .../Progress (fill), .../Title
+#include "engine/core/Math.h"
+#include "engine/object/Object.h"
+#include "platform/mediation/AdMediation.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+
+namespace platform {
+
+enum class AdFill { Fill, NoFill, Fail };
+// "fill", "nofill", "fail"; nullopt for anything else.
+std::optional<AdFill> ParseAdFill(const std::string& text);
+std::string_view ToString(AdFill fill);
+
+class DesktopAdNetwork : public AdMediation {
+public:
+    static constexpr const char* OverlayName = "AdOverlay";
+    static constexpr float CloseUnlockSeconds = 1.f;
+    static constexpr float RewardedSeconds = 5.f;
+    static constexpr const char* NoFillError = "No fill: the test network has no ad to show";
+    static constexpr const char* FailError = "Load failed: the test network did not answer";
+
+    explicit DesktopAdNetwork(AdFill fill = AdFill::Fill);
+    ~DesktopAdNetwork() override;
+
+    void SetConsent(bool consent) override;
+    [[nodiscard]] AdResult ValidateIntegration() override;
+    [[nodiscard]] AdResult Init(const std::string& appKey) override;
+    bool IsInitialized() const override { return Started; }
+    void LoadBanner(AdBannerSize size, AdBannerPosition position) override;
+    void DisplayBanner() override;
+    void HideBanner() override;
+    void DestroyBanner() override;
+    void LoadInterstitial() override;
+    bool IsInterstitialReady() const override { return InterstitialLoaded; }
+    [[nodiscard]] AdResult ShowInterstitial() override;
+    bool IsRewardedVideoAvailable() const override { return RewardedLoaded; }
+    [[nodiscard]] AdResult ShowRewardedVideo(const std::string& placement) override;
+    void SetPaused(bool paused) override { Paused = paused; }
+
+    AdFill Fill() const { return Mode; }
+    bool Consent() const { return ConsentGiven; }
+    // What is on screen now.
+    bool IsBannerShown() const;
+    bool IsInterstitialShown() const;
+    bool IsRewardedShown() const;
+    // The banner strip's size in canvas pixels (density 2, as a 360-point-wide phone).
+    static engine::Vec2 BannerCanvasSize(AdBannerSize size, float canvasWidth);
+
+protected:
+    void Update(float realSeconds) override;
+
+private:
+    void Later(std::function<void()> step);
+    void BuildBanner();
+    void ShowFullScreen(bool rewarded);
+    void CloseInterstitial();
+    void CloseRewarded(bool earned);
+    void ReloadRewarded();
+    engine::GameObject& Overlay();
+    void KeepFullScreenOnTop();
+
+    AdFill Mode;
+    bool Started = false;
+    bool ConsentGiven = false;
+    bool Paused = false;
+    AdBannerSize BannerSize = AdBannerSize::BANNER;
+    AdBannerPosition BannerPosition = AdBannerPosition::Bottom;
+    bool InterstitialLoaded = false;
+    bool RewardedLoaded = false;
+    std::string RewardedPlacement;
+    float FullScreenSeconds = 0.f; // how long the open interstitial or video has been up
+    engine::Handle<engine::GameObject> Banner, Interstitial, Rewarded;
+    struct Step {
+        long long DueFrame;
+        std::function<void()> Run;
+    };
+    std::vector<Step> Steps;
+};
+
+} // namespace platform
