@@ -1,6 +1,7 @@
 #include "engine/net/WebRequests.h"
 
 #include "engine/core/Context.h"
+#include "engine/core/Log.h"
 
 #include <curl/curl.h>
 
@@ -13,6 +14,7 @@ namespace engine {
 struct WebRequest::Shared {
     struct Transfer {
         CURL* Easy = nullptr;
+        curl_slist* Headers = nullptr;
         WebResult Result;
         std::size_t MaxBody = 0;
         bool OverCap = false;
@@ -35,6 +37,8 @@ struct WebRequest::Shared {
         curl_multi_remove_handle(Multi, t.Easy);
         curl_easy_cleanup(t.Easy);
         t.Easy = nullptr;
+        curl_slist_free_all(t.Headers);
+        t.Headers = nullptr;
     }
 
     const WebResult& ResultOf(std::uint64_t id) const {
@@ -163,14 +167,22 @@ std::string WebRequests::EncodeForm(const std::vector<WebField>& fields) {
     return body;
 }
 
-WebRequest WebRequests::Get(const std::string& url, WebLimits limits) { return Start(url, nullptr, limits); }
+WebRequest WebRequests::Get(const std::string& url, WebLimits limits) { return Start(url, nullptr, {}, limits); }
 
 WebRequest WebRequests::Post(const std::string& url, const std::vector<WebField>& fields, WebLimits limits) {
     const std::string form = EncodeForm(fields);
-    return Start(url, &form, limits);
+    return Start(url, &form, {}, limits);
 }
 
-WebRequest WebRequests::Start(const std::string& url, const std::string* form, const WebLimits& limits) {
+WebRequest WebRequests::PostBody(const std::string& url, const std::string& body, const std::string& contentType,
+                                 const std::vector<WebField>& headers, WebLimits limits) {
+    std::vector<WebField> all{{"Content-Type", contentType}};
+    all.insert(all.end(), headers.begin(), headers.end());
+    return Start(url, &body, all, limits);
+}
+
+WebRequest WebRequests::Start(const std::string& url, const std::string* form, const std::vector<WebField>& headers,
+                              const WebLimits& limits) {
     GlobalInit();
     auto& s = *State;
     const std::uint64_t id = s.NextId++;
@@ -186,6 +198,11 @@ WebRequest WebRequests::Start(const std::string& url, const std::string* form, c
         return std::move(handle);
     };
     if (auto why = CheckAddress(url); !why.empty()) return fail(why);
+    for (const auto& h : headers) {
+        auto breaks = [](const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; };
+        if (h.Name.empty() || breaks(h.Name) || breaks(h.Value) || h.Name.find(':') != std::string::npos)
+            return fail("header " + Log::Quote(h.Name, 64) + " would not go out as one line");
+    }
     if (!s.Multi && !(s.Multi = curl_multi_init())) return fail("cannot start web requests");
     if (!(t.Easy = curl_easy_init())) return fail("cannot start a web request");
 
@@ -203,7 +220,18 @@ WebRequest WebRequests::Start(const std::string& url, const std::string* form, c
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     // Our own servers are reached directly; a proxy from the environment is not asked.
     curl_easy_setopt(e, CURLOPT_PROXY, "");
-    if (form) curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, form->c_str());
+    if (form) {
+        // The size first: a raw body may hold any byte, NUL included.
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
+        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, form->data());
+    }
+    if (!headers.empty()) {
+        // No "Expect: 100-continue" wait on larger bodies: our servers answer at once.
+        t.Headers = curl_slist_append(t.Headers, "Expect:");
+        for (const auto& h : headers)
+            t.Headers = curl_slist_append(t.Headers, (h.Name + ": " + h.Value).c_str());
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.Headers);
+    }
     if (curl_multi_add_handle(s.Multi, e) != CURLM_OK) {
         s.Detach(t);
         return fail("cannot start a web request");

@@ -97,6 +97,11 @@ public:
     [[nodiscard]] WebRequest Get(const std::string& url, WebLimits limits = {});
     // Fields are URL-encoded and sent in the given order.
     [[nodiscard]] WebRequest Post(const std::string& url, const std::vector<WebField>& fields, WebLimits limits = {});
+    // A POST of `body` exactly as given, with its content type and extra headers (a signed
+    // JSON batch). A header whose name or value could end the line (CR, LF, NUL) or whose
+    // name holds ':' fails the request instead of going out.
+    [[nodiscard]] WebRequest PostBody(const std::string& url, const std::string& body, const std::string& contentType,
+                                      const std::vector<WebField>& headers = {}, WebLimits limits = {});
 
     // Moves every transfer on without waiting; finished ones get their results.
     void Poll();
@@ -108,7 +113,8 @@ public:
     static std::string EncodeForm(const std::vector<WebField>& fields);
 
 private:
-    WebRequest Start(const std::string& url, const std::string* form, const WebLimits& limits);
+    WebRequest Start(const std::string& url, const std::string* body, const std::vector<WebField>& headers,
+                     const WebLimits& limits);
     std::shared_ptr<WebRequest::Shared> State;
 };
 

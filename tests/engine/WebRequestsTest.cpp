@@ -32,6 +32,7 @@ public:
         Http.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
             ContentType = req.get_header_value("Content-Type");
             Signature = req.get_param_value("Signature");
+            Header = req.get_header_value("X-Signature");
             res.set_content(req.body, "text/plain");
         });
         Http.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
@@ -71,7 +72,7 @@ public:
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(Port) + path; }
 
     std::atomic<int> TargetHits{0}, SlowStarted{0};
-    std::string ContentType, Signature;
+    std::string ContentType, Signature, Header;
 
 private:
     httplib::Server Http;
@@ -160,6 +161,22 @@ TEST_F(WebRequestsTest, GetAndFormPostRoundTrip) {
     EXPECT_EQ(p.Body, "ProjectId=7&Signature=a%20b%26c%3Dd%2F%C3%A9%2B%25&Version=&Platform=UDP");
     EXPECT_EQ(Server.ContentType, "application/x-www-form-urlencoded");
     EXPECT_EQ(Server.Signature, "a b&c=d/é+%");
+}
+
+TEST_F(WebRequestsTest, RawBodyGoesOutExactlyWithItsHeadersAndBrokenHeadersNever) {
+    const std::string body = std::string(R"({"Events":[{"Id":"e-1"}]})") + std::string(1, '\0') + "tail";
+    auto post = Web().PostBody(Server.Url("/echo"), body, "application/json", {{"X-Signature", "ab12"}});
+    const auto& p = Await(post);
+    ASSERT_TRUE(p) << p.Error;
+    EXPECT_EQ(p.Body, body);
+    EXPECT_EQ(Server.ContentType, "application/json");
+    EXPECT_EQ(Server.Header, "ab12");
+
+    for (const WebField& bad : std::vector<WebField>{{"X-Signature", "ab\r\nX-Admin: 1"}, {"X-A:B", "1"}, {"", "1"}}) {
+        auto refused = Web().PostBody(Server.Url("/echo"), "{}", "application/json", {bad});
+        EXPECT_EQ(refused.Result().Status, WebStatus::Failed) << bad.Name;
+        EXPECT_NE(refused.Result().Error.find("one line"), std::string::npos) << refused.Result().Error;
+    }
 }
 
 TEST_F(WebRequestsTest, AnswersThatAreNotSuccessKeepStatusAndBody) {
