@@ -6,7 +6,8 @@
 //   {"Events":[{"Id":"…","Time":1766000000,"Install":"…","Type":"progression",
 //               "Status":"start","Levels":["7"]},
 //              {"Id":"…","Time":…,"Install":"…","Type":"design","Event":"TamselAds:Clicked:Google:ICON:Name"}]}
-// and is answered {"Stored":n,"Duplicates":m} once it is on disk; an event id already stored
+// ("Install" is left out of the events of a player who refused consent) and is answered
+// {"Stored":n,"Duplicates":m} once it is on disk; an event id already stored
 // is not counted again, so a batch resent after a lost answer does no harm. A connect is a
 // form: InstallId, Event (install, open or resume), Platform, Version and, optionally, Time
 // (the device's clock in seconds since 1970; the server's clock otherwise).
@@ -85,7 +86,8 @@ Answer PostEvents(Store& store, const std::multimap<std::string, std::string>& h
             return true;
         };
         if (!str("Id", e.Id) || !PlainId(e.Id, 64)) return Bad(400, where + "\"Id\" is 1 to 64 of A-Z a-z 0-9 - _ .");
-        if (!str("Install", e.InstallId) || !PlainId(e.InstallId, 64))
+        // A player who refused consent is not told apart: such events carry no install id.
+        if (j.contains("Install") && (!str("Install", e.InstallId) || !PlainId(e.InstallId, 64)))
             return Bad(400, where + "\"Install\" is 1 to 64 of A-Z a-z 0-9 - _ .");
         auto t = j.find("Time");
         if (t == j.end() || !t->is_number_integer() || t->get<std::int64_t>() < 0 ||

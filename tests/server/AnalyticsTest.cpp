@@ -72,6 +72,11 @@ TEST(AnalyticsTest, SignedBatchesAreStoredOnceAndEverythingElseRefused) {
     };
     const std::vector<Case> cases = {
         {"design event", Signed(design), design, 200, R"({"Stored":1,"Duplicates":0})"},
+        {"event without an install id (consent refused)",
+         Signed(R"({"Events":[{"Id":"n1","Time":1,"Type":"design","Event":"x"}]})"),
+         R"({"Events":[{"Id":"n1","Time":1,"Type":"design","Event":"x"}]})", 200, R"({"Stored":1,"Duplicates":0})"},
+        {"install id that is not plain", Signed(R"({"Events":[{"Id":"n2","Time":1,"Install":"a b","Type":"design","Event":"x"}]})"),
+         R"({"Events":[{"Id":"n2","Time":1,"Install":"a b","Type":"design","Event":"x"}]})", 400, "event 0: \"Install\""},
         {"signed with another project's secret", Signed(body, "1022", kSecret1021), body, 200, "Sorry: invalid signature"},
         {"signature of another body", {{"X-Project-Id", "1021"}, {"X-Signature", SignBody(kSecret1021, body + " ")}},
          body, 200, "Sorry: invalid signature"},
@@ -98,7 +103,7 @@ TEST(AnalyticsTest, SignedBatchesAreStoredOnceAndEverythingElseRefused) {
         EXPECT_EQ(r->status, c.Status) << c.Name << ": " << r->body;
         EXPECT_EQ(r->body.rfind(c.Answer, 0), 0u) << c.Name << ": " << r->body;
     }
-    EXPECT_EQ(CountEvents(studio.Db), 11) << "refused batches store nothing";
+    EXPECT_EQ(CountEvents(studio.Db), 12) << "refused batches store nothing";
 }
 
 TEST(AnalyticsTest, AttributionConnectsAreSignedForms) {
