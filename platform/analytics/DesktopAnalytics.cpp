@@ -1,0 +1,341 @@
+#include "platform/analytics/DesktopAnalytics.h"
+
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/storage/Preferences.h"
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kCollectorMaxEvents = 500;
+
+std::string Hex(const unsigned char* bytes, std::size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out(2 * n, '0');
+    for (std::size_t i = 0; i < n; ++i) {
+        out[2 * i] = digits[bytes[i] >> 4];
+        out[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+// The collector's rule for ids: 1 to 64 of A-Z a-z 0-9 - _ .
+bool PlainId(const std::string& s) {
+    if (s.empty() || s.size() > 64) return false;
+    return std::all_of(s.begin(), s.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.'; });
+}
+
+// The collector's rule for texts: no control characters, within a length.
+bool PlainText(const std::string& s, std::size_t max) {
+    return !s.empty() && s.size() <= max &&
+           std::none_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+
+std::string Dump(const nlohmann::ordered_json& j) {
+    // Text from outside (a promoted game's name) may hold broken UTF-8: replaced, never thrown.
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void Warn(const std::string& text) {
+    engine::Log::Warning("Analytics: " + text);
+}
+
+} // namespace
+
+DesktopAnalytics::DesktopAnalytics(std::string dataDirectory) : Directory(std::move(dataDirectory)) {}
+
+DesktopAnalytics::~DesktopAnalytics() {
+    if (Fd >= 0) ::close(Fd);
+}
+
+std::string DesktopAnalytics::Sign(const std::string& key, const std::string& body) {
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(body.data()), body.size(), mac, &len);
+    return Hex(mac, len);
+}
+
+std::string DesktopAnalytics::NewId() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        // The system's random source failed: fall back on the clock and the process, which
+        // still tells this event apart from every other one of this device.
+        const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+        static unsigned counter = 0;
+        std::uint64_t a = static_cast<std::uint64_t>(now),
+                      b = (static_cast<std::uint64_t>(::getpid()) << 32) | ++counter;
+        std::memcpy(bytes, &a, 8);
+        std::memcpy(bytes + 8, &b, 8);
+    }
+    return Hex(bytes, sizeof bytes);
+}
+
+void DesktopAnalytics::Open() {
+    if (Opened) return;
+    Opened = true;
+    if (Directory.empty()) Directory = engine::Application::PersistentDataPath();
+    Path = engine::FileSystem::Join(Directory, FileName);
+    auto read = engine::FileSystem::ReadRegularFile(Path, MaxFileBytes);
+    if (read.Status == engine::ReadStatus::Unreadable) {
+        // Not ours to replace: what is there stays as it is, and this run keeps its events
+        // in memory.
+        engine::Log::Error("Analytics: cannot read " + Path + " (" + read.Error +
+                           "); this run's events are not kept");
+        return;
+    }
+    std::size_t dropped = 0;
+    if (read) {
+        std::size_t start = 0;
+        while (start < read.Text.size()) {
+            const auto end = read.Text.find('\n', start);
+            if (end == std::string::npos) { // torn by a crash in the middle of a write
+                ++dropped;
+                break;
+            }
+            const std::string line = read.Text.substr(start, end - start);
+            start = end + 1;
+            if (line.empty()) continue;
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            auto id = j.is_object() ? j.find("Id") : j.end();
+            if (j.is_discarded() || !j.is_object() || id == j.end() || !id->is_string() ||
+                !PlainId(id->get<std::string>())) {
+                ++dropped;
+                continue;
+            }
+            Pending.push_back({id->get<std::string>(), line});
+        }
+    }
+    if (dropped > 0) {
+        Warn("dropped " + std::to_string(dropped) + " unreadable line(s) of " + Path);
+        if (!Rewrite()) return;
+    }
+    Fd = ::open(Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (Fd < 0) engine::Log::Error("Analytics: cannot write " + Path + ": " + std::strerror(errno));
+    if (!Pending.empty()) NextSend = Clock::now();
+}
+
+bool DesktopAnalytics::Append(const std::string& line) {
+    if (Fd < 0) return false;
+    struct stat st {};
+    const bool sized = ::fstat(Fd, &st) == 0;
+    const std::string bytes = line + '\n';
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(Fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A full disk: take the half line back so the file stays whole.
+            if (sized && done > 0 && ::ftruncate(Fd, st.st_size) != 0) {
+            }
+            engine::Log::Error("Analytics: cannot write " + Path + ": " + std::strerror(errno));
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool DesktopAnalytics::Rewrite() {
+    std::string text;
+    for (const auto& e : Pending) {
+        text += e.Line;
+        text += '\n';
+    }
+    if (auto r = engine::FileSystem::WriteAtomic(Path, text); !r) {
+        engine::Log::Error("Analytics: cannot rewrite " + Path + ": " + r.Error);
+        return false;
+    }
+    // The appends go on in the new file.
+    if (Fd >= 0) {
+        ::close(Fd);
+        Fd = ::open(Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (Fd < 0) engine::Log::Error("Analytics: cannot write " + Path + ": " + std::strerror(errno));
+    }
+    return true;
+}
+
+void DesktopAnalytics::Initialize(const AnalyticsSetup& setup) {
+    Open();
+    Setup = setup;
+    Configured = true;
+    auto& prefs = engine::Preferences::Get();
+    if (setup.SendInstallId) {
+        Install = prefs.GetString(InstallIdKey);
+        if (!PlainId(Install)) {
+            Install = NewId();
+            prefs.SetString(InstallIdKey, Install);
+        }
+    } else {
+        Install.clear();
+        if (prefs.HasKey(InstallIdKey)) prefs.DeleteKey(InstallIdKey);
+    }
+    if (!setup.Settings.CanSign())
+        Warn("no project id or secret key in the set-up; events stay on this device");
+    else if (setup.ServerAddress.empty())
+        Warn("offline; events stay on this device until a launch with a server");
+    if (!Pending.empty() && Failures == 0) NextSend = Clock::now();
+}
+
+void DesktopAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& level1) {
+    ProgressionEvent(status, level1, std::string());
+}
+
+void DesktopAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& level1,
+                                        const std::string& level2) {
+    if (!PlainText(level1, 64) || (!level2.empty() && !PlainText(level2, 64))) {
+        Warn("progression event dropped: a level is a text of 1 to 64 characters without control characters");
+        return;
+    }
+    const std::string id = NewId();
+    nlohmann::ordered_json j;
+    j["Id"] = id;
+    j["Time"] = static_cast<std::int64_t>(std::time(nullptr));
+    if (!Install.empty()) j["Install"] = Install;
+    j["Type"] = "progression";
+    j["Status"] = std::string(ToString(status));
+    j["Levels"] = level2.empty() ? nlohmann::ordered_json::array({level1})
+                                 : nlohmann::ordered_json::array({level1, level2});
+    Add(id, Dump(j));
+}
+
+void DesktopAnalytics::DesignEvent(const std::string& eventId) {
+    if (!PlainText(eventId, 200)) {
+        Warn("design event dropped: its id is a text of 1 to 200 characters without control characters");
+        return;
+    }
+    const std::string id = NewId();
+    nlohmann::ordered_json j;
+    j["Id"] = id;
+    j["Time"] = static_cast<std::int64_t>(std::time(nullptr));
+    if (!Install.empty()) j["Install"] = Install;
+    j["Type"] = "design";
+    j["Event"] = eventId;
+    Add(id, Dump(j));
+}
+
+void DesktopAnalytics::Add(std::string id, std::string line) {
+    Open();
+    const auto limit = static_cast<std::size_t>(std::max(1, Setup.Settings.MaxStoredEvents));
+    if (Pending.size() >= limit) {
+        if (!FullWarned)
+            Warn(std::to_string(limit) + " events wait to be sent; later ones are dropped until they are");
+        FullWarned = true;
+        return;
+    }
+    (void)Append(line);
+    const bool firstWaiting = Pending.size() == InFlight;
+    Pending.push_back({std::move(id), std::move(line)});
+    if (firstWaiting && Failures == 0)
+        NextSend = Clock::now() + std::chrono::milliseconds(static_cast<long>(
+                                      std::max(0.f, Setup.Settings.SendDelaySeconds) * 1000));
+    const auto batch = static_cast<std::size_t>(std::max(1, Setup.Settings.BatchSize));
+    if (Pending.size() - InFlight >= batch && Failures == 0) NextSend = Clock::now();
+}
+
+void DesktopAnalytics::SendNow() {
+    NextSend = Clock::now();
+    Update();
+}
+
+void DesktopAnalytics::Update() {
+    if (InFlight > 0) {
+        if (Request.Done()) FinishBatch();
+        return;
+    }
+    if (Pending.empty() || !Configured || !Setup.Settings.CanSign() || Setup.ServerAddress.empty()) return;
+    if (Clock::now() < NextSend) return;
+    StartBatch();
+}
+
+void DesktopAnalytics::StartBatch() {
+    std::size_t most = std::min<std::size_t>(kCollectorMaxEvents,
+                                             static_cast<std::size_t>(std::max(1, Setup.Settings.BatchSize)));
+    if (BatchLimit > 0) most = std::min(most, BatchLimit);
+    std::string body = "{\"Events\":[";
+    std::size_t n = 0;
+    for (; n < Pending.size() && n < most; ++n) {
+        const auto& line = Pending[n].Line;
+        if (n > 0 && body.size() + line.size() + 3 > MaxBatchBytes) break;
+        if (n > 0) body += ',';
+        body += line;
+    }
+    body += "]}";
+    InFlight = n;
+    engine::WebLimits limits;
+    limits.MaxBodyBytes = 64 * 1024;
+    Request =
+        engine::WebRequests::Current().PostBody(Setup.ServerAddress + EventsPath, body, "application/json",
+                                                {{"X-Project-Id", std::to_string(Setup.Settings.ProjectId)},
+                                                 {"X-Signature", Sign(Setup.Settings.SecretKey, body)}},
+                                                limits);
+}
+
+void DesktopAnalytics::FinishBatch() {
+    const engine::WebResult r = Request.Result();
+    const std::size_t sent = InFlight;
+    Request = {};
+    InFlight = 0;
+    if (r.Status == engine::WebStatus::Ok) {
+        auto j = nlohmann::json::parse(r.Body, nullptr, false);
+        const bool counted =
+            j.is_object() && j.contains("Stored") && j["Stored"].is_number_integer() &&
+            j.contains("Duplicates") && j["Duplicates"].is_number_integer() &&
+            j["Stored"].get<long long>() >= 0 && j["Duplicates"].get<long long>() >= 0 &&
+            static_cast<std::size_t>(j["Stored"].get<long long>() + j["Duplicates"].get<long long>()) == sent;
+        if (!counted) {
+            Failed("the collector answered " + engine::Log::Quote(r.Body, 200));
+            return;
+        }
+        Pending.erase(Pending.begin(), Pending.begin() + static_cast<std::ptrdiff_t>(sent));
+        (void)Rewrite(); // when it fails, the events go again and the collector counts them once
+        ++Acknowledged;
+        Failures = 0;
+        NextSend = Clock::now();
+        return;
+    }
+    if (r.Status == engine::WebStatus::HttpError && (r.Code == 400 || r.Code == 413)) {
+        // The collector will never take this batch as it is: halve it until the event it
+        // refuses stands alone, and let that one go.
+        if (sent > 1) {
+            BatchLimit = sent / 2;
+            NextSend = Clock::now();
+            return;
+        }
+        Warn("the collector refuses event " + Pending.front().Id + " (" + engine::Log::Quote(r.Body, 200) +
+             "); it is dropped");
+        Pending.pop_front();
+        (void)Rewrite();
+        BatchLimit = 0;
+        NextSend = Clock::now();
+        return;
+    }
+    Failed(r.Status == engine::WebStatus::HttpError ? r.Error + " " + engine::Log::Quote(r.Body, 200)
+                                                    : r.Error);
+}
+
+void DesktopAnalytics::Failed(const std::string& why) {
+    ++Failures;
+    ++FailedBatches;
+    const int seconds = std::min(60, 1 << std::min(Failures, 6));
+    NextSend = Clock::now() + std::chrono::seconds(seconds);
+    Warn("a batch was not taken (" + why + "); its events are kept and tried again in " +
+         std::to_string(seconds) + " s");
+}
+
+} // namespace platform
