@@ -20,6 +20,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/scenes/BootScene.h"
+#include "platform/analytics/Analytics.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -72,10 +73,11 @@ void ShutDownGame() {
     GameManager::DestroyInstance();
     SaveData::Instance.reset();
     LMCSettings::SetInstance(nullptr);
+    platform::Analytics::Install(nullptr); // the run's file and requests end with it
 }
 
 int RunGame(int argc, const char* const* argv) {
-    std::string firstScene(SplashSceneName), nativeLog, server;
+    std::string firstScene(SplashSceneName), nativeLog, analyticsLog, server;
     AdsOptions ads;
     bool noRender = false;
     AutoplayOptions autoplay;
@@ -88,20 +90,21 @@ int RunGame(int argc, const char* const* argv) {
         app.add_option("--ads", ads.Fill, "The desktop test ads: fill (always), nofill (never) or fail (load errors)")
             ->check(CLI::IsMember({"fill", "nofill", "fail"}));
         app.add_option("--ads-log", ads.LogFile, "Record every ad-mediation call and event to FILE, one JSON line each");
+        app.add_option("--analytics-log", analyticsLog, "Record every analytics call (set-up, level, scene and house-ad events) to FILE");
         AddAutoplayOptions(app, autoplay);
     });
     if (parsed.Exit) return *parsed.Exit;
     if (noRender) parsed.Config.Headless = true;
     const bool botDraws = !noRender && std::any_of(parsed.Config.Script.begin(), parsed.Config.Script.end(),
                                                    [](const engine::ScriptCommand& c) { return c.Verb == "shot"; });
-    if (auto code = RunAutoplayModes(parsed, autoplay, [botDraws, nativeLog, server, ads](engine::Engine& eng) {
+    if (auto code = RunAutoplayModes(parsed, autoplay, [botDraws, nativeLog, server, ads, analyticsLog](engine::Engine& eng) {
             // Headless bot runs draw nothing (they are about the duel's numbers) unless a script
             // takes screenshots; a bot watched in a window is drawn.
             if (!AddFrontEndSystems(eng, eng.IsHeadless() && !botDraws)) return;
             engine::AddSimulationSystems(eng);
             SetUpGame(eng);
             StudioServer::Configure(server);
-            SetUpRoad(eng, nativeLog, ads);
+            SetUpRoad(eng, nativeLog, ads, analyticsLog);
         })) {
         ShutDownGame();
         return *code;
@@ -114,7 +117,7 @@ int RunGame(int argc, const char* const* argv) {
         engine::AddSimulationSystems(eng);
         SetUpGame(eng);
         StudioServer::Configure(server);
-        SetUpRoad(eng, nativeLog, ads);
+        SetUpRoad(eng, nativeLog, ads, analyticsLog);
         // Sent straight to the loading screen, it loads the gameplay scene.
         if (firstScene == "LoadingScreen")
             Halcyra::Loomcraft::GameManager::Instance().NextSceneToLoad = Halcyra::Loomcraft::Scenes::GamePlay;

@@ -8,6 +8,9 @@
 #include "platform/mediation/AdMediationFrame.h"
 #include "platform/mediation/DesktopAdNetwork.h"
 #include "platform/mediation/RecordingAdMediation.h"
+#include "platform/analytics/AnalyticsFrame.h"
+#include "platform/analytics/DesktopAnalytics.h"
+#include "platform/analytics/RecordingAnalytics.h"
 #include "platform/native/DesktopNativeServices.h"
 #include "platform/native/NativeServicesFrame.h"
 #include "platform/native/RecordingNativeServices.h"
@@ -16,7 +19,8 @@
 
 namespace slapduel {
 
-void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile, const AdsOptions& ads) {
+void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile, const AdsOptions& ads,
+               const std::string& analyticsLogFile) {
     eng.Services.Scenes.Register(SplashSceneName, BuildSplashScene);
     eng.Services.Scenes.Register(LoadingSceneName, BuildLoadingScene);
     RegisterScenePreparation(eng.Services.Scenes, "GamePlay");
@@ -37,6 +41,11 @@ void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile, const AdsO
             network = std::make_unique<platform::RecordingAdMediation>(std::move(network), ads.LogFile);
         eng.AddSystem<platform::AdMediationFrame>(std::move(network));
     }
+
+    auto analytics = std::make_unique<platform::DesktopAnalytics>();
+    if (analyticsLogFile.empty()) platform::Analytics::Install(std::move(analytics));
+    else platform::Analytics::Install(std::make_unique<platform::RecordingAnalytics>(std::move(analytics), analyticsLogFile));
+    if (!eng.FindSystem<platform::AnalyticsFrame>()) eng.AddSystem<platform::AnalyticsFrame>();
 }
 
 } // namespace slapduel

@@ -18,8 +18,10 @@ struct AdsOptions {
 // Everything the game's road needs from the program, called once after the engine is made:
 // registers the splash and loading scenes (and the gameplay scene's preparation), installs
 // the desktop native services (wrapped in a recorder that writes every call to
-// `nativeLogFile` when one is given) and the desktop ad network (likewise with the ads' log)
-// and plugs them into the frame loop.
-void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile = {}, const AdsOptions& ads = {});
+// `nativeLogFile` when one is given), the desktop ad network (likewise with the ads' log)
+// and the desktop analytics SDK (likewise recorded to `analyticsLogFile`), and plugs them
+// into the frame loop.
+void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile = {}, const AdsOptions& ads = {},
+               const std::string& analyticsLogFile = {});
 
 } // namespace slapduel
