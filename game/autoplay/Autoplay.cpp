@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/Balance.h"
+#include "game/autoplay/BalanceCurve.h"
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
 
@@ -164,10 +165,37 @@ void AddAutoplayOptions(CLI::App& app, AutoplayOptions& options) {
         ->check(CLI::PositiveNumber);
     app.add_option("--levels", options.Levels, "Levels the autoplay bot completes before it stops")
         ->check(CLI::PositiveNumber);
+    app.add_option("--curve", options.Curve,
+                   "With --balance N: the difficulty curve over LEVELS levels, N players per skill")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--shopping", options.Shopping, "What curve players buy between duels: none, greedy or all")
+        ->check(CLI::IsMember({"none", "greedy", "all"}));
+    app.add_option("--jobs", options.Jobs, "Curve players played at once, in processes (default: one per core)")
+        ->check(CLI::Range(1, MaxJobs));
+    app.add_option("--json", options.JsonFile, "Write the whole curve to FILE as JSON");
 }
 
 std::optional<int> RunAutoplayModes(const engine::CommandLineResult& parsed, const AutoplayOptions& options,
                                     const std::function<void(engine::Engine&)>& setUp) {
+    const bool curveFlags = !options.Shopping.empty() || options.Jobs != 0 || !options.JsonFile.empty();
+    if (options.Curve > 0 || curveFlags) {
+        if (options.Curve <= 0 || options.Balance <= 0 || options.Autoplay) {
+            std::cerr << "slapduel: --curve goes with --balance N, and --shopping, --jobs and --json with --curve\n"
+                      << "usage: slapduel --headless --balance N --curve LEVELS [--shopping none|greedy|all] [--jobs J] "
+                         "[--json FILE]\n";
+            return 2;
+        }
+        CurveOptions curve;
+        curve.Players = options.Balance;
+        curve.Levels = options.Curve;
+        curve.Shopping = ParseShoppingPolicy(options.Shopping.empty() ? "greedy" : options.Shopping).value();
+        curve.Jobs = options.Jobs;
+        curve.JsonFile = options.JsonFile;
+        if (!options.Skill.empty()) curve.Skills = {*ParseBotSkill(options.Skill)};
+        engine::EngineConfig config = parsed.Config;
+        config.Headless = true; // the curve is numbers only
+        return RunCurve(config, curve, setUp, {});
+    }
     if (!options.Autoplay && options.Balance <= 0) return std::nullopt;
     // A bot's levels may be watched in a window; balance runs are numbers only.
     if (options.Balance > 0 && !parsed.Config.Headless) {

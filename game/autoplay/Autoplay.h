@@ -8,6 +8,8 @@
 //   slapduel --headless --balance N [--skill ...]
 //     N duels per skill (or of the one skill given) from the current save, which is read
 //     but never written; prints win rate, slaps per duel and duel length. Nothing is drawn.
+//   slapduel --balance N --curve LEVELS [--shopping none|greedy|all] [--jobs J] [--json FILE]
+//     the difficulty curve over LEVELS levels with N players per skill (BalanceCurve.h).
 // Both follow --seed, so a run can be repeated exactly.
 #include <functional>
 #include <optional>
@@ -28,6 +30,10 @@ struct AutoplayOptions {
     std::string Skill; // empty: human for autoplay, every skill for balance
     int Balance = 0;
     int Levels = 1;
+    int Curve = 0; // levels of the difficulty curve; 0: no curve
+    std::string Shopping;
+    int Jobs = 0;
+    std::string JsonFile;
 };
 
 void AddAutoplayOptions(CLI::App& app, AutoplayOptions& options);
