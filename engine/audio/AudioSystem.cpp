@@ -11,7 +11,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <array>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <chrono>
 #include <cmath>
 #include <set>
@@ -30,6 +34,12 @@ public:
     virtual void Stop(int voice) = 0;
     virtual bool IsPlaying(int voice) const = 0; // sounding or paused
     virtual void SetVolume(int voice, float volume) = 0;
+    // A voice fed by QueueSamples (see AudioSystem::OpenStream); the null backend keeps no sound.
+    virtual int OpenStream(float volume) {
+        (void)volume;
+        return ++NextStream;
+    }
+    virtual void QueueSamples(int /*voice*/, const std::int16_t* /*samples*/, std::size_t /*count*/) {}
 
     double Length(const std::string& file) {
         if (auto it = Lengths.find(file); it != Lengths.end()) return it->second;
@@ -40,6 +50,7 @@ public:
 
 private:
     std::unordered_map<std::string, double> Lengths;
+    int NextStream = 1 << 24; // apart from clip voices
 };
 
 namespace {
@@ -116,6 +127,7 @@ public:
     ~SdlAudioBackend() override {
         if (!Opened) return;
         Mix_HaltChannel(-1);
+        if (Silence) Mix_FreeChunk(Silence);
         for (auto& [file, chunk] : Chunks)
             if (chunk) Mix_FreeChunk(chunk);
         Mix_CloseAudio();
@@ -140,12 +152,41 @@ public:
     void Stop(int voice) override {
         if (int ch = ChannelOf(voice); ch >= 0) {
             Owners[ch] = 0;
+            // Halting removes the channel's effects with the device locked: no feed runs after it.
             Mix_HaltChannel(ch);
         }
+        Feeds.erase(voice);
     }
     bool IsPlaying(int voice) const override {
         const int ch = ChannelOf(voice);
         return ch >= 0 && Mix_Playing(ch);
+    }
+    // A stream plays a looping silent chunk on a channel of its own, and an effect on that
+    // channel writes the queued samples over the silence, so the channel's volume and the
+    // device's mixing apply to it like to any clip.
+    int OpenStream(float volume) override {
+        if (!Silence) Silence = Mix_QuickLoad_RAW(SilentBytes.data(), Uint32(SilentBytes.size()));
+        if (!Silence) return -1;
+        const int ch = Mix_PlayChannel(-1, Silence, -1);
+        if (ch < 0 || ch >= ChannelCount) return -1;
+        auto feed = std::make_unique<StreamFeed>();
+        if (!Mix_RegisterEffect(ch, &StreamFeed::Fill, nullptr, feed.get())) {
+            Mix_HaltChannel(ch);
+            return -1;
+        }
+        Mix_Volume(ch, ToMix(volume));
+        Owners[ch] = ++NextVoice;
+        Feeds[NextVoice] = std::move(feed);
+        return NextVoice;
+    }
+    void QueueSamples(int voice, const std::int16_t* samples, std::size_t count) override {
+        auto it = Feeds.find(voice);
+        if (it == Feeds.end()) return;
+        std::lock_guard guard(it->second->Lock);
+        auto& q = it->second->Pending;
+        // At most two seconds wait: a stream nobody hears does not grow.
+        if (q.size() + count > std::size_t(2 * 44100 * 2)) return;
+        q.insert(q.end(), samples, samples + count);
     }
     void SetVolume(int voice, float volume) override {
         if (int ch = ChannelOf(voice); ch >= 0) Mix_Volume(ch, ToMix(volume));
@@ -165,7 +206,25 @@ private:
         if (!chunk) Log::Error("sound clip " + file + ": " + Mix_GetError());
         return Chunks[file] = chunk;
     }
+    struct StreamFeed {
+        std::mutex Lock;
+        std::deque<std::int16_t> Pending;
+        // On the device's thread: the channel's silent chunk in, queued samples out.
+        static void Fill(int, void* stream, int bytes, void* self) {
+            auto* feed = static_cast<StreamFeed*>(self);
+            auto* out = static_cast<std::int16_t*>(stream);
+            const std::size_t want = std::size_t(bytes) / sizeof(std::int16_t);
+            std::lock_guard guard(feed->Lock);
+            const std::size_t n = std::min(want, feed->Pending.size());
+            std::copy_n(feed->Pending.begin(), n, out);
+            feed->Pending.erase(feed->Pending.begin(), feed->Pending.begin() + std::ptrdiff_t(n));
+            std::fill(out + n, out + want, std::int16_t(0));
+        }
+    };
     bool Opened = false;
+    std::array<std::uint8_t, 4096> SilentBytes{};
+    Mix_Chunk* Silence = nullptr;
+    std::unordered_map<int, std::unique_ptr<StreamFeed>> Feeds;
     std::array<int, ChannelCount> Owners{};
     std::unordered_map<std::string, Mix_Chunk*> Chunks;
     int NextVoice = 0;
@@ -266,7 +325,41 @@ void AudioSystem::ApplyVolume(const AudioSource& source) {
     Tell(VoiceEvent::Kind::Volume, source.Channel, volume);
 }
 
+int AudioSystem::OpenStream(AudioGroup group, float volume) {
+    Stream stream{0, group, volume};
+    const AudioMixer& mixer = AudioMixer::Get();
+    const float effective = Clamp01(volume) * Clamp01(mixer.GroupVolume(group)) * mixer.Headroom();
+    stream.Voice = Backend->OpenStream(effective);
+    if (stream.Voice <= 0) return 0;
+    if (Listener) Listener({VoiceEvent::Kind::Start, Now(), stream.Voice, "(stream)", true, effective});
+    Streams.push_back(stream);
+    return stream.Voice;
+}
+
+void AudioSystem::QueueStream(int stream, const std::int16_t* samples, std::size_t count) {
+    if (stream <= 0 || count == 0) return;
+    Streamed += (long long)count;
+    Backend->QueueSamples(stream, samples, count);
+}
+
+void AudioSystem::SetStreamPaused(int stream, bool paused) {
+    if (stream <= 0) return;
+    if (paused) Backend->Pause(stream);
+    else Backend->Resume(stream);
+    Tell(paused ? VoiceEvent::Kind::Pause : VoiceEvent::Kind::Resume, stream);
+}
+
+void AudioSystem::CloseStream(int stream) {
+    if (stream <= 0) return;
+    Backend->Stop(stream);
+    Tell(VoiceEvent::Kind::Stop, stream);
+    std::erase_if(Streams, [&](const Stream& s) { return s.Voice == stream; });
+}
+
 void AudioSystem::EndFrame() {
+    const AudioMixer& mixer = AudioMixer::Get();
+    for (const Stream& s : Streams)
+        Backend->SetVolume(s.Voice, Clamp01(s.Volume) * Clamp01(mixer.GroupVolume(s.Group)) * mixer.Headroom());
     for (auto it = Playing.begin(); it != Playing.end();) {
         AudioSource* s = it->Get();
         if (!s || s->Channel <= 0) {

@@ -4,6 +4,8 @@
 #include "engine/app/Engine.h"
 #include "engine/audio/AudioSource.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +36,16 @@ public:
     void Stop(AudioSource& source);
     bool IsPlaying(const AudioSource& source) const;
     void PlayOneShot(AudioSource& source, const std::string& clip, float volume);
+    // Stream voices: sound made at run time (a video's track), pushed as interleaved 16-bit
+    // stereo at 44100 Hz and mixed on a group like a clip. Without a device the samples are
+    // counted and dropped.
+    int OpenStream(AudioGroup group, float volume); // the stream's voice id
+    void QueueStream(int stream, const std::int16_t* samples, std::size_t count);
+    void SetStreamPaused(int stream, bool paused);
+    void CloseStream(int stream);
+    // Samples queued on every stream so far (tests).
+    long long StreamedSamples() const { return Streamed; }
+
     // Length of a clip in seconds (0 when it cannot be read).
     double ClipLength(const std::string& clip);
     bool HasDevice() const;
@@ -60,6 +72,13 @@ private:
     std::function<void(const VoiceEvent&)> Listener;
     std::unique_ptr<AudioBackend> Backend;
     std::vector<Handle<AudioSource>> Playing; // sources with a voice, for volumes and clip ends
+    struct Stream {
+        int Voice = 0;
+        AudioGroup Group = AudioGroup::SFX;
+        float Volume = 1.f;
+    };
+    std::vector<Stream> Streams;
+    long long Streamed = 0;
 };
 
 } // namespace engine
