@@ -9,7 +9,7 @@ cd "$root"
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libbox2d-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libbox2d-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libcli11-dev
   libcpp-httplib-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xdg-utils python3 python3-pil python3-numpy python3-matplotlib

@@ -1,0 +1,167 @@
+#include "engine/video/VideoPlayer.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/MethodRegistry.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/video/VideoPath.h"
+#include "engine/video/VideoWorker.h"
+
+namespace engine {
+
+VideoPlayer::VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() = default;
+
+namespace {
+// A renderer that draws pictures; null in pure-logic runs.
+RenderSystem* DrawingRenderer() {
+    RenderSystem* r = RenderSystem::Get();
+    return r && r->Mode() != RenderMode::None ? r : nullptr;
+}
+} // namespace
+
+VideoResult VideoPlayer::Fail(std::string why) {
+    Stop();
+    Error = std::move(why);
+    Log::Warning("video " + Log::Quote(Url) + ": " + Error);
+    ErrorReceived.Raise(*this, Error);
+    return {false, Error};
+}
+
+VideoResult VideoPlayer::Open(const std::string& path) {
+    Stop();
+    Url = path;
+    Error.clear();
+    Props = {};
+    const VideoPathResult checked = VideoPath::Check(path, RootFolder);
+    if (!checked) return Fail(checked.Error);
+    auto decoder = std::make_unique<VideoDecoder>();
+    std::string why;
+    if (!decoder->Open(checked.Resolved, PlayAudio, why)) return Fail(why);
+    decoder->SetOutput(DrawingRenderer() != nullptr);
+    Props = decoder->Info();
+    Worker = std::make_unique<VideoWorker>(std::move(decoder), IsLooping);
+    Clock = 0;
+    ClockRunning = false;
+    return {};
+}
+
+VideoResult VideoPlayer::Play() {
+    if (!Worker) {
+        if (auto opened = Open(Url); !opened) return opened;
+    }
+    if (!Playing && AudioStream)
+        if (AudioSystem* audio = AudioSystem::Get()) audio->SetStreamPaused(AudioStream, false);
+    Playing = true;
+    return {};
+}
+
+void VideoPlayer::Pause() {
+    if (Playing && AudioStream)
+        if (AudioSystem* audio = AudioSystem::Get()) audio->SetStreamPaused(AudioStream, true);
+    Playing = false;
+}
+
+void VideoPlayer::Stop() {
+    Playing = false;
+    ClockRunning = false;
+    Clock = 0;
+    StopAudio();
+    if (Worker) {
+        // The last picture stays on its texture; its pixels go with the worker.
+        Worker.reset();
+    }
+}
+
+long long VideoPlayer::Frame() const {
+    const DecodedPicture* p = Picture();
+    return p ? p->Index : -1;
+}
+
+const DecodedPicture* VideoPlayer::Picture() const {
+    return Worker ? Worker->Picture() : nullptr;
+}
+
+void VideoPlayer::Awake() {
+    if (PlayOnAwake && !Url.empty()) (void)Play();
+}
+
+void VideoPlayer::LateUpdate() {
+    if (!Worker || !Playing) return;
+    Worker->SetLoop(IsLooping);
+    if (ClockRunning) Clock += double(Time::DeltaTime());
+    const auto due = Worker->Advance(Clock, Time::State().FixedStep);
+    if (due.NewPicture) {
+        Show(*Worker->Picture());
+        ClockRunning = true;
+    }
+    PumpAudio();
+    if (due.Failed) {
+        (void)Fail(due.Error);
+        return;
+    }
+    // End handlers may stop, destroy or reopen this player: nothing of it is read after them.
+    if (due.Finished) {
+        Playing = false;
+        StopAudio();
+        // The worker has exited; the last picture stays up. A Play from here starts over.
+        Worker.reset();
+    }
+    for (int i = 0; i < due.Ends; ++i)
+        LoopPointReached.Raise(*this);
+}
+
+void VideoPlayer::Show(const DecodedPicture& picture) {
+    RawImage* target = TargetImage.Get();
+    if (!target) target = Owner().GetComponent<RawImage>();
+    RenderSystem* renderer = DrawingRenderer();
+    if (!renderer || picture.Rgba.empty()) return;
+    if (TextureId && (TextureW != picture.Width || TextureH != picture.Height)) ReleaseTexture();
+    if (!TextureId) {
+        TextureId = renderer->CreatePixelTexture(picture.Width, picture.Height);
+        TextureW = picture.Width;
+        TextureH = picture.Height;
+        if (!TextureId) return;
+    }
+    (void)renderer->UpdatePixels(TextureId, picture.Rgba.data(), picture.Width * 4);
+    if (target) target->TextureId = TextureId;
+}
+
+void VideoPlayer::ReleaseTexture() {
+    if (!TextureId) return;
+    if (RenderSystem* r = RenderSystem::Get()) r->DestroyTexture(TextureId);
+    RawImage* target = TargetImage.Get();
+    if (!target && gameObject()) target = Owner().GetComponent<RawImage>();
+    if (target && target->TextureId == TextureId) target->TextureId = 0;
+    TextureId = TextureW = TextureH = 0;
+}
+
+void VideoPlayer::PumpAudio() {
+    if (!Worker || !Props.HasAudio) return;
+    AudioSystem* audio = AudioSystem::Get();
+    if (!audio) return;
+    if (!AudioStream) AudioStream = audio->OpenStream(Group, Volume);
+    std::vector<std::int16_t> samples;
+    Worker->TakeAudio(samples);
+    if (AudioStream && !samples.empty()) audio->QueueStream(AudioStream, samples.data(), samples.size());
+}
+
+void VideoPlayer::StopAudio() {
+    if (!AudioStream) return;
+    if (AudioSystem* audio = AudioSystem::Get()) audio->CloseStream(AudioStream);
+    AudioStream = 0;
+}
+
+void VideoPlayer::OnDisable() {
+    Stop();
+}
+
+void VideoPlayer::OnDestroy() {
+    Stop();
+    ReleaseTexture();
+}
+
+} // namespace engine
