@@ -14,6 +14,7 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xdg-utils python3 python3-pil python3-numpy python3-matplotlib
   ffmpeg chromium openssl
+  postgresql libpq-dev
 )
 
 missing=()

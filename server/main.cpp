@@ -4,7 +4,7 @@
 #include "server/content/Names.h"
 #include "server/demo/Demo.h"
 #include "server/http/HttpServer.h"
-#include "server/store/sqlite/SqliteStore.h"
+#include "server/store/OpenStore.h"
 
 #include <CLI/CLI.hpp>
 
@@ -35,6 +35,9 @@ int ValueIn(NameSet set, const std::string& name) { return *ValueOf(set, name); 
 bool Truth(const std::string& v) { return v == "true" || v == "1" || v == "on" || v == "yes"; }
 const auto kBool = CLI::IsMember({"true", "false", "1", "0", "on", "off", "yes", "no"});
 
+constexpr const char* kDbHelp =
+    "SQLite database file (created when missing), or a PostgreSQL database as postgresql://USER@HOST:PORT/NAME";
+
 int Fail(const std::string& why) {
     std::cerr << "slapduel-server: " << why << "\n";
     return 1;
@@ -51,7 +54,10 @@ int main(int argc, char** argv) {
     ServeOptions serveOpts;
     std::string listen = "127.0.0.1:0", region = "outside";
     auto* serve = app.add_subcommand("serve", "Answer the game's requests");
-    serve->add_option("--db", serveOpts.Db, "SQLite database file (created when missing)")->required();
+    serve->add_option("--db", serveOpts.Db, kDbHelp)->required();
+    serve->add_option("--db-connections", serveOpts.DbConnections,
+                      "Connections to a database server per process (default 16)")
+        ->check(CLI::Range(1, 256));
     serve->add_option("--ads-root", serveOpts.AdsRoot, "Folder holding the house-ad files")->required();
     serve->add_option("--listen", listen, "HOST:PORT; port 0 picks a free one (default 127.0.0.1:0)");
     serve->add_option("--region", region, "What the region lookup answers")->check(CLI::IsMember({"eea", "outside", "error"}));
@@ -66,14 +72,14 @@ int main(int argc, char** argv) {
     // ---- demo ----
     std::string demoDb, demoAds, demoResources = SLAPDUEL_SERVER_RESOURCES;
     auto* demo = app.add_subcommand("demo", "Seed the demo studio (the game's project and three other games)");
-    demo->add_option("--db", demoDb, "SQLite database file")->required();
+    demo->add_option("--db", demoDb, kDbHelp)->required();
     demo->add_option("--ads-root", demoAds, "Folder the house-ad files are copied into")->required();
     demo->add_option("--resources", demoResources, "The game's resources folder")->check(CLI::ExistingDirectory);
 
     // ---- admin ----
     std::string adminDb, adminAds;
     auto* admin = app.add_subcommand("admin", "Manage developers, projects and their content");
-    admin->add_option("--db", adminDb, "SQLite database file")->required();
+    admin->add_option("--db", adminDb, kDbHelp)->required();
     admin->add_option("--ads-root", adminAds, "Folder of the house-ad files (for file add and remove)");
     admin->require_subcommand(1, 1);
     std::function<int(Store&)> action;
@@ -402,14 +408,14 @@ int main(int argc, char** argv) {
             return Serve(serveOpts);
         }
         if (*demo) {
-            SqliteStore store(demoDb);
+            auto store = OpenStore(demoDb, 1);
             std::error_code ec;
             std::filesystem::create_directories(demoAds, ec);
-            auto why = SeedDemo(store, demoAds, demoResources, std::cout);
+            auto why = SeedDemo(*store, demoAds, demoResources, std::cout);
             return why.empty() ? 0 : Fail(why);
         }
-        SqliteStore store(adminDb);
-        return action ? action(store) : 2;
+        auto store = OpenStore(adminDb, 1);
+        return action ? action(*store) : 2;
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

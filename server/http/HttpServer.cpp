@@ -2,11 +2,13 @@
 
 #include "server/dashboard/Dashboard.h"
 #include "server/http/AnswerCache.h"
-#include "server/store/sqlite/SqliteStore.h"
+#include "server/store/OpenStore.h"
 
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -123,9 +125,9 @@ int Serve(const ServeOptions& o) {
         std::cerr << "slapduel-server: the ads root " << o.AdsRoot << " is not a directory\n";
         return 2;
     }
-    std::unique_ptr<SqliteStore> store;
+    std::unique_ptr<Store> store;
     try {
-        store = std::make_unique<SqliteStore>(o.Db);
+        store = OpenStore(o.Db, o.DbConnections);
     } catch (const std::exception& e) {
         std::cerr << "slapduel-server: " << e.what() << "\n";
         return 2;
@@ -170,6 +172,17 @@ int Serve(const ServeOptions& o) {
         std::string what = "unknown";
         try {
             std::rethrow_exception(ep);
+        } catch (const StoreUnavailable& e) {
+            // The database is restarting or out of reach: the client may retry shortly. Said
+            // once a second at most, as every request of an outage fails the same way.
+            static std::atomic<std::int64_t> lastSaid{0};
+            const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count();
+            if (lastSaid.exchange(now) != now) std::cerr << "slapduel-server: " << e.what() << "\n";
+            Write(res, Bad(503, "the database is out of reach; try again shortly"));
+            res.set_header("Retry-After", "1");
+            return;
         } catch (const std::exception& e) {
             what = e.what();
         } catch (...) {

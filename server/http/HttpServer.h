@@ -16,6 +16,7 @@ struct ServeOptions {
     std::string AdminToken; // empty: the dashboard is closed
     int Threads = 64;       // one keep-alive connection holds one thread while it lives
     int CacheMs = 1000;     // how long a project or house-ad answer may be reused (0: never)
+    int DbConnections = 16; // a database server's connections per process
 };
 
 // True for 127.0.0.0/8, ::1 and "localhost": the only hosts served without TLS.

@@ -1,7 +1,8 @@
 #pragma once
 // The server's storage, spoken in records. The routes and the admin tool see only this
-// interface; SQLite serves one box today, and another back end can stand behind it later.
-// Every call may throw StoreError (a failed disk, a broken file); input never reaches SQL text.
+// interface: SQLite serves one box, PostgreSQL several server processes or boxes.
+// Every call may throw StoreError (a failed disk, a broken file) or StoreUnavailable (the
+// database server cannot be reached just now); input never reaches SQL text.
 #include "server/crypto/Digest.h"
 
 #include <cstdint>
@@ -15,6 +16,12 @@ namespace sdserver {
 
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// The database is out of reach for now (restarting, network down): the request may be tried
+// again shortly, and the server answers 503.
+struct StoreUnavailable : StoreError {
+    using StoreError::StoreError;
 };
 
 struct Developer {

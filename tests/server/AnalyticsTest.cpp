@@ -35,6 +35,10 @@ httplib::Headers Signed(const std::string& body, const std::string& project = "1
 }
 
 std::int64_t CountEvents(const std::string& db) {
+    if (db.rfind("postgresql://", 0) == 0) {
+        sdserver::pg::Connection c(db);
+        return c.Run("SELECT count(*) FROM events").Int(0, 0);
+    }
     sqlite3* h = nullptr;
     sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;
@@ -45,10 +49,12 @@ std::int64_t CountEvents(const std::string& db) {
     return n;
 }
 
+class StoredAnalyticsTest : public ::testing::TestWithParam<Backend> {};
+
 } // namespace
 
-TEST(AnalyticsTest, SignedBatchesAreStoredOnceAndEverythingElseRefused) {
-    Studio studio;
+TEST_P(StoredAnalyticsTest, SignedBatchesAreStoredOnceAndEverythingElseRefused) {
+    Studio studio(GetParam());
     ServerProcess server(studio.Db, studio.Ads);
     ASSERT_TRUE(server.Up()) << server.Stderr();
     auto client = server.Client();
@@ -106,8 +112,8 @@ TEST(AnalyticsTest, SignedBatchesAreStoredOnceAndEverythingElseRefused) {
     EXPECT_EQ(CountEvents(studio.Db), 12) << "refused batches store nothing";
 }
 
-TEST(AnalyticsTest, AttributionConnectsAreSignedForms) {
-    Studio studio;
+TEST_P(StoredAnalyticsTest, AttributionConnectsAreSignedForms) {
+    Studio studio(GetParam());
     ServerProcess server(studio.Db, studio.Ads);
     ASSERT_TRUE(server.Up());
     auto client = server.Client();
@@ -137,8 +143,8 @@ TEST(AnalyticsTest, AttributionConnectsAreSignedForms) {
 
 // Batches are answered only after their commit: kill -9 in the middle of a stream of batches,
 // restart, and every acknowledged event is there; resending everything adds each event once.
-TEST(AnalyticsTest, AcknowledgedEventsSurviveKillNineAndNoneCountTwice) {
-    Studio studio;
+TEST_P(StoredAnalyticsTest, AcknowledgedEventsSurviveKillNineAndNoneCountTwice) {
+    Studio studio(GetParam());
     constexpr int kSenders = 4;
     constexpr int kEventsPerBatch = 100;
     std::mutex m;
@@ -196,6 +202,8 @@ TEST(AnalyticsTest, AcknowledgedEventsSurviveKillNineAndNoneCountTwice) {
     }
     EXPECT_EQ(CountEvents(studio.Db), static_cast<std::int64_t>(sent.size()) * kEventsPerBatch);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoredAnalyticsTest, kBackends, BackendTestName);
 
 // The analytics secret the server must read back is kept sealed under a key beside the
 // database, never in it: the database file alone gives no secret away, a database whose key

@@ -113,7 +113,70 @@ private:
     int next_ = 0;
 };
 
+// Connects over two days, a level funnel and house-ad events, as the charts show them.
+void SeedTheNumbers(const ServerProcess& server) {
+    Seeder seed(server);
+    for (int i = 0; i < 3; ++i)
+        seed.Connect("a" + std::to_string(i), "install", Seeder::kDay1 + 60 * i);
+    for (int i = 0; i < 5; ++i)
+        seed.Connect("a" + std::to_string(i % 3), "open", Seeder::kDay1 + 3600 + i);
+    seed.Connect("a0", "install", Seeder::kDay2); // a second install of the same id counts once
+    for (int i = 0; i < 2; ++i)
+        seed.Connect("b" + std::to_string(i), "install", Seeder::kDay2 + i);
+    for (int i = 0; i < 4; ++i)
+        seed.Connect("b0", "resume", Seeder::kDay2 + 100 + i);
+    seed.Progression("start", {"1"}, 10);
+    seed.Progression("complete", {"1"}, 7);
+    seed.Progression("fail", {"1"}, 3);
+    seed.Progression("start", {"2"}, 7);
+    seed.Progression("complete", {"2"}, 4);
+    seed.Progression("fail", {"2"}, 3);
+    seed.Progression("start", {"GamePlay", "1"}, 10); // scene loads are not level starts
+    seed.Design("TamselAds:Displayed:Google:ICON:Pillow Brawl", 20);
+    seed.Design("TamselAds:Clicked:Google:ICON:Pillow Brawl", 3);
+    seed.Design("TamselAds:Displayed:Google:INTERSTITIAL:Noodle Tower", 8);
+    seed.Design("TamselAds:Clicked:Google:INTERSTITIAL:Noodle Tower", 2);
+    seed.Flush();
+}
+
+void ExpectTheSeededNumbers(const std::vector<Bar>& bars) {
+    const std::string d1 = "2025-12-23", d2 = "2025-12-24";
+    struct Expect {
+        const char *Chart, *Series;
+        std::string Label;
+        double Value;
+    };
+    for (const auto& e : std::vector<Expect>{{"days", "installs", d1, 3},       {"days", "sessions", d1, 5},
+                                             {"days", "installs", d2, 2},       {"days", "sessions", d2, 4},
+                                             {"funnel", "starts", "1", 10},     {"funnel", "wins", "1", 7},
+                                             {"funnel", "fails", "1", 3},       {"funnel", "starts", "2", 7},
+                                             {"funnel", "wins", "2", 4},        {"funnel", "fails", "2", 3},
+                                             {"promo", "displays", "Pillow Brawl ICON", 20},
+                                             {"promo", "clicks", "Pillow Brawl ICON", 3},
+                                             {"promo", "displays", "Noodle Tower INTERSTITIAL", 8},
+                                             {"promo", "clicks", "Noodle Tower INTERSTITIAL", 2}})
+        EXPECT_EQ(ValueOf(bars, e.Chart, e.Series, e.Label), e.Value) << e.Chart << " " << e.Series << " " << e.Label;
+    EXPECT_EQ(ValueOf(bars, "funnel", "starts", "GamePlay"), -1);
+}
+
+class DashboardStoreTest : public ::testing::TestWithParam<Backend> {};
+
 } // namespace
+
+// Both stores count the same page: the SQLite one from the events, the PostgreSQL one from
+// its day roll-ups.
+TEST_P(DashboardStoreTest, ThePageCountsWhatWasSent) {
+    Studio studio(GetParam());
+    ServerProcess server(studio.Db, studio.Ads, {"--admin-token", kToken});
+    ASSERT_TRUE(server.Up()) << server.Stderr() << studio.SeedLog;
+    SeedTheNumbers(server);
+    auto res = server.Client()->Get(("/dashboard/project/1021?token=" + kToken).c_str());
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    ExpectTheSeededNumbers(Bars(res->body));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DashboardStoreTest, kBackends, BackendTestName);
 
 TEST(DashboardTest, TheTokenOpensTheDashboard) {
     Studio studio;
@@ -160,30 +223,7 @@ TEST(DashboardTest, ChromiumDrawsTheSeededNumbers) {
 
     ServerProcess server(studio.Db, studio.Ads, {"--admin-token", kToken});
     ASSERT_TRUE(server.Up());
-    {
-        Seeder seed(server);
-        for (int i = 0; i < 3; ++i)
-            seed.Connect("a" + std::to_string(i), "install", Seeder::kDay1 + 60 * i);
-        for (int i = 0; i < 5; ++i)
-            seed.Connect("a" + std::to_string(i % 3), "open", Seeder::kDay1 + 3600 + i);
-        seed.Connect("a0", "install", Seeder::kDay2); // a second install of the same id counts once
-        for (int i = 0; i < 2; ++i)
-            seed.Connect("b" + std::to_string(i), "install", Seeder::kDay2 + i);
-        for (int i = 0; i < 4; ++i)
-            seed.Connect("b0", "resume", Seeder::kDay2 + 100 + i);
-        seed.Progression("start", {"1"}, 10);
-        seed.Progression("complete", {"1"}, 7);
-        seed.Progression("fail", {"1"}, 3);
-        seed.Progression("start", {"2"}, 7);
-        seed.Progression("complete", {"2"}, 4);
-        seed.Progression("fail", {"2"}, 3);
-        seed.Progression("start", {"GamePlay", "1"}, 10); // scene loads are not level starts
-        seed.Design("TamselAds:Displayed:Google:ICON:Pillow Brawl", 20);
-        seed.Design("TamselAds:Clicked:Google:ICON:Pillow Brawl", 3);
-        seed.Design("TamselAds:Displayed:Google:INTERSTITIAL:Noodle Tower", 8);
-        seed.Design("TamselAds:Clicked:Google:INTERSTITIAL:Noodle Tower", 2);
-        seed.Flush();
-    }
+    SeedTheNumbers(server);
     const std::string url =
         "http://127.0.0.1:" + std::to_string(server.Port) + "/dashboard/project/1021?token=" + kToken;
     auto flags = ChromiumFlags(profile.File("page"));
@@ -195,23 +235,7 @@ TEST(DashboardTest, ChromiumDrawsTheSeededNumbers) {
 
     const auto bars = Bars(dom.Out);
     ASSERT_FALSE(bars.empty()) << dom.Out.substr(0, 2000);
-    const std::string d1 = "2025-12-23", d2 = "2025-12-24";
-    struct Expect {
-        const char *Chart, *Series;
-        std::string Label;
-        double Value;
-    };
-    for (const auto& e : std::vector<Expect>{{"days", "installs", d1, 3},       {"days", "sessions", d1, 5},
-                                             {"days", "installs", d2, 2},       {"days", "sessions", d2, 4},
-                                             {"funnel", "starts", "1", 10},     {"funnel", "wins", "1", 7},
-                                             {"funnel", "fails", "1", 3},       {"funnel", "starts", "2", 7},
-                                             {"funnel", "wins", "2", 4},        {"funnel", "fails", "2", 3},
-                                             {"promo", "displays", "Pillow Brawl ICON", 20},
-                                             {"promo", "clicks", "Pillow Brawl ICON", 3},
-                                             {"promo", "displays", "Noodle Tower INTERSTITIAL", 8},
-                                             {"promo", "clicks", "Noodle Tower INTERSTITIAL", 2}})
-        EXPECT_EQ(ValueOf(bars, e.Chart, e.Series, e.Label), e.Value) << e.Chart << " " << e.Series << " " << e.Label;
-    EXPECT_EQ(ValueOf(bars, "funnel", "starts", "GamePlay"), -1);
+    ExpectTheSeededNumbers(bars);
 
     // What the browser drew: heights in proportion to the values, on each chart's own axis.
     std::regex svgTag("<svg [^>]*class=\"chart\"[^>]*>");

@@ -2,26 +2,34 @@
 #include "ServerProcess.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace servertest;
 
 namespace {
 
-class RoutesTest : public ::testing::Test {
+// The same rows against each store: one studio and server per store, made on first use.
+class RoutesTest : public ::testing::TestWithParam<Backend> {
 protected:
-    static void SetUpTestSuite() {
-        studio = new Studio;
-        server = new ServerProcess(studio->Db, studio->Ads);
+    struct Running {
+        std::unique_ptr<Studio> Kept;
+        std::unique_ptr<ServerProcess> Serving;
+    };
+    void SetUp() override {
+        auto& r = running[GetParam()];
+        if (!r.Kept) {
+            r.Kept = std::make_unique<Studio>(GetParam());
+            r.Serving = std::make_unique<ServerProcess>(r.Kept->Db, r.Kept->Ads);
+        }
+        studio = r.Kept.get();
+        server = r.Serving.get();
+        ASSERT_TRUE(server->Up()) << server->FirstLine << server->Stderr() << studio->SeedLog;
     }
-    static void TearDownTestSuite() {
-        delete server;
-        delete studio;
-    }
-    static Studio* studio;
-    static ServerProcess* server;
+    static void TearDownTestSuite() { running.clear(); }
+    static inline std::map<Backend, Running> running;
+    Studio* studio = nullptr;
+    ServerProcess* server = nullptr;
 };
-Studio* RoutesTest::studio = nullptr;
-ServerProcess* RoutesTest::server = nullptr;
 
 const std::string S = kSignature;
 const std::string Id = "ProjectId=1021&Signature=" + S;
@@ -46,7 +54,7 @@ void Expect(const Row& row, const httplib::Result& res) {
 
 } // namespace
 
-TEST_F(RoutesTest, FormRoutesAnswerAndRefuseAsTheGameReads) {
+TEST_P(RoutesTest, FormRoutesAnswerAndRefuseAsTheGameReads) {
     ASSERT_TRUE(server->Up()) << server->FirstLine << server->Stderr() << studio->SeedLog;
     EXPECT_EQ(server->FirstLine, "listening on http://127.0.0.1:" + std::to_string(server->Port));
     const std::string project = "/lmc/fetchproject.php", placements = "/lmc/fetchadplacements.php",
@@ -149,7 +157,7 @@ TEST_F(RoutesTest, FormRoutesAnswerAndRefuseAsTheGameReads) {
         Expect(row, client->Post(row.Path.c_str(), row.Form, "application/x-www-form-urlencoded"));
 }
 
-TEST_F(RoutesTest, MultipartFormsAreReadLikeUrlEncodedOnes) {
+TEST_P(RoutesTest, MultipartFormsAreReadLikeUrlEncodedOnes) {
     auto client = server->Client();
     httplib::MultipartFormDataItems items = {
         {"ProjectId", "1021", "", ""}, {"Signature", S, "", ""}, {"Version", "1.0.0", "", ""}, {"Platform", "Google", "", ""}};
@@ -159,7 +167,7 @@ TEST_F(RoutesTest, MultipartFormsAreReadLikeUrlEncodedOnes) {
     EXPECT_EQ(res->body.rfind(R"({"TestAds":true)", 0), 0u) << res->body;
 }
 
-TEST_F(RoutesTest, MethodsPathsAndSizesOutsideTheRoutesAreRefused) {
+TEST_P(RoutesTest, MethodsPathsAndSizesOutsideTheRoutesAreRefused) {
     auto client = server->Client();
     struct Case {
         const char* Name;
@@ -209,7 +217,7 @@ TEST_F(RoutesTest, MethodsPathsAndSizesOutsideTheRoutesAreRefused) {
 }
 
 // A form field that carries SQL is only ever a value: nothing is found, nothing is changed.
-TEST_F(RoutesTest, SqlInAFormFieldIsOnlyAValue) {
+TEST_P(RoutesTest, SqlInAFormFieldIsOnlyAValue) {
     auto client = server->Client();
     const std::vector<std::string> tricks = {"' OR '1'='1", "1021; DROP TABLE projects; --", "\" OR 1=1 --",
                                              "x'); DELETE FROM developers; --"};
@@ -235,6 +243,8 @@ TEST_F(RoutesTest, SqlInAFormFieldIsOnlyAValue) {
     auto listed = Admin(studio->Db, "", {"project", "list"});
     EXPECT_NE(listed.Out.find("1024\tNoodle Tower"), std::string::npos) << listed.Out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, RoutesTest, kBackends, BackendTestName);
 
 TEST(RegionTest, TheRegionFlagSetsTheLookupsAnswer) {
     Studio studio;

@@ -2,10 +2,14 @@
 // Runs the built slapduel-server from outside: its admin and demo commands to completion, and
 // its serve command as a child process on a free loopback port, stopped by SIGTERM or kill -9.
 #include "server/crypto/Digest.h"
+#include "server/store/postgres/PgDb.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -27,6 +31,31 @@ namespace servertest {
 
 inline const std::string kSignature = "emlx7c2f9a4e81b3d6f05a9c7e2b4d8f1a36c0e5"; // the game's own
 inline const std::string kSecret1021 = "demo-analytics-secret-1021-not-for-release";
+
+// The key a PostgreSQL studio's secrets are sealed under in these tests (a file beside the
+// database is not possible there). Given only to children that open such a database.
+inline const std::string kPgSecretsKey = "5d1ab7e09c3f4a2b8e6d0c1f9a7b3e5d2c4f6a8b0e1d3c5f7a9b2d4e6f8a0c1e";
+
+// The environment of a child run with `args`: ours, plus the secrets key when it opens a
+// PostgreSQL database and none is set.
+inline std::vector<std::string> ChildEnvironment(const std::vector<std::string>& args) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    bool pg = false;
+    for (const auto& a : args)
+        pg = pg || a.rfind("postgresql://", 0) == 0;
+    if (pg && !std::getenv("SLAPDUEL_SERVER_SECRETS_KEY")) env.push_back("SLAPDUEL_SERVER_SECRETS_KEY=" + kPgSecretsKey);
+    return env;
+}
+
+inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings)
+        out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
 
 class TempDir {
 public:
@@ -63,6 +92,9 @@ inline Run RunProgram(const std::string& program, const std::vector<std::string>
     posix_spawn_file_actions_adddup2(&fa, err[1], 2);
     posix_spawn_file_actions_addclose(&fa, out[0]);
     posix_spawn_file_actions_addclose(&fa, err[0]);
+    // Only 1 and 2 keep the pipes: a daemon the program leaves running must not hold them open.
+    posix_spawn_file_actions_addclose(&fa, out[1]);
+    posix_spawn_file_actions_addclose(&fa, err[1]);
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -70,7 +102,9 @@ inline Run RunProgram(const std::string& program, const std::vector<std::string>
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    auto env = ChildEnvironment(all);
+    auto envp = Pointers(env);
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     close(out[1]);
     close(err[1]);
@@ -128,17 +162,23 @@ public:
         all.insert(all.end(), extra.begin(), extra.end());
         int out[2];
         if (pipe(out) != 0) return;
-        errFile_ = db + ".stderr";
+        static std::atomic<int> serial{0};
+        errFile_ = (std::filesystem::temp_directory_path() /
+                    ("slapduel-serve-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".stderr"))
+                       .string();
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[0]);
+        posix_spawn_file_actions_addclose(&fa, out[1]);
         posix_spawn_file_actions_addopen(&fa, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         std::vector<char*> argv;
         for (auto& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        auto env = ChildEnvironment(all);
+        auto envp = Pointers(env);
+        if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&fa);
         close(out[1]);
         outFd_ = out[0];
@@ -160,11 +200,13 @@ public:
     ~ServerProcess() {
         Stop(SIGTERM);
         if (outFd_ >= 0) close(outFd_);
+        std::remove(errFile_.c_str());
     }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     bool Up() const { return Port > 0; }
+    pid_t Pid() const { return pid_; }
     // Sends the signal and waits; the exit code, or -signal when killed.
     int Stop(int sig) {
         if (!pid_) return exit_;
@@ -198,14 +240,81 @@ private:
     std::string errFile_;
 };
 
-// A demo studio in a temporary folder, plus a few projects that show the refusals.
+// The stores a studio can be kept in; route tests run against each.
+enum class Backend { Sqlite, Postgres };
+inline std::string NameOf(Backend b) { return b == Backend::Sqlite ? "SQLite" : "PostgreSQL"; }
+inline void PrintTo(Backend b, std::ostream* os) { *os << NameOf(b); }
+inline const auto kBackends = ::testing::Values(Backend::Sqlite, Backend::Postgres);
+inline std::string BackendTestName(const ::testing::TestParamInfo<Backend>& info) { return NameOf(info.param); }
+
+// The address of the test run's own PostgreSQL (tests/server/pg_cluster.sh, started by the
+// test command before the server's tests), or "" when none runs.
+inline std::string TestPostgresUrl() {
+    const char* state = std::getenv("SLAPDUEL_TEST_PG_STATE");
+    std::ifstream in(state ? state : SLAPDUEL_TEST_PG_STATE);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("URL=", 0) == 0) return line.substr(4);
+    return "";
+}
+
+// A fresh database on the test PostgreSQL, dropped at the end.
+class PgDatabase {
+public:
+    PgDatabase() {
+        const std::string base = TestPostgresUrl();
+        if (base.empty()) {
+            Error = "no test PostgreSQL runs (" SLAPDUEL_TEST_PG_STATE " is missing): run the tests with ctest, whose "
+                    "ServerPostgres fixture starts one with tests/server/pg_cluster.sh; PostgreSQL itself comes with "
+                    "scripts/setup.sh";
+            return;
+        }
+        static std::atomic<int> serial{0};
+        std::random_device rd;
+        name_ = "sdtest_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + "_" + std::to_string(rd() % 100000);
+        try {
+            sdserver::pg::Connection admin(base);
+            admin.Exec("CREATE DATABASE " + name_);
+            base_ = base;
+            Url = base.substr(0, base.rfind('/') + 1) + name_;
+        } catch (const std::exception& e) {
+            Error = std::string("cannot make a test database: ") + e.what();
+        }
+    }
+    ~PgDatabase() {
+        if (base_.empty()) return;
+        try {
+            sdserver::pg::Connection admin(base_);
+            admin.Exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        } catch (...) {
+        }
+    }
+    PgDatabase(const PgDatabase&) = delete;
+    PgDatabase& operator=(const PgDatabase&) = delete;
+    std::string Url, Error;
+
+private:
+    std::string base_, name_;
+};
+
+// A demo studio in a temporary folder (its database there, or on the test PostgreSQL), plus a
+// few projects that show the refusals.
 struct Studio {
     TempDir Dir;
+    std::unique_ptr<PgDatabase> Pg;
     std::string Db = Dir.File("studio.db");
     std::string Ads = Dir.File("ads");
     std::string SeedLog;
 
-    Studio() {
+    explicit Studio(Backend backend = Backend::Sqlite) {
+        if (backend == Backend::Postgres) {
+            Pg = std::make_unique<PgDatabase>();
+            if (!Pg->Error.empty()) {
+                ADD_FAILURE() << Pg->Error;
+                SeedLog = Pg->Error;
+                return;
+            }
+            Db = Pg->Url;
+        }
         std::filesystem::create_directories(Ads);
         auto r = RunServerCommand({"demo", "--db", Db, "--ads-root", Ads, "--resources",
                                    std::string(SLAPDUEL_SOURCE_DIR) + "/resources"});

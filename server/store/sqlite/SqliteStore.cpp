@@ -1,5 +1,7 @@
 #include "server/store/sqlite/SqliteStore.h"
 
+#include "server/store/Analytics.h"
+
 #include <algorithm>
 #include <ctime>
 #include <map>
@@ -92,15 +94,6 @@ CREATE UNIQUE INDEX connects_one_install ON connects(project_id, install_id) WHE
 CREATE INDEX connects_project_day ON connects(project_id, day);
 )",
 };
-
-std::string DayOf(std::int64_t t) {
-    std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    gmtime_r(&tt, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
-}
 
 Digest DigestOf(const std::string& blob) {
     Digest d{};
@@ -591,27 +584,9 @@ std::vector<LevelFunnelRow> SqliteStore::LevelFunnel(int projectId) {
     Statement s(Reader(), "SELECT level1, status, count(*) FROM events "
                           "WHERE project_id = ?1 AND type = 0 AND level2 = '' GROUP BY level1, status");
     s.Bind(1, projectId);
-    while (s.Step()) {
-        auto& r = rows[s.Text(0)];
-        r.Level = s.Text(0);
-        switch (s.Int(1)) {
-        case 0: r.Starts = s.Int(2); break;
-        case 1: r.Wins = s.Int(2); break;
-        default: r.Fails = s.Int(2); break;
-        }
-    }
-    std::vector<LevelFunnelRow> out;
-    for (auto& [k, v] : rows)
-        out.push_back(v);
-    auto number = [](const std::string& s) {
-        try {
-            return std::stoll(s);
-        } catch (...) {
-            return static_cast<long long>(1) << 62;
-        }
-    };
-    std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return number(a.Level) < number(b.Level); });
-    return out;
+    while (s.Step())
+        CountLevel(rows, s.Text(0), static_cast<int>(s.Int(1)), s.Int(2));
+    return FunnelInOrder(rows);
 }
 
 std::vector<PromoStatRow> SqliteStore::PromoStats(int projectId) {
@@ -619,29 +594,9 @@ std::vector<PromoStatRow> SqliteStore::PromoStats(int projectId) {
     Statement s(Reader(), "SELECT design, count(*) FROM events WHERE project_id = ?1 AND type = 1 "
                           "AND design LIKE 'TamselAds:%' GROUP BY design");
     s.Bind(1, projectId);
-    while (s.Step()) {
-        // TamselAds:Displayed|Clicked:<platform>:<kind>:<game name>
-        const std::string id = s.Text(0);
-        std::vector<std::string> parts;
-        std::size_t start = 0;
-        for (int i = 0; i < 4; ++i) {
-            auto colon = id.find(':', start);
-            if (colon == std::string::npos) break;
-            parts.push_back(id.substr(start, colon - start));
-            start = colon + 1;
-        }
-        if (parts.size() != 4) continue;
-        parts.push_back(id.substr(start));
-        auto& r = rows[{parts[4], parts[3]}];
-        r.Game = parts[4];
-        r.Kind = parts[3];
-        if (parts[1] == "Displayed") r.Displays += s.Int(1);
-        else if (parts[1] == "Clicked") r.Clicks += s.Int(1);
-    }
-    std::vector<PromoStatRow> out;
-    for (auto& [k, v] : rows)
-        out.push_back(v);
-    return out;
+    while (s.Step())
+        CountPromo(rows, s.Text(0), s.Int(1));
+    return PromoRows(rows);
 }
 
 } // namespace sdserver
