@@ -1,5 +1,6 @@
 // The analytics collector: signed batches, idempotent resends, durability across kill -9.
 #include "ServerProcess.h"
+#include "server/store/postgres/PgDb.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

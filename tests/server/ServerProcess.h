@@ -2,7 +2,6 @@
 // Runs the built slapduel-server from outside: its admin and demo commands to completion, and
 // its serve command as a child process on a free loopback port, stopped by SIGTERM or kill -9.
 #include "server/crypto/Digest.h"
-#include "server/store/postgres/PgDb.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -247,6 +246,10 @@ inline void PrintTo(Backend b, std::ostream* os) { *os << NameOf(b); }
 inline const auto kBackends = ::testing::Values(Backend::Sqlite, Backend::Postgres);
 inline std::string BackendTestName(const ::testing::TestParamInfo<Backend>& info) { return NameOf(info.param); }
 
+#ifndef SLAPDUEL_TEST_PG_STATE
+#define SLAPDUEL_TEST_PG_STATE "" // programs that only ever use SQLite studios
+#endif
+
 // The address of the test run's own PostgreSQL (tests/server/pg_cluster.sh, started by the
 // test command before the server's tests), or "" when none runs.
 inline std::string TestPostgresUrl() {
@@ -271,22 +274,19 @@ public:
         static std::atomic<int> serial{0};
         std::random_device rd;
         name_ = "sdtest_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + "_" + std::to_string(rd() % 100000);
-        try {
-            sdserver::pg::Connection admin(base);
-            admin.Exec("CREATE DATABASE " + name_);
-            base_ = base;
-            Url = base.substr(0, base.rfind('/') + 1) + name_;
-        } catch (const std::exception& e) {
-            Error = std::string("cannot make a test database: ") + e.what();
+        auto r = Psql(base, "CREATE DATABASE " + name_);
+        if (r.ExitCode != 0) {
+            Error = "cannot make a test database: " + r.Err;
+            return;
         }
+        base_ = base;
+        Url = base.substr(0, base.rfind('/') + 1) + name_;
     }
     ~PgDatabase() {
-        if (base_.empty()) return;
-        try {
-            sdserver::pg::Connection admin(base_);
-            admin.Exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-        } catch (...) {
-        }
+        if (!base_.empty()) Psql(base_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    }
+    static Run Psql(const std::string& url, const std::string& sql) {
+        return RunProgram("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", url, "-c", sql}, std::chrono::seconds(60));
     }
     PgDatabase(const PgDatabase&) = delete;
     PgDatabase& operator=(const PgDatabase&) = delete;
