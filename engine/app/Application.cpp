@@ -49,6 +49,14 @@ void Application::SetPaths(std::string persistentDataPath, std::string dataPath)
     State().Data = std::move(dataPath);
 }
 
+bool Application::IsPaused() { return State().Paused; }
+void Application::SetPaused(bool paused) {
+    if (State().Paused == paused) return;
+    State().Paused = paused;
+    State().PauseChanged.Raise(paused);
+}
+Event<bool>& Application::OnPauseChanged() { return State().PauseChanged; }
+
 bool Application::IsOpenableURL(std::string_view url) {
     static constexpr std::string_view schemes[] = {"https://", "http://", "market://", "itms-apps://", "amzn://"};
     for (auto s : schemes) {

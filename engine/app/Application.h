@@ -1,6 +1,7 @@
 #pragma once
 // Application facts and services: directories, identity, opening a link, quitting.
 #include "engine/app/AppDescription.h"
+#include "engine/core/Event.h"
 
 #include <cstddef>
 #include <functional>
@@ -17,6 +18,8 @@ struct ApplicationState {
     std::string Data;
     std::vector<std::string> Opened;
     std::function<bool(const std::string&)> Opener;
+    bool Paused = false;
+    Event<bool> PauseChanged;
 };
 
 class Application {
@@ -49,6 +52,12 @@ public:
     static void SetURLOpener(std::function<bool(const std::string&)> opener);
 
     static void Quit(int exitCode = 0);
+
+    // Paused: the game went to the background (a phone's home button, the desktop window
+    // losing focus); resumed when it comes back. Only changes are raised, on the main thread.
+    static bool IsPaused();
+    static void SetPaused(bool paused);
+    static Event<bool>& OnPauseChanged();
 };
 
 } // namespace engine

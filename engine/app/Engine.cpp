@@ -87,6 +87,8 @@ void Engine::RunCommand(const ScriptCommand& cmd) {
         Component* c = Services.Objects.FindComponentByTypeName(type);
         if (!c) return failed("no live " + Log::Quote(type));
         if (!c->CallMethod(method)) failed(Log::Quote(type) + " has no method " + Log::Quote(method));
+    } else if (cmd.Verb == "focus") {
+        Application::SetPaused(cmd.Args[0] == "lost");
     } else if (cmd.Verb == "shot") {
         if (!ScreenshotHandler) return failed("this run draws nothing to take a screenshot of");
         if (auto error = ScreenshotHandler(cmd.Args[0]); !error.empty()) failed(error);

@@ -1,5 +1,6 @@
 #include "engine/app/SdlEventPump.h"
 
+#include "engine/app/Application.h"
 #include "engine/app/Engine.h"
 #include "engine/render/SdlWindow.h"
 
@@ -89,7 +90,12 @@ void PumpSdlEvents(Engine& engine, SdlWindow& window) {
         }
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.SyncFrameSize();
+            // A desktop window that loses focus is a phone game sent to the background.
+            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::SetPaused(true);
+            else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::SetPaused(false);
             break;
+        case SDL_APP_WILLENTERBACKGROUND: Application::SetPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: Application::SetPaused(false); break;
         default: break;
         }
     }

@@ -451,7 +451,7 @@ void RenderSystem::DrawElement(const UIElement& e) {
         if (!slot->Texture || slot->Content != text->Content || !(slot->Style == style)) {
             if (slot->Texture) Backend->DestroyTexture(slot->Texture);
             std::string error;
-            slot->Texture = Backend->CreateText(text->Content, style, &error);
+            slot->Texture = Backend->CreateText(text->Drawn(), style, &error);
             slot->Content = text->Content;
             slot->Style = style;
             slot->Size = Backend->TextureSize(slot->Texture);

@@ -31,6 +31,27 @@ public:
     Color Outline = Color::Rgba(0, 0, 0, 0);
     float OutlineWidth = 0.f; // canvas pixels
     bool RaycastTarget = false;
+    // The content carries colour tags, "<color=#rrggbbaa>…</color>", written by texts meant for
+    // rich-text labels. They are taken out of what is drawn (the label is drawn in Tint).
+    bool RichText = false;
+
+    // What is drawn: the content, without its colour tags when RichText is set.
+    std::string Drawn() const { return RichText ? StripColorTags(Content) : Content; }
+    static std::string StripColorTags(const std::string& text) {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size();) {
+            if (text.compare(i, 7, "<color=") == 0 || text.compare(i, 8, "</color>") == 0) {
+                const auto end = text.find('>', i);
+                if (end != std::string::npos) {
+                    i = end + 1;
+                    continue;
+                }
+            }
+            out += text[i++];
+        }
+        return out;
+    }
 };
 
 } // namespace engine

@@ -127,7 +127,7 @@ FittedText TextMetrics::Fit(const Text& text, Rect rect, float scale) {
     auto outlineAt = [&](int px) { return outlined ? int(std::lround(outlineShare * float(px))) : 0; };
     // Wrapped letters leave room for the outline on both sides of the line.
     auto wrapAt = [&](int px) { return text.Wrap ? std::max(1, int(rect.W) - 2 * outlineAt(px)) : 0; };
-    auto measure = [&](int px) { return Measure(text.Content, text.Bold, px, wrapAt(px), outlineAt(px)); };
+    auto measure = [&](int px) { return Measure(text.Drawn(), text.Bold, px, wrapAt(px), outlineAt(px)); };
     // Half a pixel of slack: the rectangle's edges fall between pixels, the drawn extent does not.
     auto fits = [&](Vec2 s) { return s.X <= rect.W + 0.5f && s.Y <= rect.H + 0.5f; };
 

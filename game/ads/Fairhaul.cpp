@@ -1,8 +1,38 @@
 #include "game/ads/Fairhaul.h"
 
+#include "engine/app/Application.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/MethodRegistry.h"
+#include "engine/storage/Preferences.h"
+#include "game/ads/FHSettings.h"
+#include "game/ads/FH_PrivacyConsent.h"
+#include "game/config/SharedUtils.h"
+#include "platform/mediation/AdMediation.h"
 
 namespace Halcyra::Fairhaul {
+namespace {
+
+using Shared::SharedUtils;
+
+const bool Registered = engine::RegisterMethods<Fairhaul>({
+    {"Initialize", &Fairhaul::Initialize},
+    {"StartMediation", &Fairhaul::StartMediation},
+    {"ShowBanner", &Fairhaul::ShowBanner},
+    {"HideBanner", &Fairhaul::HideBanner},
+    {"RequestBanner", &Fairhaul::RequestBanner},
+    {"RequestInterstitial", &Fairhaul::RequestInterstitial},
+    {"ShowRewardedVideo", &Fairhaul::ShowRewardedVideo},
+    {"ShowConsentDialogue", &Fairhaul::ShowConsentDialogue},
+    {"HideConsentDialogue", &Fairhaul::HideConsentDialogue},
+});
+
+platform::AdMediation& Sdk() { return platform::AdMediation::Current(); }
+
+void LogRefusal(const platform::AdResult& result, std::string_view what) {
+    if (!result) SharedUtils::ShowWarning_FH(std::string(what) + " refused: " + result.Error);
+}
+
+} // namespace
 
 void Fairhaul::Awake() {
     if (auto* first = Instance(); first && first != this && !first->IsDestroyed()) {
@@ -11,6 +41,277 @@ void Fairhaul::Awake() {
     }
     instance = this;
     engine::GameObject::DontDestroyOnLoad(gameObject());
+    PauseSubscription = engine::Application::OnPauseChanged().Subscribe(
+        [self = engine::Handle<Fairhaul>(this)](bool paused) {
+            if (auto* controller = self.Get()) controller->OnApplicationPause(paused);
+        });
+}
+
+void Fairhaul::OnDestroy() {
+    if (PauseSubscription != 0) engine::Application::OnPauseChanged().Unsubscribe(PauseSubscription);
+    PauseSubscription = 0;
+}
+
+// ---- Start-up ----
+
+void Fairhaul::Initialize() {
+    if (_Privacy) {
+        // Consent is asked once per launch. While it is pending, its end starts mediation;
+        // once it is settled, only the SDK start is tried again.
+        if (CompanionsStarted && !IsInitialized) StartSdk();
+        return;
+    }
+    auto& privacy = Owner().AddComponent<FH_PrivacyConsent>();
+    _Privacy = &privacy;
+    privacy.InitializePrivacy();
+}
+
+void Fairhaul::StartMediation() {
+    StartSdk();
+    if (CompanionsStarted) return;
+    CompanionsStarted = true;
+    StartCrosspromo();
+    StartAnalytics();
+}
+
+void Fairhaul::StartSdk() {
+    if (IsInitialized) return;
+    SharedUtils::ShowMessage_FH("Initializing Mediation!");
+    SetMediationKey();
+    if (MED_KEY.empty()) {
+        IsInitialized = false;
+        SharedUtils::ShowError_FH("Mediation key is empty. Aborting initialization !");
+        return;
+    }
+    auto& sdk = Sdk();
+    SetGDPRConsent();
+    sdk.SetConsent(ConsentGiven); // always before the start
+    if (FHSettings::GetValidation()) LogRefusal(sdk.ValidateIntegration(), "Integration check");
+    if (auto started = sdk.Init(MED_KEY); !started) {
+        SharedUtils::ShowError_FH("Mediation SDK did not start: " + started.Error);
+        return;
+    }
+    IsInitialized = true;
+    SetupBannerDelegates();
+    SetupInterstitialDelegates();
+    SetupRewardedVideoDelegates();
+    DelegatesAttached = true;
+    RequestBanner();
+    RequestInterstitial();
+}
+
+void Fairhaul::SetMediationKey() {
+    const auto& settings = FHSettings::Instance();
+    switch (settings.Platform) {
+    case Platforms::Google:
+    case Platforms::Amazon:
+    case Platforms::UDP:
+        MED_KEY = settings.MEDKEY_Google;
+        break;
+    case Platforms::Apple:
+        MED_KEY = settings.MEDKEY_Apple;
+        break;
+    }
+}
+
+void Fairhaul::SetGDPRConsent() {
+    ConsentGiven = engine::Preferences::Get().GetInt(FH_PrivacyConsent::PreferenceKey, 0) == FH_PrivacyConsent::Consented;
+}
+
+void Fairhaul::StartCrosspromo() {
+    SharedUtils::ShowMessage_FH("Initializing Crosspromo!");
+    // The house-ad engine attaches here (a TamselAds on this object, kept in _TamselAds, then
+    // its TamselAdsInit) once the cross-promotion kit is part of the game.
+}
+
+void Fairhaul::StartAnalytics() {
+    SharedUtils::ShowMessage_FH("Initializing Analytics !");
+    // The analytics sink attaches here (an FH_GameAnalytics on this object, kept in
+    // _GameAnalytics, then its InitializeAnalytics) once the analytics kit is part of the game.
+    ConnectAttribution();
+}
+
+void Fairhaul::ConnectAttribution() {
+    // The install-attribution SDK connects here (its instance for the build's API key, then
+    // Connect) once it is part of the game.
+}
+
+// ---- Banner ----
+
+void Fairhaul::RequestBanner() {
+    isBannerLoaded = false;
+    SharedUtils::ShowMessage_FH("Requesting Banner.");
+    Sdk().LoadBanner(FHSettings::GetBannerSize(), FHSettings::GetBannerPosition());
+}
+
+bool Fairhaul::IsBannerAvailable() {
+    if (isBannerLoaded) return true;
+    RequestBanner();
+    return false;
+}
+
+void Fairhaul::ShowBanner() {
+    if (IsBannerAvailable()) {
+        SharedUtils::ShowMessage_FH("Showing Banner.");
+        Sdk().DisplayBanner();
+    } else {
+        RequestBanner();
+    }
+}
+
+void Fairhaul::HideBanner() {
+    SharedUtils::ShowMessage_FH("Destroying Banner.");
+    Sdk().DestroyBanner();
+    RequestBanner();
+}
+
+// ---- Interstitial ----
+
+void Fairhaul::RequestInterstitial() {
+    isInterstitialLoaded = false;
+    SharedUtils::ShowMessage_FH("Requesting Interstitial.");
+    Sdk().LoadInterstitial();
+}
+
+bool Fairhaul::IsInterstitialAvailable() {
+    if (isInterstitialLoaded) return true;
+    RequestInterstitial();
+    return false;
+}
+
+bool Fairhaul::ShowInterstitial() {
+    if (!isInterstitialLoaded) {
+        RequestInterstitial();
+        return false;
+    }
+    SharedUtils::ShowMessage_FH("Showing Interstitial.");
+    if (auto shown = Sdk().ShowInterstitial(); !shown) {
+        // The SDK lost the ad it reported ready: fetch another instead of claiming a show.
+        LogRefusal(shown, "Interstitial");
+        RequestInterstitial();
+        return false;
+    }
+    return true;
+}
+
+// ---- Rewarded video ----
+
+bool Fairhaul::IsRewardedVideoAvailable() const { return Sdk().IsRewardedVideoAvailable(); }
+
+void Fairhaul::ShowRewardedVideo() {
+    if (!IsRewardedVideoAvailable()) return;
+    SharedUtils::ShowMessage_FH("Showing RewardedVideo.");
+    LogRefusal(Sdk().ShowRewardedVideo(), "RewardedVideo");
+}
+
+// ---- Consent dialog ----
+
+void Fairhaul::ShowConsentDialogue() {
+    if (auto* privacy = _Privacy.Get()) privacy->ShowConsent();
+}
+
+void Fairhaul::HideConsentDialogue() {
+    if (auto* privacy = _Privacy.Get()) privacy->HideConsent();
+}
+
+// ---- House ads ----
+// Until the house-ad engine is part of the game there is none: every show answers false and
+// every hide does nothing.
+
+bool Fairhaul::IsCrossPromoInitialized() const { return false; }
+bool Fairhaul::ShowCrosspromoIcon() { return false; }
+bool Fairhaul::ShowCrosspromoBanner() { return false; }
+bool Fairhaul::ShowCrosspromoInterstitial() { return false; }
+bool Fairhaul::ShowCrosspromoVideo() { return false; }
+bool Fairhaul::ShowCrosspromoNativeAd() { return false; }
+bool Fairhaul::ShowCrosspromoVideoWithPosition(float, float) { return false; }
+bool Fairhaul::ShowCrosspromoNativeAdWithPosition(float, float) { return false; }
+void Fairhaul::HideCrosspromoIcon() {}
+void Fairhaul::HideCrosspromoBanner() {}
+void Fairhaul::HideCrosspromoVideo() {}
+void Fairhaul::HideCrosspromoNativeAd() {}
+void Fairhaul::DestroyCrossPromo(AdTypes) {}
+
+// ---- Analytics ----
+// Forwarded to the analytics sink once it is part of the game; nothing before.
+
+void Fairhaul::SceneLoadEvent(const std::string&) {}
+void Fairhaul::SceneLoadEvent(const std::string&, int) {}
+void Fairhaul::LevelStartEvent(int) {}
+void Fairhaul::LevelWinEvent(int) {}
+void Fairhaul::LevelFailedEvent(int) {}
+void Fairhaul::CrossPromoAdDisplayed(AdTypes, const std::string&) {}
+void Fairhaul::CrossPromoAdClicked(AdTypes, const std::string&) {}
+
+// ---- SDK events ----
+
+void Fairhaul::SetupBannerDelegates() {
+    if (DelegatesAttached) return;
+    auto& sdk = Sdk();
+    sdk.BannerLoaded.Subscribe([self = engine::Handle<Fairhaul>(this)] {
+        if (auto* c = self.Get()) c->BannerAdLoadedEvent();
+    });
+    sdk.BannerLoadFailed.Subscribe([self = engine::Handle<Fairhaul>(this)](const std::string& error) {
+        if (auto* c = self.Get()) c->BannerAdLoadFailedEvent(error);
+    });
+}
+
+void Fairhaul::SetupInterstitialDelegates() {
+    if (DelegatesAttached) return;
+    auto& sdk = Sdk();
+    sdk.InterstitialReady.Subscribe([self = engine::Handle<Fairhaul>(this)] {
+        if (auto* c = self.Get()) c->InterstitialAdReadyEvent();
+    });
+    sdk.InterstitialClosed.Subscribe([self = engine::Handle<Fairhaul>(this)] {
+        if (auto* c = self.Get()) c->InterstitialAdClosedEvent();
+    });
+}
+
+void Fairhaul::SetupRewardedVideoDelegates() {
+    if (DelegatesAttached) return;
+    auto& sdk = Sdk();
+    sdk.RewardedVideoAvailabilityChanged.Subscribe([self = engine::Handle<Fairhaul>(this)](bool available) {
+        if (auto* c = self.Get()) c->RewardedVideoAvailabilityChangedEvent(available);
+    });
+    sdk.RewardedVideoRewarded.Subscribe([self = engine::Handle<Fairhaul>(this)](const std::string& placement) {
+        if (auto* c = self.Get()) c->RewardedVideoAdRewardedEvent(placement);
+    });
+}
+
+void Fairhaul::BannerAdLoadedEvent() {
+    SharedUtils::ShowMessage_FH("Banner Loaded.");
+    isBannerLoaded = true;
+    Sdk().HideBanner(); // a banner loads hidden; ShowBanner displays it
+    if (OnBannerAdLoaded.HasSubscribers()) OnBannerAdLoaded.Raise();
+}
+
+void Fairhaul::BannerAdLoadFailedEvent(const std::string& error) {
+    SharedUtils::ShowMessage_FH("Banner Failed to load: " + error);
+}
+
+void Fairhaul::InterstitialAdReadyEvent() {
+    SharedUtils::ShowMessage_FH("Interstitial Loaded.");
+    isInterstitialLoaded = true;
+}
+
+void Fairhaul::InterstitialAdClosedEvent() { RequestInterstitial(); }
+
+void Fairhaul::RewardedVideoAvailabilityChangedEvent(bool available) {
+    isRewardedVideoAvailable = available;
+    SharedUtils::ShowMessage_FH("RewardedVideo Loaded.");
+}
+
+void Fairhaul::RewardedVideoAdRewardedEvent(const std::string&) {
+    SharedUtils::ShowMessage_FH("RewardedVideo completed.");
+    if (OnRewardedVideoCompleted.HasSubscribers()) OnRewardedVideoCompleted.Raise();
+}
+
+// ---- Pause ----
+
+void Fairhaul::OnApplicationPause(bool isPaused) {
+    if (!IsInitialized) return;
+    Sdk().SetPaused(isPaused);
+    if (!isPaused) ConnectAttribution();
 }
 
 } // namespace Halcyra::Fairhaul

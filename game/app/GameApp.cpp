@@ -13,6 +13,7 @@
 #include "game/app/StudioServer.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/config/LMCSettings.h"
+#include "game/content/ConsentDialogTemplates.h"
 #include "game/content/EngineDemoScene.h"
 #include "game/content/FaderTemplates.h"
 #include "game/content/GamePlayScene.h"
@@ -61,6 +62,7 @@ void SetUpGame(engine::Engine& eng) {
     LMCSettings::OverrideSharedData();
     // Before the first scene: the game manager builds the fader overlay when it is created.
     Content::RegisterFaderTemplates();
+    Halcyra::Fairhaul::Content::RegisterConsentDialogTemplates();
     // The smallest scene that makes the start-up handshake (tests, the boot benchmark).
     eng.Services.Scenes.Register(std::string(BootSceneName), BuildBootScene);
     // The gameplay scene: main menu, character selection and level panels.

@@ -24,6 +24,7 @@ inline constexpr int RatingWord = 320;
 inline constexpr int SceneCanvas = 0;   // splash and loading screens
 inline constexpr int PanelCanvas = 10;  // main menu, fighter selection, level panel
 inline constexpr int CoinStore = 500;   // the coin store over every panel
+inline constexpr int ConsentDialog = 800; // the privacy consent over every panel and the store
 inline constexpr int FadeOverlay = 1000; // the fader over everything
 
 } // namespace slapduel::DrawLayer

@@ -39,16 +39,6 @@ const bool Registered = engine::RegisterMethods<LMC_MainMenu>({
     {"InitializeAds", &LMC_MainMenu::InitializeAds},
 });
 
-// The consent dialog of the mediation controller, once that controller carries one.
-template <typename Controller = Fairhaul::Fairhaul>
-void ShowPrivacyConsent() {
-    Controller* controller = Controller::Instance();
-    if (!controller) return;
-    if constexpr (requires(Controller& c) { c._Privacy->ShowConsent(); }) {
-        if (auto* consent = controller->_Privacy.Get()) consent->ShowConsent();
-    }
-}
-
 bool IsAbsoluteLink(const std::optional<std::string>& url) { return url && engine::Application::IsOpenableURL(*url); }
 } // namespace
 
@@ -158,7 +148,10 @@ void LMC_MainMenu::CloseExitScreen() {
 
 void LMC_MainMenu::ExitGame() { engine::Application::Quit(0); }
 
-void LMC_MainMenu::PrivacyDialogue() { ShowPrivacyConsent(); }
+void LMC_MainMenu::PrivacyDialogue() {
+    // Nothing while there is no controller, or before it has attached its consent component.
+    if (auto* controller = Fairhaul::Fairhaul::Instance()) controller->ShowConsentDialogue();
+}
 
 bool LMC_MainMenu::OpenLink(const std::optional<std::string>& url, const char* what) {
     if (!IsAbsoluteLink(url)) {

@@ -1,0 +1,44 @@
+#include "game/ads/FHBuildConfig.h"
+
+#include "engine/core/Log.h"
+#include "engine/json/JsonRecord.h"
+#include "engine/scene/Resources.h"
+
+#include <algorithm>
+
+namespace Halcyra::Fairhaul {
+
+FHBuildConfig FHBuildConfig::Load() {
+    FHBuildConfig config;
+    const auto asset = engine::Resources::LoadText(ResourcePath);
+    if (asset.Status == engine::AssetStatus::Missing) return config;
+    if (asset.Status == engine::AssetStatus::Unreadable) {
+        engine::Log::Error("FHBuildConfig unreadable: " + asset.Error);
+        return config;
+    }
+    if (auto read = engine::json::FromJsonOverwrite(asset.Text, config); !read) {
+        engine::Log::Error("FHBuildConfig unreadable: " + engine::Resources::FullPath(ResourcePath, ".json") + ": " +
+                           read.Error);
+        return {};
+    }
+    return config;
+}
+
+std::optional<std::string> FHBuildConfig::PrivacyPolicy(Brands brand) const {
+    const std::string* page = nullptr;
+    switch (brand) {
+    case Brands::Emberlynx: page = &PrivacyPolicy_Emberlynx; break;
+    case Brands::Quillstone: page = &PrivacyPolicy_Quillstone; break;
+    case Brands::Vexmoor: page = &PrivacyPolicy_Vexmoor; break;
+    case Brands::Duskhaven: page = &PrivacyPolicy_Duskhaven; break;
+    }
+    if (!page || page->empty()) return std::nullopt;
+    return *page;
+}
+
+bool FHBuildConfig::IsAttributionKey(std::string_view key) {
+    return key.size() == 32 &&
+           std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+} // namespace Halcyra::Fairhaul
