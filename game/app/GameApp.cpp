@@ -11,6 +11,7 @@
 #include "game/app/GameDescription.h"
 #include "game/app/Road.h"
 #include "game/app/StudioServer.h"
+#include "game/ads/FHSettings.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/config/LMCSettings.h"
 #include "game/content/ConsentDialogTemplates.h"
@@ -76,6 +77,7 @@ void ShutDownGame() {
     SaveData::Instance.reset();
     LMCSettings::SetInstance(nullptr);
     platform::Analytics::Install(nullptr); // the run's file and requests end with it
+    Halcyra::Fairhaul::FHSettings::SetInstance(nullptr);
 }
 
 int RunGame(int argc, const char* const* argv) {

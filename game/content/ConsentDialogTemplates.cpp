@@ -42,7 +42,7 @@ const Places Landscape{
     .Intro = TopLeft({60.f, 92.f}, {840.f, 96.f}),
     .PrivacyToggle = TopLeft({60.f, 214.f}, {64.f, 64.f}),
     .PrivacyText = TopLeft({150.f, 206.f}, {520.f, 80.f}),
-    .PrivacyButton = TopLeft({690.f, 210.f}, {210.f, 72.f}),
+    .PrivacyButton = TopLeft({680.f, 210.f}, {230.f, 72.f}),
     .ConsentToggle = TopLeft({60.f, 330.f}, {64.f, 64.f}),
     .ConsentText = TopLeft({150.f, 312.f}, {750.f, 110.f}),
     .Accept = BottomCentre({-170.f, -40.f}, {300.f, 100.f}),
@@ -50,7 +50,7 @@ const Places Landscape{
 };
 
 const Places Portrait{
-    .Window = {660.f, 1060.f},
+    .Window = {660.f, 1000.f},
     .Intro = TopLeft({50.f, 100.f}, {560.f, 150.f}),
     .PrivacyToggle = TopLeft({50.f, 300.f}, {64.f, 64.f}),
     .PrivacyText = TopLeft({136.f, 282.f}, {474.f, 100.f}),
@@ -107,7 +107,7 @@ GameObject* BuildDialog(GameObject* parent, bool portrait) {
     privacyText.Bold = true;
     privacyText.RichText = true;
     dialogue.PrivacyText = &privacyText;
-    auto& read = PillButton(window, "PrivacyButton", l.PrivacyButton, "blue", "Read policy", {}, p.PrivacyButton, 28.f);
+    auto& read = PillButton(window, "PrivacyButton", l.PrivacyButton, "blue", "Read policy", {}, p.PrivacyButton, 26.f);
     dialogue.PrivacyButton = &read;
     dialogue.ConsentToggle = &CheckBox(window, "ConsentToggle", l.ConsentToggle, p.ConsentToggle);
     dialogue.ConsentText = &BodyText(window, "ConsentText", l.ConsentText, p.ConsentText, 28.f);
