@@ -80,6 +80,8 @@ engine::Coroutine FH_PrivacyConsent::DetectRegionViaGoogleService() {
     const std::string url = LookupURL();
     std::string error;
     if (url.empty()) {
+        // As a refused request would, the answer comes on a later frame.
+        co_await engine::NextFrame{};
         error = "the game is offline (no studio server)";
     } else {
         // The engine's time-outs bound the wait: a lookup that never answers counts as failed

@@ -103,7 +103,8 @@ TEST(Road, SplashMenuFightersDuelStoreSettingsAndResetFromOutside) {
         const Leg leg = Play(data, "menu", "6.0 quit\n");
         ASSERT_EQ(leg.Run.ExitCode, 0) << leg.Run.All();
         EXPECT_EQ(Count(leg.Log, MenuAd), 0) << "the run's first main menu shows no placement ad\n" << leg.Log;
-        EXPECT_NE(leg.Log.find("Fairhaul Instance Not"), std::string::npos) << "the banner request met the guards";
+        EXPECT_NE(leg.Log.find("Coinvale: Initializing Mediation!"), std::string::npos) << "mediation started offline";
+        EXPECT_EQ(leg.Log.find("Fairhaul Instance Not"), std::string::npos) << "the banner request passed the guards";
         ExpectRemindersSet(leg);
         EXPECT_EQ(ReadSave(data).Coins, 700);
     }

@@ -427,6 +427,7 @@ TEST(LevelKeys, EscapeClosesTheTopDialogFirstAndPausesOnlyARunningDuel) {
     config.Script = script.Commands;
     run.Engine.reset();
     run.Engine = std::make_unique<engine::Engine>(config);
+    run.Engine->AddSystem<platform::AdMediationFrame>(std::make_unique<platform::NullAdMediation>());
     slapduel::SetUpGame(*run.Engine);
     ASSERT_TRUE(run.Engine->Services.Scenes.LoadSceneNow("GamePlay"));
     slapduel::StartLevelPanelNow(); // as the menu's play control

@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "game/app/GameApp.h"
 #include "game/config/SharedUtils.h"
+#include "platform/mediation/AdMediationFrame.h"
+#include "platform/mediation/NullAdMediation.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ public:
         config.Width = width;
         config.Height = height;
         Engine = std::make_unique<engine::Engine>(config);
+        // An ad SDK that serves nothing; a test that looks at ads plugs its own over it.
+        Engine->AddSystem<platform::AdMediationFrame>(std::make_unique<platform::NullAdMediation>());
         slapduel::SetUpGame(*Engine);
     }
     ~GameTestRun() {
