@@ -23,6 +23,8 @@ std::string AvError(int code) {
     return text;
 }
 
+constexpr std::size_t RowSlack = 256;
+
 double Seconds(std::int64_t value, AVRational base) {
     return double(value) * av_q2d(base);
 }
@@ -191,7 +193,8 @@ bool VideoDecoder::Convert(const AVFrame& frame, DecodedPicture& picture, std::s
         error = "cannot convert the video's pictures";
         return false;
     }
-    picture.Rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    // swscale's vector code writes whole blocks and may run past the last row's end.
+    picture.Rgba.resize(std::size_t(w) * std::size_t(h) * 4 + RowSlack);
     std::uint8_t* planes[4] = {picture.Rgba.data(), nullptr, nullptr, nullptr};
     int pitches[4] = {w * 4, 0, 0, 0};
     if (sws_scale(Scaler, frame.data, frame.linesize, 0, frame.height, planes, pitches) != h) {

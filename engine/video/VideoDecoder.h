@@ -37,7 +37,9 @@ struct DecodedPicture {
     double Duration = 0; // seconds this picture stays up
     long long Index = 0; // 0 for the first picture of the file
     int Width = 0, Height = 0;
-    std::vector<std::uint8_t> Rgba; // Width * 4 bytes a row; empty when pictures are not converted
+    // Width * 4 bytes a row, Height rows (and a few spare bytes after them); empty when
+    // pictures are not converted.
+    std::vector<std::uint8_t> Rgba;
 };
 
 class VideoDecoder {

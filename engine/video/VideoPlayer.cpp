@@ -85,8 +85,8 @@ const DecodedPicture* VideoPlayer::Picture() const {
     return Worker ? Worker->Picture() : nullptr;
 }
 
-void VideoPlayer::Awake() {
-    if (PlayOnAwake && !Url.empty()) (void)Play();
+void VideoPlayer::Start() {
+    if (PlayOnAwake && !Url.empty() && !Worker) (void)Play();
 }
 
 void VideoPlayer::LateUpdate() {

@@ -45,11 +45,11 @@ public:
     VideoPlayer();
     ~VideoPlayer() override;
 
-    std::string Url;        // the file Play opens when nothing is open (a local path)
-    std::string RootFolder; // when set, only files inside this folder are opened
-    bool IsLooping = false; // at the end, start again (LoopPointReached is still raised)
-    bool PlayOnAwake = false;
-    bool PlayAudio = true; // the file's sound track, when it has one
+    std::string Url;          // the file Play opens when nothing is open (a local path)
+    std::string RootFolder;   // when set, only files inside this folder are opened
+    bool IsLooping = false;   // at the end, start again (LoopPointReached is still raised)
+    bool PlayOnAwake = false; // plays Url when the player starts (its first frame)
+    bool PlayAudio = true;    // the file's sound track, when it has one
     AudioGroup Group = AudioGroup::SFX;
     float Volume = 1.f;
     // Where pictures show; empty: the RawImage on this object.
@@ -81,7 +81,7 @@ public:
     const DecodedPicture* Picture() const;
     const std::string& LastError() const { return Error; }
 
-    void Awake() override;
+    void Start() override;
     void LateUpdate() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -269,6 +271,50 @@ TEST_F(VideoPlayerTest, TheSoundTrackGoesToTheMixer) {
     Player->Play();
     Run(1.2);
     EXPECT_EQ(audio->StreamedSamples(), quiet);
+}
+
+// SDL's dummy driver is a real mixer device without speakers: the stream voice is a mixer
+// channel whose effect is fed from the decoder, and stopping midway halts it cleanly.
+TEST_F(VideoPlayerTest, TheSoundTrackPlaysOnAMixerChannelAndStopsWithThePlayer) {
+    const std::string clip = ClipWithSound();
+    ASSERT_FALSE(clip.empty());
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto* audio = engine::AudioSystem::Get();
+    if (!audio->OpenDevice()) GTEST_SKIP() << "no dummy sound device";
+    std::vector<engine::AudioSystem::VoiceEvent> events;
+    audio->SetVoiceListener([&](const engine::AudioSystem::VoiceEvent& e) { events.push_back(e); });
+    for (int pass = 0; pass < 3; ++pass) {
+        events.clear();
+        ASSERT_TRUE(Player->Open(clip)) << Player->LastError();
+        Player->Play();
+        Run(0.4);
+        Player->Pause();
+        Run(0.2);
+        Player->Play();
+        Run(0.2);
+        Player->Stop();
+        using Kind = engine::AudioSystem::VoiceEvent::Kind;
+        ASSERT_GE(events.size(), 4u);
+        EXPECT_EQ(events.front().What, Kind::Start);
+        EXPECT_TRUE(events.front().Loop);
+        EXPECT_EQ(events[1].What, Kind::Pause);
+        EXPECT_EQ(events[2].What, Kind::Resume);
+        EXPECT_EQ(events.back().What, Kind::Stop);
+    }
+    audio->SetVoiceListener(nullptr);
+}
+
+TEST_F(VideoPlayerTest, PlayOnAwakePlaysTheUrlFromTheFirstFrame) {
+    auto& other = engine::GameObject::Create("Other")->AddComponent<engine::VideoPlayer>();
+    other.Url = ColouredClip();
+    other.PlayOnAwake = true;
+    int ends = 0;
+    other.LoopPointReached.Subscribe([&](engine::VideoPlayer&) { ++ends; });
+    Eng->Frame();
+    EXPECT_TRUE(other.IsPlaying());
+    EXPECT_EQ(other.Frame(), 0);
+    Run(1.3);
+    EXPECT_EQ(ends, 1);
 }
 
 } // namespace
