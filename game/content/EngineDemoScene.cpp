@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/video/VideoPlayer.h"
 
 #include <string>
 
@@ -249,6 +251,16 @@ void BuildCanvas() {
     cImage.Fill = FillMethod::Radial360;
     cImage.FillAmount = 0.4f;
     cImage.PreserveAspect = true;
+
+    // Middle: a video in a raw image, looping (the house-ad videos of the demo studio).
+    auto* video = ui::Element("Video", root, RectLayout::At({0.5f, 0.f}, {0, 150}, {150, 267}, {0.5f, 0.f}),
+                              RectLayout::At({0.5f, 0.f}, {0, 972}, {72, 128}, {0.5f, 0.f}));
+    video->AddComponent<RawImage>().Tint = Color::Rgba(255, 255, 255);
+    auto& player = video->AddComponent<VideoPlayer>();
+    player.RootFolder = Resources::FullPath("demo/files");
+    player.Url = Resources::FullPath("demo/files/1022/pillowbrawl_video_v1.mp4");
+    player.IsLooping = true;
+    player.PlayOnAwake = true;
 
     // Bottom: wrapped text and a faded group.
     auto* note = ui::Element("Note", root, RectLayout::At({0.5f, 1.f}, {0, -20}, {640, 110}, {0.5f, 1.f}),

@@ -50,6 +50,7 @@ std::unique_ptr<engine::Engine> DemoEngine(int w, int h) {
     return eng;
 }
 
+constexpr Pixel Pink{251, 116, 146}; // the top of the demo studio's Pillow Brawl video
 constexpr Pixel Red{0xe5, 0x39, 0x35}, Blue{0x42, 0xa5, 0xf5}, Yellow{0xff, 0xd5, 0x4f}, Track{0x55, 0x5a, 0x70};
 
 TEST(DemoSceneShot, LandscapeShowsShapesWidgetsAndText) {
@@ -69,6 +70,7 @@ TEST(DemoSceneShot, LandscapeShowsShapesWidgetsAndText) {
     EXPECT_GT(shot.Count(1100, 232, 60, 12, Track), 700) << "slider track";
     EXPECT_GT(shot.Count(440, 20, 400, 60, Yellow), 2000) << "title text";
     EXPECT_LT(shot.Count(440, 20, 400, 60, Yellow), 400 * 60 / 2) << "title is text, not a block";
+    EXPECT_GT(shot.Count(580, 152, 120, 10, Pink, 32), 1000) << "the top of the video's picture";
 }
 
 TEST(DemoSceneShot, PortraitUsesThePortraitLayouts) {
