@@ -2,15 +2,20 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Engine.h"
+#include "game/app/StudioServer.h"
 #include "game/config/LMCSettings.h"
+#include "game/config/SharedUtils.h"
 #include "game/content/LoadingScene.h"
 #include "game/content/SplashScene.h"
+#include "platform/analytics/AnalyticsFrame.h"
+#include "platform/analytics/AnalyticsSettings.h"
+#include "platform/analytics/DesktopAnalytics.h"
+#include "platform/analytics/RecordingAnalytics.h"
+#include "platform/attribution/AttributionFrame.h"
+#include "platform/attribution/DesktopAttribution.h"
 #include "platform/mediation/AdMediationFrame.h"
 #include "platform/mediation/DesktopAdNetwork.h"
 #include "platform/mediation/RecordingAdMediation.h"
-#include "platform/analytics/AnalyticsFrame.h"
-#include "platform/analytics/DesktopAnalytics.h"
-#include "platform/analytics/RecordingAnalytics.h"
 #include "platform/native/DesktopNativeServices.h"
 #include "platform/native/NativeServicesFrame.h"
 #include "platform/native/RecordingNativeServices.h"
@@ -46,6 +51,21 @@ void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile, const AdsO
     if (analyticsLogFile.empty()) platform::Analytics::Install(std::move(analytics));
     else platform::Analytics::Install(std::make_unique<platform::RecordingAnalytics>(std::move(analytics), analyticsLogFile));
     if (!eng.FindSystem<platform::AnalyticsFrame>()) eng.AddSystem<platform::AnalyticsFrame>();
+    // The install-attribution SDK (Attribution::Current()), reporting to the studio server.
+    if (!eng.FindSystem<platform::AttributionFrame>()) {
+        platform::DesktopAttributionConfig attribution;
+        attribution.BaseAddress = StudioServer::BaseAddress();
+        // Reports are signed like the analytics batches: the same project and secret key.
+        platform::AnalyticsSettings signing;
+        (void)platform::AnalyticsSettings::Load(signing); // a missing asset leaves nothing to sign with
+        attribution.SigningSecret = signing.SecretKey;
+        attribution.Identity = [projectId = signing.ProjectId] {
+            using Halcyra::Shared::SharedUtils;
+            return platform::AttributionIdentity{projectId, std::string(ToString(SharedUtils::GetCurrentPlatform())),
+                                                 engine::Application::Version()};
+        };
+        eng.AddSystem<platform::AttributionFrame>(std::make_unique<platform::DesktopAttribution>(attribution));
+    }
 }
 
 } // namespace slapduel
