@@ -75,6 +75,19 @@ inline std::string ClipWithSound() {
     return file;
 }
 
+// A picture wider than the player takes: two pictures of 4112x16.
+inline std::string WideClip() {
+    static const std::string file = [] {
+        const fs::path out = Folder() / "wide.mp4";
+        const std::string cmd =
+            "ffmpeg -y -f lavfi -i color=c=red:size=4112x16:rate=10:duration=0.2 -c:v libx264 "
+            "-pix_fmt yuv420p " +
+            out.string();
+        return Run(cmd) ? out.string() : std::string();
+    }();
+    return file;
+}
+
 inline std::string WriteFile(const std::string& name, const std::string& bytes) {
     const fs::path p = Folder() / name;
     std::ofstream(p, std::ios::binary) << bytes;

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -171,6 +173,7 @@ TEST_F(VideoPlayerTest, BrokenFilesAreErrorsNeverEnds) {
         {"a concat script named .mp4", WriteFile("concat.mp4", "ffconcat version 1.0\nfile '" + clip + "'\n"),
          true},
         {"a folder", Folder().string(), true},
+        {"wider than 4096", WideClip(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -188,6 +191,33 @@ TEST_F(VideoPlayerTest, BrokenFilesAreErrorsNeverEnds) {
         EXPECT_FALSE(Player->IsPlaying());
         EXPECT_FALSE(Player->LastError().empty());
     }
+}
+
+// On the real clock (windowed runs) the player never waits for the decoder: a frame that
+// comes late shows whatever picture is due by then, skipping the ones in between.
+TEST_F(VideoPlayerTest, OnTheRealClockLatePicturesAreSkippedNotWaitedFor) {
+    engine::Time::State().FixedStep = false;
+    ASSERT_TRUE(Player->Open(ColouredClip()));
+    Player->Play();
+    Eng->Frame(0.f);
+    for (int i = 0; i < 200 && Player->Frame() < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Eng->Frame(0.f);
+    }
+    ASSERT_EQ(Player->Frame(), 0);
+    Eng->Frame(0.55f); // a long frame: the clock jumps to 0.55 s
+    for (int i = 0; i < 200 && Player->Frame() < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Eng->Frame(0.f);
+    }
+    EXPECT_EQ(Player->Frame(), 5) << "pictures 1 to 4 are skipped";
+    Eng->Frame(1.0f);
+    for (int i = 0; i < 200 && Ends == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Eng->Frame(0.f);
+    }
+    EXPECT_EQ(Ends, 1);
+    EXPECT_EQ(Errors, 0);
 }
 
 TEST_F(VideoPlayerTest, PlayWithABadUrlReportsTheError) {
