@@ -5,6 +5,7 @@
 #include "engine/object/MethodRegistry.h"
 #include "engine/storage/Preferences.h"
 #include "game/ads/FHSettings.h"
+#include "game/ads/FH_GameAnalytics.h"
 #include "game/ads/FH_PrivacyConsent.h"
 #include "game/config/SharedUtils.h"
 #include "platform/mediation/AdMediation.h"
@@ -126,8 +127,9 @@ void Fairhaul::StartCrosspromo() {
 
 void Fairhaul::StartAnalytics() {
     SharedUtils::ShowMessage_FH("Initializing Analytics !");
-    // The analytics sink attaches here (an FH_GameAnalytics on this object, kept in
-    // _GameAnalytics, then its InitializeAnalytics) once the analytics kit is part of the game.
+    auto& analytics = Owner().AddComponent<::FH_GameAnalytics>();
+    _GameAnalytics = &analytics;
+    analytics.InitializeAnalytics();
     ConnectAttribution();
 }
 
@@ -233,15 +235,29 @@ void Fairhaul::HideCrosspromoNativeAd() {}
 void Fairhaul::DestroyCrossPromo(AdTypes) {}
 
 // ---- Analytics ----
-// Forwarded to the analytics sink once it is part of the game; nothing before.
+// Forwarded to the analytics sink; nothing before it exists.
 
-void Fairhaul::SceneLoadEvent(const std::string&) {}
-void Fairhaul::SceneLoadEvent(const std::string&, int) {}
-void Fairhaul::LevelStartEvent(int) {}
-void Fairhaul::LevelWinEvent(int) {}
-void Fairhaul::LevelFailedEvent(int) {}
-void Fairhaul::CrossPromoAdDisplayed(AdTypes, const std::string&) {}
-void Fairhaul::CrossPromoAdClicked(AdTypes, const std::string&) {}
+void Fairhaul::SceneLoadEvent(const std::string& LevelName) {
+    if (auto* sink = _GameAnalytics.Get()) sink->SceneLoadEvent(LevelName);
+}
+void Fairhaul::SceneLoadEvent(const std::string& LevelName, int LevelIndex) {
+    if (auto* sink = _GameAnalytics.Get()) sink->SceneLoadEvent(LevelName, LevelIndex);
+}
+void Fairhaul::LevelStartEvent(int LevelIndex) {
+    if (auto* sink = _GameAnalytics.Get()) sink->LevelStartEvent(std::to_string(LevelIndex));
+}
+void Fairhaul::LevelWinEvent(int LevelIndex) {
+    if (auto* sink = _GameAnalytics.Get()) sink->LevelWinEvent(std::to_string(LevelIndex));
+}
+void Fairhaul::LevelFailedEvent(int LevelIndex) {
+    if (auto* sink = _GameAnalytics.Get()) sink->LevelFailedEvent(std::to_string(LevelIndex));
+}
+void Fairhaul::CrossPromoAdDisplayed(AdTypes adType, const std::string& ApplicationName) {
+    if (auto* sink = _GameAnalytics.Get()) sink->CrossPromoAdDisplayed(adType, ApplicationName);
+}
+void Fairhaul::CrossPromoAdClicked(AdTypes adType, const std::string& ApplicationName) {
+    if (auto* sink = _GameAnalytics.Get()) sink->CrossPromoAdClicked(adType, ApplicationName);
+}
 
 // ---- SDK events ----
 

@@ -21,11 +21,11 @@
 namespace Halcyra::TamselAds {
 class TamselAds;
 }
+class FH_GameAnalytics;
 
 namespace Halcyra::Fairhaul {
 
 class FH_PrivacyConsent;
-class FH_GameAnalytics;
 
 using OnBannerAdLoad = engine::Event<>;
 using OnRewardedVideoComplete = engine::Event<>;
@@ -50,7 +50,7 @@ public:
 
     engine::Handle<FH_PrivacyConsent> _Privacy;
     engine::Handle<TamselAds::TamselAds> _TamselAds;
-    engine::Handle<FH_GameAnalytics> _GameAnalytics;
+    engine::Handle<::FH_GameAnalytics> _GameAnalytics;
 
     // The first call of a launch attaches the consent component and starts its region lookup;
     // a later one retries the SDK start when consent is settled and the SDK is not running.
