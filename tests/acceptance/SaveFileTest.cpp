@@ -229,8 +229,8 @@ TEST(SaveFile, ASaveThatCannotBeReadIsLeftAsItIsAndTheRunWritesNoSave) {
         EXPECT_NE(run.Out.find("1 level(s) completed"), std::string::npos) << run.Out;
         EXPECT_NE(run.Err.find("save(s) of this run did not reach the save file"), std::string::npos) << run.Err;
         auto after = Snapshot(data);
-        // The preferences and reminders are not the save's business.
-        for (const char* other : {"preferences.json", "LocalNotifications.json"}) after.erase(other);
+        // The preferences, reminders and analytics events are not the save's business.
+        for (const char* other : {"preferences.json", "LocalNotifications.json", "analytics.jsonl"}) after.erase(other);
         EXPECT_EQ(after, before);
     }
 }
