@@ -96,7 +96,8 @@ void DesktopAnalytics::Open() {
         // Not ours to replace: what is there stays as it is, and this run keeps its events
         // in memory.
         engine::Log::Error("Analytics: cannot read " + Path + " (" + read.Error +
-                           "); this run's events are not kept");
+                           "); it is left as it is and this run's events are kept in memory only");
+        FileOff = true;
         return;
     }
     std::size_t dropped = 0;
@@ -152,6 +153,7 @@ bool DesktopAnalytics::Append(const std::string& line) {
 }
 
 bool DesktopAnalytics::Rewrite() {
+    if (FileOff) return false;
     std::string text;
     for (const auto& e : Pending) {
         text += e.Line;

@@ -78,6 +78,7 @@ private:
     std::string Path;
     int Fd = -1;
     bool Opened = false;
+    bool FileOff = false; // something unreadable stands at Path: left alone, events kept in memory
     bool Configured = false;
     bool FullWarned = false;
     AnalyticsSetup Setup;

@@ -67,6 +67,12 @@ inline std::map<std::string, Promo> HouseAds(const servertest::ServerProcess& se
     return out;
 }
 
+// The demo studio served on loopback, its dashboard open to kToken.
+struct Collector {
+    servertest::Studio Demo;
+    servertest::ServerProcess Server{Demo.Db, Demo.Ads, {"--admin-token", kToken}};
+};
+
 inline std::string Address(const servertest::ServerProcess& server) {
     return "http://127.0.0.1:" + std::to_string(server.Port);
 }

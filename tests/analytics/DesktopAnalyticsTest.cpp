@@ -46,11 +46,6 @@ void ExpectTwoLevelsOnTheDashboard(const ServerProcess& server, long times = 1) 
               (Promo{2 * times, times}));
 }
 
-struct Collector {
-    Studio Demo;
-    ServerProcess Server{Demo.Db, Demo.Ads, {"--admin-token", kToken}};
-};
-
 } // namespace
 
 TEST(DesktopAnalytics, EventsReachTheCollectorAndTheDashboardCountsThem) {
@@ -311,4 +306,19 @@ TEST(DesktopAnalytics, KillNineBetweenAppendAndSendLosesNothingAndCountsNothingT
     for (const auto& level : made)
         EXPECT_TRUE(funnel.count(level)) << level << " was made and never counted";
     EXPECT_LE(extra, 2u) << "only the event being recorded as made when a kill came may be there unrecorded";
+}
+
+TEST(DesktopAnalytics, AnUnreadableEventFileIsLeftAsItIsAndTheRunStillSends) {
+    FakeCollector fake;
+    TempDir data;
+    const auto where = data.Path / DesktopAnalytics::FileName;
+    std::filesystem::create_directories(where / "keep");
+    engine::LogCapture log;
+    Launch launch(data.Path.string());
+    launch.Sdk.Initialize(DemoSetup(fake.Address()));
+    PlayTwoLevels(launch.Sdk);
+    ASSERT_TRUE(launch.Drain());
+    EXPECT_EQ(fake.Count(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(where / "keep"));
+    EXPECT_TRUE(log.Contains("is left as it is and this run's events are kept in memory only"));
 }
