@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/Preferences.h"
+#include "engine/time/Time.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -53,6 +54,10 @@ std::string Dump(const nlohmann::ordered_json& j) {
 
 void Warn(const std::string& text) {
     engine::Log::Warning("Analytics: " + text);
+}
+
+double Now() {
+    return engine::Time::RealNow();
 }
 
 } // namespace
@@ -128,7 +133,7 @@ void DesktopAnalytics::Open() {
     }
     Fd = ::open(Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (Fd < 0) engine::Log::Error("Analytics: cannot write " + Path + ": " + std::strerror(errno));
-    if (!Pending.empty()) NextSend = Clock::now();
+    if (!Pending.empty()) NextSend = Now();
 }
 
 bool DesktopAnalytics::Append(const std::string& line) {
@@ -191,7 +196,7 @@ void DesktopAnalytics::Initialize(const AnalyticsSetup& setup) {
         Warn("no project id or secret key in the set-up; events stay on this device");
     else if (setup.ServerAddress.empty())
         Warn("offline; events stay on this device until a launch with a server");
-    if (!Pending.empty() && Failures == 0) NextSend = Clock::now();
+    if (!Pending.empty() && Failures == 0) NextSend = Now();
 }
 
 void DesktopAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& level1) {
@@ -244,14 +249,13 @@ void DesktopAnalytics::Add(std::string id, std::string line) {
     const bool firstWaiting = Pending.size() == InFlight;
     Pending.push_back({std::move(id), std::move(line)});
     if (firstWaiting && Failures == 0)
-        NextSend = Clock::now() + std::chrono::milliseconds(static_cast<long>(
-                                      std::max(0.f, Setup.Settings.SendDelaySeconds) * 1000));
+        NextSend = Now() + static_cast<double>(std::max(0.f, Setup.Settings.SendDelaySeconds));
     const auto batch = static_cast<std::size_t>(std::max(1, Setup.Settings.BatchSize));
-    if (Pending.size() - InFlight >= batch && Failures == 0) NextSend = Clock::now();
+    if (Pending.size() - InFlight >= batch && Failures == 0) NextSend = Now();
 }
 
 void DesktopAnalytics::SendNow() {
-    NextSend = Clock::now();
+    NextSend = Now();
     Update();
 }
 
@@ -261,7 +265,9 @@ void DesktopAnalytics::Update() {
         return;
     }
     if (Pending.empty() || !Configured || !Setup.Settings.CanSign() || Setup.ServerAddress.empty()) return;
-    if (Clock::now() < NextSend) return;
+    // A clock that went back (a new run's engine) never holds a batch longer than the pause.
+    if (NextSend > Now() + 120) NextSend = Now();
+    if (Now() < NextSend) return;
     StartBatch();
 }
 
@@ -308,7 +314,7 @@ void DesktopAnalytics::FinishBatch() {
         (void)Rewrite(); // when it fails, the events go again and the collector counts them once
         ++Acknowledged;
         Failures = 0;
-        NextSend = Clock::now();
+        NextSend = Now();
         return;
     }
     if (r.Status == engine::WebStatus::HttpError && (r.Code == 400 || r.Code == 413)) {
@@ -316,7 +322,7 @@ void DesktopAnalytics::FinishBatch() {
         // refuses stands alone, and let that one go.
         if (sent > 1) {
             BatchLimit = sent / 2;
-            NextSend = Clock::now();
+            NextSend = Now();
             return;
         }
         Warn("the collector refuses event " + Pending.front().Id + " (" + engine::Log::Quote(r.Body, 200) +
@@ -324,7 +330,7 @@ void DesktopAnalytics::FinishBatch() {
         Pending.pop_front();
         (void)Rewrite();
         BatchLimit = 0;
-        NextSend = Clock::now();
+        NextSend = Now();
         return;
     }
     Failed(r.Status == engine::WebStatus::HttpError ? r.Error + " " + engine::Log::Quote(r.Body, 200)
@@ -335,7 +341,7 @@ void DesktopAnalytics::Failed(const std::string& why) {
     ++Failures;
     ++FailedBatches;
     const int seconds = std::min(60, 1 << std::min(Failures, 6));
-    NextSend = Clock::now() + std::chrono::seconds(seconds);
+    NextSend = Now() + seconds;
     Warn("a batch was not taken (" + why + "); its events are kept and tried again in " +
          std::to_string(seconds) + " s");
 }

@@ -11,6 +11,8 @@
 // is tried again later, at growing intervals, and at the next launch. Every event carries an
 // id of its own (128 random bits), so a batch sent again after a lost answer is counted once.
 //
+// Waits (the gathering delay, the pause after a failure) run on the engine's unscaled clock.
+//
 // A batch is {"Events":[<the lines, unchanged>]}, sent with X-Project-Id and X-Signature (the
 // hex HMAC-SHA256 of the exact body under the project's secret key, which never goes out).
 // Without the player's consent no event carries an install id ("Install" is left out), and
@@ -60,7 +62,6 @@ public:
     static std::string NewId();
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Stored {
         std::string Id;
         std::string Line; // exactly as in the file and in the batch
@@ -87,7 +88,9 @@ private:
     std::size_t InFlight = 0;   // the first InFlight of Pending are in the batch on its way
     std::size_t BatchLimit = 0; // after the collector refused a batch as malformed: smaller ones
     engine::WebRequest Request;
-    Clock::time_point NextSend{};
+    // When the next batch may go, on the engine's unscaled clock (a paused game still sends;
+    // a headless run waits in frames, as reproducible as the rest of it).
+    double NextSend = 0;
     int Failures = 0;
     int Acknowledged = 0;
     int FailedBatches = 0;
