@@ -129,9 +129,18 @@ void AdsManager::ShowRewardedVideo() {
     SharedUtils::ShowMessage_LMC("Rewarded Video Called ----------> Generic");
 }
 
-void AdsManager::SceneLoadEvent(const std::string&, int) { Guards(); }
-void AdsManager::LevelStartEvent(int) { Guards(); }
-void AdsManager::LevelCompletedEvent(int) { Guards(); }
-void AdsManager::LevelFailedEvent(int) { Guards(); }
+// Raised while the controller is missing or not initialised, these events are lost.
+void AdsManager::SceneLoadEvent(const std::string& CurrentScene, int LevelIndex) {
+    if (Guards()) Fairhaul::Instance()->SceneLoadEvent(CurrentScene, LevelIndex);
+}
+void AdsManager::LevelStartEvent(int levelIndex) {
+    if (Guards()) Fairhaul::Instance()->LevelStartEvent(levelIndex);
+}
+void AdsManager::LevelCompletedEvent(int levelIndex) {
+    if (Guards()) Fairhaul::Instance()->LevelWinEvent(levelIndex);
+}
+void AdsManager::LevelFailedEvent(int levelIndex) {
+    if (Guards()) Fairhaul::Instance()->LevelFailedEvent(levelIndex);
+}
 
 } // namespace Halcyra::Fairhaul
