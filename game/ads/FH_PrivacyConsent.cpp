@@ -118,7 +118,8 @@ void FH_PrivacyConsent::InitializeConsent() {
     }
     if (auto* consent = _consent.Get()) consent->SetConsentComponent(this);
     (void)isConsentRequired();
-    if (StoredAnswer() == NotAnswered) ShowConsent();
+    // Without a dialog to ask with, mediation starts on the stored answer rather than never.
+    if (StoredAnswer() == NotAnswered && ConsentDialogue) ShowConsent();
     else HideConsent();
 }
 

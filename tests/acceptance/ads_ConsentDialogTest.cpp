@@ -1,6 +1,7 @@
 // The consent dialog of the built game against the demo studio, as a player meets it: asked in
 // the EEA on the first launch, answered by taps, reopened from the main menu's privacy button,
-// and never asked outside the EEA. The ads log shows the consent the SDK starts with.
+// and never asked outside the EEA. The ads log shows the consent the SDK starts with, and the
+// pause state a lost and regained window focus hands it.
 #include "StudioRun.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +52,10 @@ TEST(ConsentDialog, InTheEeaTheFirstLaunchAsksAndTheAnswerReachesTheSdk) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Size + (" " + c.Taps));
         TempDir data;
-        // Late enough in game time for the region answer to have come on a slow machine too.
-        std::string script = "12.0 shot " + data.File("asked.png") + "\n";
-        double at = 12.3;
+        // Headless frames do not wait for the network: late enough, in frames, for the project fetch
+        // and the region answer to have come on a slow machine too.
+        std::string script = "60.0 shot " + data.File("asked.png") + "\n";
+        double at = 60.3;
         std::istringstream taps(c.Taps);
         for (std::string tap; taps >> tap; at += 0.3) script += std::to_string(at) + " tap \"" + c.Window + tap + "\"\n";
         script += std::to_string(at + 0.5) + " quit\n";
@@ -71,10 +73,12 @@ TEST(ConsentDialog, ThePrivacyButtonReopensTheDialogAndOutsideTheEeaNoneIsAsked)
     acceptance::DemoServer server; // outside the EEA
     ASSERT_TRUE(server.Up());
     TempDir data;
-    const std::string script = "12.0 tap MainMenu/SocialBar/PrivacyButton\n"
-                               "12.5 tap \"" + Landscape + "ConsentToggle\"\n"
-                               "12.8 tap \"" + Landscape + "AcceptButton\"\n"
-                               "13.3 quit\n";
+    const std::string script = "60.0 tap MainMenu/SocialBar/PrivacyButton\n"
+                               "60.5 tap \"" + Landscape + "ConsentToggle\"\n"
+                               "60.8 tap \"" + Landscape + "AcceptButton\"\n"
+                               "61.0 focus lost\n"
+                               "61.2 focus gained\n"
+                               "61.5 quit\n";
     const auto run = RunHeadless(data, {"--server", server.Url(), "--ads-log", data.File("ads.log"), "--replay",
                                         data.Write("menu.txt", script)});
     ASSERT_EQ(run.ExitCode, 0) << run.All();
@@ -83,8 +87,15 @@ TEST(ConsentDialog, ThePrivacyButtonReopensTheDialogAndOutsideTheEeaNoneIsAsked)
     // Outside the EEA the launch stored consent without asking; the reopened dialog started
     // from it (both toggles on), so the tap turned consent off and Accept stored a refusal.
     EXPECT_EQ(StoredConsent(data), 0);
-    EXPECT_EQ(AdCalls(ReadFile(data.File("ads.log"))), (std::vector<std::string>{"SetConsent:true", "Init"}))
-        << "the running SDK is not told again";
+    const auto log = ReadFile(data.File("ads.log"));
+    EXPECT_EQ(AdCalls(log), (std::vector<std::string>{"SetConsent:true", "Init"})) << "the running SDK is not told again";
+    // The window losing and regaining focus is the game going to the background and back.
+    std::vector<bool> paused;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (auto r = nlohmann::json::parse(line, nullptr, false); r.is_object() && r.value("call", "") == "SetPaused")
+            paused.push_back(r["paused"]);
+    EXPECT_EQ(paused, (std::vector<bool>{true, false})) << log;
 }
 
 } // namespace

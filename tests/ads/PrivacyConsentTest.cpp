@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/app/StudioServer.h"
+#include "game/content/ConsentDialogTemplates.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,20 @@ TEST_F(Consent, OutsideTheEeaOnlyTheAcceptButtonFollowsThePrivacyToggle) {
     dialog.CloseButton->Click();
     EXPECT_FALSE(Shown(privacy));
     EXPECT_EQ(MediationRun::Stored(), 1);
+}
+
+TEST_F(Consent, WithoutADialogTemplateMediationStartsOnTheStoredAnswer) {
+    MediationRun run;
+    engine::Resources::RegisterTemplate(std::string(FH_PrivacyConsent::LandscapeTemplate), [](engine::GameObject*) {
+        return static_cast<engine::GameObject*>(nullptr);
+    });
+    auto& privacy = Launch(run, &Shared->Eea);
+    EXPECT_TRUE(run.Log.Contains("Consent dialog template Halcyra/Fairhaul/Privacy/Prefabs/Consent-Dialogue (Landscape) is missing."));
+    EXPECT_FALSE(privacy.ConsentDialogue);
+    EXPECT_EQ(MediationRun::Stored(), 2) << "still not answered";
+    EXPECT_EQ(ConsentsGiven(run), std::vector<bool>{false});
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1.f);
+    Halcyra::Fairhaul::Content::RegisterConsentDialogTemplates();
 }
 
 TEST(ConsentAnswer, TheRegionIsReadOnlyFromATrueOrFalseAnswer) {
