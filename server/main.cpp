@@ -64,7 +64,13 @@ int main(int argc, char** argv) {
     serve->add_option("--tls-cert", serveOpts.TlsCert, "PEM certificate (needed for a non-loopback address)");
     serve->add_option("--tls-key", serveOpts.TlsKey, "PEM private key");
     serve->add_option("--admin-token", serveOpts.AdminToken, "Token that opens /dashboard (or SLAPDUEL_ADMIN_TOKEN)");
-    serve->add_option("--threads", serveOpts.Threads, "Worker threads (default 64)")->check(CLI::Range(4, 1024));
+    serve->add_option("--threads", serveOpts.Threads, "Threads made at start, per process (default 64)")
+        ->check(CLI::Range(4, 1024));
+    serve->add_option("--max-connections", serveOpts.MaxConnections,
+                      "Connections served at once per process; more wait their turn (default 2048)")
+        ->check(CLI::Range(4, 65536));
+    serve->add_option("--workers", serveOpts.Workers, "Server processes sharing the port (default 1)")
+        ->check(CLI::Range(1, 256));
     serve->add_option("--cache-ms", serveOpts.CacheMs,
                       "How long a project or house-ad answer may be reused, in ms (default 1000; 0 never)")
         ->check(CLI::Range(0, 60000));

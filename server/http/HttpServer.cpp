@@ -2,11 +2,19 @@
 
 #include "server/dashboard/Dashboard.h"
 #include "server/http/AnswerCache.h"
+#include "server/http/ConnectionPool.h"
 #include "server/store/OpenStore.h"
 
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <functional>
+#include <netdb.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -109,22 +117,11 @@ bool IsLoopback(const std::string& host) {
     return false;
 }
 
-int Serve(const ServeOptions& o) {
-    const bool tls = !o.TlsCert.empty() || !o.TlsKey.empty();
-    if (tls && (o.TlsCert.empty() || o.TlsKey.empty())) {
-        std::cerr << "slapduel-server: --tls-cert and --tls-key go together\n";
-        return 2;
-    }
-    if (!tls && !IsLoopback(o.Host)) {
-        std::cerr << "slapduel-server: " << o.Host
-                  << " is not a loopback address; serving it needs TLS (--tls-cert and --tls-key)\n";
-        return 2;
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.AdsRoot, ec)) {
-        std::cerr << "slapduel-server: the ads root " << o.AdsRoot << " is not a directory\n";
-        return 2;
-    }
+namespace {
+
+// Serves in this process on `port` (0 picks one) until a stop signal; `bound` is told the
+// port once the socket is bound, before any request is read.
+int ServeHere(const ServeOptions& o, bool tls, int port, const std::function<void(int)>& bound) {
     std::unique_ptr<Store> store;
     try {
         store = OpenStore(o.Db, o.DbConnections);
@@ -148,8 +145,9 @@ int Serve(const ServeOptions& o) {
     } else {
         svr = std::make_unique<httplib::Server>();
     }
-    const int threads = std::max(4, o.Threads);
-    svr->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    const auto threads = static_cast<std::size_t>(std::max(4, o.Threads));
+    const auto maxConnections = static_cast<std::size_t>(std::max(o.Threads, o.MaxConnections));
+    svr->new_task_queue = [threads, maxConnections] { return new ConnectionPool(threads, maxConnections); };
     svr->set_tcp_nodelay(true);
     svr->set_keep_alive_max_count(1000000);
     svr->set_keep_alive_timeout(2); // also bounds how long a stop waits on idle connections
@@ -254,15 +252,22 @@ int Serve(const ServeOptions& o) {
     svr->Delete(".*", fallback);
     svr->Options(".*", fallback);
 
-    int port = o.Port;
+    // cpp-httplib listens with a backlog of 5: a burst of new connections (a thousand
+    // players opening the game at once) overflows it and waits out SYN retries of a second
+    // each. The socket is caught as it is made and listened on again with a deep backlog.
+    int listening = -1;
+    svr->set_socket_options([&listening](int sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     if (port == 0) port = svr->bind_to_any_port(o.Host);
     else if (!svr->bind_to_port(o.Host, port)) port = -1;
+    if (port > 0 && listening >= 0) ::listen(listening, 4096);
     if (port <= 0) {
         std::cerr << "slapduel-server: cannot listen on " << o.Host << ":" << o.Port << "\n";
         return 2;
     }
-    const std::string shownHost = o.Host.find(':') != std::string::npos ? "[" + o.Host + "]" : o.Host;
-    std::cout << "listening on " << (tls ? "https://" : "http://") << shownHost << ":" << port << std::endl;
+    bound(port);
 
     httplib::Server* server = svr.get();
     std::thread waiter([stopSignals, server] {
@@ -279,6 +284,184 @@ int Serve(const ServeOptions& o) {
     store.reset(); // the database is closed
     std::cerr << "slapduel-server: stopped\n";
     return ok ? 0 : 1;
+}
+
+std::string Shown(const ServeOptions& o, bool tls, int port) {
+    const std::string host = o.Host.find(':') != std::string::npos ? "[" + o.Host + "]" : o.Host;
+    return std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(port);
+}
+
+// A socket bound to a free port with SO_REUSEPORT and never listened on: it holds the port
+// for the workers, who bind it too, and receives no connection itself.
+int ReservePort(const std::string& host, int& port) {
+    addrinfo hints{}, *found = nullptr;
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    if (getaddrinfo(host.c_str(), "0", &hints, &found) != 0 || !found) return -1;
+    int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+    const int yes = 1;
+    if (fd >= 0 && (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
+                    setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes) != 0 ||
+                    ::bind(fd, found->ai_addr, found->ai_addrlen) != 0)) {
+        ::close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(found);
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    port = ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
+                                            : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+    return fd;
+}
+
+struct Worker {
+    pid_t Pid = 0;
+    std::chrono::steady_clock::time_point Started;
+};
+
+// Forks a worker serving `port`; `ready` (or -1) gets one byte once it is bound.
+pid_t StartWorker(const ServeOptions& o, bool tls, int port, int ready, int keepClosed) {
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // The worker: ends with the supervisor, serves until a stop signal.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() == 1) _exit(1);
+    if (keepClosed >= 0) ::close(keepClosed);
+    sigset_t child = StopSignals();
+    sigaddset(&child, SIGCHLD);
+    pthread_sigmask(SIG_UNBLOCK, &child, nullptr);
+    const int rc = ServeHere(o, tls, port, [ready](int) {
+        if (ready >= 0) {
+            const char c = 'r';
+            [[maybe_unused]] auto n = ::write(ready, &c, 1);
+            ::close(ready);
+        }
+    });
+    std::cerr.flush();
+    _exit(rc);
+}
+
+// Several processes on one port: the kernel spreads new connections over the workers'
+// sockets (SO_REUSEPORT). The supervisor starts them, starts another when one dies, and
+// stops them all on SIGTERM or SIGINT.
+int ServeWorkers(const ServeOptions& o, bool tls) {
+    try {
+        OpenStore(o.Db, 1); // migrated once, before the workers open it together
+    } catch (const std::exception& e) {
+        std::cerr << "slapduel-server: " << e.what() << "\n";
+        return 2;
+    }
+    int port = o.Port, reserved = -1;
+    if (port == 0 && (reserved = ReservePort(o.Host, port)) < 0) {
+        std::cerr << "slapduel-server: cannot listen on " << o.Host << ":0\n";
+        return 2;
+    }
+    sigset_t watched = StopSignals();
+    sigaddset(&watched, SIGCHLD);
+    pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+
+    std::vector<Worker> workers(static_cast<std::size_t>(o.Workers));
+    auto stopAll = [&](int sig) {
+        for (auto& w : workers)
+            if (w.Pid > 0) kill(w.Pid, sig);
+        int worst = 0;
+        for (auto& w : workers) {
+            if (w.Pid <= 0) continue;
+            int status = 0;
+            waitpid(w.Pid, &status, 0);
+            w.Pid = 0;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) worst = 1;
+        }
+        return worst;
+    };
+    bool started = true;
+    for (auto& w : workers) {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) {
+            started = false;
+            break;
+        }
+        w.Pid = StartWorker(o, tls, port, ready[1], reserved);
+        w.Started = std::chrono::steady_clock::now();
+        ::close(ready[1]);
+        char c = 0;
+        // One byte once bound; nothing (end of file) when the worker failed first.
+        const bool up = w.Pid > 0 && ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        if (!up) {
+            started = false;
+            break;
+        }
+    }
+    if (reserved >= 0) ::close(reserved);
+    if (!started) {
+        stopAll(SIGTERM);
+        std::cerr << "slapduel-server: a worker could not start\n";
+        return 2;
+    }
+    std::cout << "listening on " << Shown(o, tls, port) << std::endl;
+
+    for (;;) {
+        int sig = 0;
+        sigwait(&watched, &sig);
+        if (sig != SIGCHLD) break;
+        for (auto& w : workers) {
+            int status = 0;
+            if (w.Pid <= 0 || waitpid(w.Pid, &status, WNOHANG) != w.Pid) continue;
+            std::cerr << "slapduel-server: worker " << w.Pid << " ended ("
+                      << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                              : "exit " + std::to_string(WEXITSTATUS(status)))
+                      << "); starting another\n";
+            // One that dies at once is not restarted in a tight loop.
+            if (std::chrono::steady_clock::now() - w.Started < std::chrono::seconds(1))
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            w.Pid = StartWorker(o, tls, port, -1, -1);
+            w.Started = std::chrono::steady_clock::now();
+        }
+    }
+    const int rc = stopAll(SIGTERM);
+    std::cerr << "slapduel-server: stopped\n";
+    return rc;
+}
+
+// Idle and slow connections each hold a descriptor: take every one the system allows.
+void RaiseDescriptorLimit() {
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = std::min<rlim_t>(r.rlim_max, 1 << 20);
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+}
+
+} // namespace
+
+int Serve(const ServeOptions& o) {
+    const bool tls = !o.TlsCert.empty() || !o.TlsKey.empty();
+    if (tls && (o.TlsCert.empty() || o.TlsKey.empty())) {
+        std::cerr << "slapduel-server: --tls-cert and --tls-key go together\n";
+        return 2;
+    }
+    if (!tls && !IsLoopback(o.Host)) {
+        std::cerr << "slapduel-server: " << o.Host
+                  << " is not a loopback address; serving it needs TLS (--tls-cert and --tls-key)\n";
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.AdsRoot, ec)) {
+        std::cerr << "slapduel-server: the ads root " << o.AdsRoot << " is not a directory\n";
+        return 2;
+    }
+    RaiseDescriptorLimit();
+    if (o.Workers > 1) return ServeWorkers(o, tls);
+    return ServeHere(o, tls, o.Port,
+                     [&](int port) { std::cout << "listening on " << Shown(o, tls, port) << std::endl; });
 }
 
 } // namespace sdserver

@@ -14,7 +14,9 @@ struct ServeOptions {
     RegionMode Region = RegionMode::Outside;
     std::string TlsCert, TlsKey;
     std::string AdminToken; // empty: the dashboard is closed
-    int Threads = 64;       // one keep-alive connection holds one thread while it lives
+    int Threads = 64;       // threads made at start; one keep-alive connection holds one while it lives
+    int MaxConnections = 2048; // connections served at once per process (more wait their turn)
+    int Workers = 1;        // server processes on the one port
     int CacheMs = 1000;     // how long a project or house-ad answer may be reused (0: never)
     int DbConnections = 16; // a database server's connections per process
 };
@@ -23,7 +25,10 @@ struct ServeOptions {
 bool IsLoopback(const std::string& host);
 
 // Runs until SIGTERM or SIGINT; prints "listening on http(s)://HOST:PORT" first. Returns the
-// process's exit code (2 for a refused set-up, 1 for a failure while running).
+// process's exit code (2 for a refused set-up, 1 for a failure while running). With several
+// workers this process supervises: each worker is a process of its own bound to the same port
+// (SO_REUSEPORT) with its own store connections, one that dies is started again, and a stop
+// signal stops them all.
 int Serve(const ServeOptions& options);
 
 inline constexpr std::size_t kMaxBody = 64 * 1024;

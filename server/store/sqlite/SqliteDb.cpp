@@ -1,5 +1,7 @@
 #include "server/store/sqlite/SqliteDb.h"
 
+#include <unistd.h>
+
 namespace sdserver::sqlite {
 
 Connection::Connection(const std::string& path, bool create) {
@@ -10,7 +12,11 @@ Connection::Connection(const std::string& path, bool create) {
         db_ = nullptr;
         throw StoreError("cannot open database " + path + ": " + why);
     }
-    sqlite3_busy_timeout(db_, 10000);
+    // Several server processes share the file's one write lock. SQLite's own busy timeout
+    // sleeps in growing steps (up to 100 ms), so a lock freed a millisecond later is missed
+    // for a long while; poll it every half millisecond instead, for up to ten seconds.
+    sqlite3_busy_handler(
+        db_, [](void*, int tries) { return tries < 20000 ? (::usleep(500), 1) : 0; }, nullptr);
     sqlite3_extended_result_codes(db_, 1);
     // A file that is not a database opens and fails at its first statement: the handle is
     // closed here, as no destructor runs for a constructor that throws.
