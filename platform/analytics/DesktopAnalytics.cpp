@@ -2,17 +2,17 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/crypto/HmacSha256.h"
+#include "engine/crypto/SecureRandom.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/Preferences.h"
 #include "engine/time/Time.h"
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -69,26 +69,18 @@ DesktopAnalytics::~DesktopAnalytics() {
 }
 
 std::string DesktopAnalytics::Sign(const std::string& key, const std::string& body) {
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(body.data()), body.size(), mac, &len);
-    return Hex(mac, len);
+    return engine::HmacSha256Hex(key, body);
 }
 
 std::string DesktopAnalytics::NewId() {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        // The system's random source failed: fall back on the clock and the process, which
-        // still tells this event apart from every other one of this device.
-        const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-        static unsigned counter = 0;
-        std::uint64_t a = static_cast<std::uint64_t>(now),
-                      b = (static_cast<std::uint64_t>(::getpid()) << 32) | ++counter;
-        std::memcpy(bytes, &a, 8);
-        std::memcpy(bytes + 8, &b, 8);
-    }
-    return Hex(bytes, sizeof bytes);
+    if (auto id = engine::SecureRandomHex(16)) return *id;
+    // The system's random source failed: the clock, the process and a counter still tell
+    // this event apart from every other one of this device.
+    static unsigned counter = 0;
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    const std::uint64_t parts[2] = {static_cast<std::uint64_t>(now),
+                                    (static_cast<std::uint64_t>(::getpid()) << 32) | ++counter};
+    return Hex(reinterpret_cast<const unsigned char*>(parts), sizeof parts);
 }
 
 void DesktopAnalytics::Open() {
