@@ -28,6 +28,25 @@ std::vector<std::string> Flags(const Collector& c, const std::string& log) {
     return {"--server", Address(c.Server), "--analytics-log", log};
 }
 
+// Launches the game to its menu until the event file is empty: each launch sends what the
+// runs before it left, as soon as its mediation has started (which a headless run's clock may
+// outrun on a busy machine). Each launch's analytics log joins `logs`.
+bool LaunchUntilSent(const Collector& c, const testsupport::TempDir& data, std::vector<std::string>& logs) {
+    const std::string events = data.File(platform::DesktopAnalytics::FileName);
+    for (int i = 0; i < 6; ++i) {
+        logs.push_back(data.File("menu" + std::to_string(i) + ".jsonl"));
+        auto flags = Flags(c, logs.back());
+        flags.insert(flags.end(), {"--no-render", "--quit-after", "20"});
+        const auto run = testsupport::RunHeadless(data, flags);
+        if (run.ExitCode != 0) {
+            ADD_FAILURE() << run.All();
+            return false;
+        }
+        if (Lines(events).empty()) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(GameRunAnalytics, ALevelWonAndALevelLostShowOnTheDashboard) {
@@ -54,12 +73,38 @@ TEST(GameRunAnalytics, ALevelWonAndALevelLostShowOnTheDashboard) {
         someWon |= row.Wins > 0, someLost |= row.Fails > 0;
     ASSERT_TRUE(someWon && someLost) << testsupport::ReadFile(logs[0]) << testsupport::ReadFile(logs[1]);
 
-    // Whatever a run had no time to send goes with the next launch.
-    auto menu = Flags(c, data.File("menu.jsonl"));
-    menu.insert(menu.end(), {"--no-render", "--quit-after", "10"});
-    const auto next = testsupport::RunHeadless(data, menu);
-    ASSERT_EQ(next.ExitCode, 0) << next.All();
-    logs.push_back(data.File("menu.jsonl"));
-    EXPECT_TRUE(Lines(data.File(platform::DesktopAnalytics::FileName)).empty()) << next.All();
+    // Whatever a run had no time to send goes with a later launch.
+    ASSERT_TRUE(LaunchUntilSent(c, data, logs));
     EXPECT_EQ(LevelFunnel(c.Server), FunnelOf(logs));
+}
+
+// The game killed with SIGKILL while it plays and sends: after the next launch every event it
+// had made is counted once, but the one being handed over at the kill, and none twice.
+TEST(GameRunAnalytics, AGameKilledWhilePlayingLosesNoEventAndCountsNoneTwice) {
+    Collector c;
+    ASSERT_TRUE(c.Server.Up()) << c.Server.Stderr();
+    testsupport::TempDir data;
+    auto flags = Flags(c, data.File("killed.jsonl"));
+    flags.insert(flags.end(),
+                 {"--no-render", "--autoplay", "--skill", "perfect", "--seed", "4", "--levels", "60"});
+    const auto killed = testsupport::RunHeadless(data, flags, std::chrono::milliseconds(1200));
+    ASSERT_TRUE(killed.TimedOut) << "the kill comes in the middle of the run\n" << killed.Out;
+    std::vector<std::string> logs{data.File("killed.jsonl")};
+    ASSERT_TRUE(LaunchUntilSent(c, data, logs));
+
+    const auto made = FunnelOf(logs);
+    const auto counted = LevelFunnel(c.Server);
+    long madeEvents = 0, countedEvents = 0;
+    for (const auto& [level, row] : made)
+        madeEvents += row.Starts + row.Wins + row.Fails;
+    for (const auto& [level, row] : counted) {
+        countedEvents += row.Starts + row.Wins + row.Fails;
+        const auto it = made.find(level);
+        ASSERT_NE(it, made.end()) << "level " << level << " was never played";
+        EXPECT_LE(row.Starts, it->second.Starts) << level;
+        EXPECT_LE(row.Wins, it->second.Wins) << level;
+        EXPECT_LE(row.Fails, it->second.Fails) << level;
+    }
+    EXPECT_GE(madeEvents, 10) << killed.Out;
+    EXPECT_GE(countedEvents, madeEvents - 1) << "only the event being handed over at the kill may be missing";
 }
