@@ -2,7 +2,6 @@
 #include "game/content/DrawLayers.h"
 #include "game/content/MainMenuPanel.h"
 
-#include "game/ads/AdsManager.h"
 #include "game/config/LMCSettings.h"
 #include "game/content/Arena.h"
 #include "game/content/GameButton.h"
@@ -351,11 +350,7 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
     AddImage(ui::Element("Icon", revive, RectLayout::Stretch(40.f)), "Art/UI/icon_ad").RaycastTarget = false;
     Label("Caption", revive, "REVIVE", 30.f,
           RectLayout::At({0.5f, 1.f}, {0.f, 8.f}, {240.f, 40.f}, {0.5f, 0.f}));
-    // No revive step exists yet: tapping asks for the rewarded video and closes the offer.
-    reviveButton.OnClick.Subscribe([r = engine::Handle<GameObject>(revive)] {
-        Halcyra::Fairhaul::AdsManager::ShowRewardedVideo();
-        engine::SetActive(r, false);
-    });
+    OnClick(reviveButton, &level, [](LMC_GamePlay& l) { l.WatchReviveVideo(); });
     level.ReviveButton = &reviveButton;
     level.ReviveFill = &ring;
     return opener;

@@ -14,6 +14,12 @@ void FighterLook::ShowKO() {
     engine::SetActive(HeadKO, true);
 }
 
+void FighterLook::ShowIdle() {
+    engine::SetActive(HeadKO, false);
+    engine::SetActive(HeadHit, false);
+    engine::SetActive(HeadIdle, true);
+}
+
 void FighterLook::Knock() {
     // Backwards and a little up, turning about the head so the body topples.
     engine::RagDoll doll(Owner());

@@ -15,6 +15,7 @@ public:
     float KnockLift = 0.35f;   // how much of it goes up, against one part backwards
 
     void ShowKO();
+    void ShowIdle(); // the standing face again (a revive)
     // Pushes the (now dynamic) rag doll backwards, away from the slap.
     void Knock();
 };

@@ -27,7 +27,13 @@ const bool Registered = engine::RegisterMethods<PlayerControllers>({
     {"turnOffHeadParticales", &PlayerControllers::turnOffHeadParticales},
     {"DisableRigDoll", &PlayerControllers::DisableRigDoll},
     {"EnableRigDoll", &PlayerControllers::EnableRigDoll},
+    {"Revive", &PlayerControllers::Revive},
 });
+
+void Remember(engine::GameObject& object, std::vector<engine::Handle<engine::GameObject>>& into) {
+    into.emplace_back(&object);
+    for (const auto& child : object.Children()) Remember(*child, into);
+}
 
 
 // The gameplay loop takes over from the menu music when a sound controller is running.
@@ -198,5 +204,39 @@ void PlayerControllers::turnOffHeadParticales() {
 void PlayerControllers::DisableRigDoll() { SwitchRagDoll(rigColliders, false); }
 
 void PlayerControllers::EnableRigDoll() {
+    Standing.clear();
+    std::vector<engine::Handle<engine::GameObject>> parts;
+    Remember(Owner(), parts);
+    for (auto& part : parts)
+        if (auto* o = part.Get()) Standing.push_back({part, o->Local});
     FallAsRagDoll(rigColliders, playerAnim.Get());
+}
+
+void PlayerControllers::Revive() {
+    if (!Fallen) return;
+    Fallen = false;
+    SlapPending = false;
+    // The parts stand where they fell from before the bodies turn kinematic again: a kinematic
+    // body starts from its object's place, at rest.
+    for (auto& [part, local] : Standing)
+        if (auto* o = part.Get()) o->Local = local;
+    Standing.clear();
+    DisableRigDoll();
+    if (auto* anim = playerAnim.Get()) {
+        anim->SetEnabled(true);
+        anim->SetBool("IsWin", false);
+        anim->Play("Idle");
+        if (auto* look = anim->Owner().GetComponent<FighterLook>()) look->ShowIdle();
+    }
+    if (auto* opponent = ai.Get())
+        if (auto* anim = opponent->Anim()) {
+            anim->SetBool("IsWin", false);
+            anim->Play("Idle");
+        }
+    if (auto* save = SaveData::Instance.get()) playerhealth = static_cast<float>(save->PlayerHealth);
+    if (auto* slider = HealtSlider.Get()) slider->SetValue(playerhealth);
+    CancelInvoke("turnOffHeadParticales");
+    turnOffHeadParticales();
+    engine::SetActive(punchBtn, true);
+    EnablePlayer();
 }

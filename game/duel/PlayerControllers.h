@@ -63,6 +63,9 @@ public:
     void GetPunchPower(std::string_view pointerArea);
     void DisableRigDoll();
     void EnableRigDoll();
+    // Back on its feet after a rewarded revive: the pose it fell from, the whole health of the
+    // saved record, the opponent back from its win, and the player's turn. Nothing when standing.
+    void Revive();
 
     // A slap has been asked for and its answer has not landed yet (a second request is ignored).
     bool IsSlapPending() const { return SlapPending; }
@@ -75,6 +78,12 @@ public:
     void Update() override;
 
 private:
+    // Where every part of the fighter stood when it fell, to stand it up again on a revive.
+    struct StandingPart {
+        engine::Handle<engine::GameObject> Part;
+        engine::Transform Local;
+    };
+    std::vector<StandingPart> Standing;
     bool SlapPending = false;
     bool Fallen = false;
     int Slaps = 0;

@@ -7,6 +7,7 @@
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
 #include "game/duel/AiController.h"
+#include "game/duel/PlayerControllers.h"
 #include "game/scenes/LMC_SFXController.h"
 #include "platform/native/NativeServices.h"
 
@@ -15,6 +16,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Saturating.h"
 #include "engine/object/MethodRegistry.h"
+#include "engine/object/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
@@ -39,6 +41,8 @@ const bool Registered = engine::RegisterMethods<LMC_GamePlay>({
     {"LoadMainMenu", &LMC_GamePlay::LoadMainMenu},
     {"ReloadGame", &LMC_GamePlay::ReloadGame},
     {"StartReviveCountdown", &LMC_GamePlay::StartReviveCountdown},
+    {"WatchReviveVideo", &LMC_GamePlay::WatchReviveVideo},
+    {"RevivePlayer", &LMC_GamePlay::RevivePlayer},
     {"PauseGame", &LMC_GamePlay::PauseGame},
     {"ResumeGame", &LMC_GamePlay::ResumeGame},
     {"ButtonPressedSFX", &LMC_GamePlay::ButtonPressedSFX},
@@ -127,6 +131,9 @@ void LMC_GamePlay::OnEnable() {
         aiSlapPower = save->AiSlapPower;
     }
     AiSet();
+}
+
+void LMC_GamePlay::OnDisable() {
 }
 
 void LMC_GamePlay::InitializeAds() {
@@ -309,7 +316,8 @@ void LMC_GamePlay::GameLoose() {
     if (GameEnded) return;
     GameEnded = true;
 
-    StartCoroutine(GameLooseLogic());
+    reviveRequested = false;
+    looseRoutine = StartCoroutine(GameLooseLogic());
     if (EnableReviveSystem && AdsManager::IsRewardVideoAvailable()) {
         SetShown(ReviveButton, true);
         StartReviveCountdown();
@@ -364,7 +372,32 @@ void LMC_GamePlay::StartReviveCountdown() {
         SetShown(ReviveButton, false);
         return;
     }
-    StartCoroutine(ReviveCountdownLogic());
+    reviveRoutine = StartCoroutine(ReviveCountdownLogic());
+}
+
+void LMC_GamePlay::WatchReviveVideo() {
+    if (!GameEnded || reviveRequested) return;
+    ButtonPressedSFX();
+    reviveRequested = true;
+    if (reviveRoutine) StopCoroutine(reviveRoutine);
+    reviveRoutine = 0;
+    SetShown(ReviveButton, false);
+    AdsManager::ShowRewardedVideo();
+}
+
+void LMC_GamePlay::RevivePlayer() {
+    if (!reviveRequested || !GameEnded) return;
+    reviveRequested = false;
+    auto* player = engine::World::Current().FindObjectOfType<PlayerControllers>();
+    if (!player || !player->HasFallen()) return;
+    if (looseRoutine) StopCoroutine(looseRoutine);
+    looseRoutine = 0;
+    SetShown(GameLooseDialogue, false);
+    SetShown(RewardPanel, false);
+    SetShown(ReviveButton, false);
+    GameEnded = false;
+    player->Revive();
+    SharedUtils::ShowMessage_LMC("Player revived !");
 }
 
 engine::Coroutine LMC_GamePlay::ReviveCountdownLogic() {

@@ -15,6 +15,7 @@
 #include "game/level/PlayerAttributes.h"
 #include "game/level/RewardData.h"
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
@@ -107,6 +108,7 @@ public:
     static constexpr int WinCredit = 100;
 
     void OnEnable() override;
+    void OnDisable() override;
 
     // Refreshes ScoreText from the game manager's Score.
     void UpdateScore() override;
@@ -121,6 +123,13 @@ public:
 
     // The revive offer after a loss: ReviveCountdown seconds of game time, then the control goes.
     void StartReviveCountdown();
+    // The revive control: closes the offer and plays a rewarded video; its reward revives the
+    // player (RevivePlayer). A video skipped or not shown leaves the loss as it is.
+    void WatchReviveVideo();
+    // The rewarded video of the offer was watched to its end: the loss is taken back, the
+    // player stands up with full health and the duel goes on. Nothing without an offer taken.
+    void RevivePlayer();
+    bool ReviveRequested() const { return reviveRequested; }
     void PauseGame();
     void ResumeGame();
     // Between PauseGame and ResumeGame: the duel takes no input and its camera and marker hold.
@@ -159,6 +168,9 @@ private:
     engine::Coroutine ReviveCountdownLogic();
 
     bool Paused = false;
+    bool reviveRequested = false; // the revive control was tapped and its video has not paid yet
+    engine::CoroutineId looseRoutine = 0, reviveRoutine = 0;
+    engine::SubscriptionId rewardSubscription = 0;
     bool WarnedRateCounter = false;
     bool WarnedWinCounter = false;
     bool WarnedLooseCounter = false;

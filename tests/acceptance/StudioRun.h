@@ -133,8 +133,9 @@ struct Played {
 inline Played PlayAgainst(const testsupport::TempDir& data, const std::string& server,
                           const std::string& script, std::vector<std::string> extra = {}) {
     const std::string path = data.Write("script.txt", script);
-    std::vector<std::string> args{"--no-render",         "--replay", path, "--log",
-                                  data.File("game.log"), "--seed",   "3"};
+    std::vector<std::string> args{"--replay", path, "--log", data.File("game.log"), "--seed", "3"};
+    // Screenshots need the drawing; every other run is pure logic.
+    if (script.find(" shot ") == std::string::npos) args.push_back("--no-render");
     if (!server.empty()) args.insert(args.end(), {"--server", server});
     args.insert(args.end(), extra.begin(), extra.end());
     Played run;
