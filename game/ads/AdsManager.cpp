@@ -25,7 +25,9 @@ bool AdsManager::IsFHInitialized() {
     return false;
 }
 
-bool AdsManager::Guards() { return IsFHAvailable() && IsFHInitialized(); }
+bool AdsManager::Guards() {
+    return IsFHAvailable() && IsFHInitialized();
+}
 
 void AdsManager::ShowAds(const Loomcraft::AdPlacements& placementData) {
     if (!LMCSettings::IsAdvertisementsEnabled()) {
@@ -41,9 +43,15 @@ void AdsManager::ShowAds(const Loomcraft::AdPlacements& placementData) {
     SharedUtils::ShowMessage_LMC("Show Ads Called ----------> Placement Name : " +
                                  std::string(ToString(placementData.PlacementName)));
     switch (placementData.PlacementType) {
-    case PlacementTypes::Network: ShowAdvertisement(placementData.PlacementName); break;
-    case PlacementTypes::CrossPromo: ShowHouseAdvertisement(placementData.PlacementName); break;
-    case PlacementTypes::Both: ShowHouseAdvertisementConditional(placementData.PlacementName); break;
+    case PlacementTypes::Network:
+        ShowAdvertisement(placementData.PlacementName);
+        break;
+    case PlacementTypes::CrossPromo:
+        ShowHouseAdvertisement(placementData.PlacementName);
+        break;
+    case PlacementTypes::Both:
+        ShowHouseAdvertisementConditional(placementData.PlacementName);
+        break;
     }
 }
 
@@ -51,14 +59,22 @@ void AdsManager::ShowAdvertisement(PlacementNames placementName) {
     if (!Guards()) return;
     SharedUtils::ShowMessage_LMC("Show Advertisement Called ----------> Placement Name : " +
                                  std::string(ToString(placementName)));
-    // The interstitial itself comes with the mediation controller.
+    // An interstitial that is not loaded yet is the controller's business: it requests one.
+    (void)Fairhaul::Instance()->ShowInterstitial();
 }
 
-void AdsManager::ShowHouseAdvertisement(PlacementNames placementName) {
-    if (!LMCSettings::IsCrossPromoEnabled()) return;
-    if (!Guards()) return;
-    // No house-ad catalogue is ready until cross-promotion exists: the network ad stands in.
-    ShowAdvertisement(placementName);
+bool AdsManager::ShowHouseAdvertisement(PlacementNames placementName) {
+    if (!LMCSettings::IsCrossPromoEnabled()) return false;
+    if (!Guards()) return false;
+    if (!Fairhaul::Instance()->ShowCrosspromoInterstitial()) {
+        // No house ad could be shown (the catalogue is not ready): the network ad stands in.
+        ShowAdvertisement(placementName);
+        return false;
+    }
+    HideBanner();
+    SharedUtils::ShowMessage_LMC("Show CrossPromo Called ----------> Placement Name : " +
+                                 std::string(ToString(placementName)));
+    return true;
 }
 
 void AdsManager::ShowHouseAdvertisementConditional(PlacementNames placementName) {
@@ -70,66 +86,80 @@ void AdsManager::ShowHouseAdvertisementConditional(PlacementNames placementName)
     auto* save = Loomcraft::SaveData::Instance.get();
     if (!save) return;
     const int c = save->TamselAdsConditionalCounter;
-    if (c % 5 == 0) ShowHouseAdvertisement(placementName);
-    else ShowAdvertisement(placementName);
+    if (c % 5 == 0)
+        ShowHouseAdvertisement(placementName);
+    else
+        ShowAdvertisement(placementName);
     save->TamselAdsConditionalCounter = c > 5 ? 1 : c + 1;
     Loomcraft::LMC_SaveSystem::SaveProgress();
 }
 
 void AdsManager::ShowBanner(PlacementNames placementName) {
     if (!Guards()) return;
-    SharedUtils::ShowMessage_LMC("Show Banner Called ----------> Placement Name : " + std::string(ToString(placementName)));
-    // The banner itself comes with the mediation controller.
+    SharedUtils::ShowMessage_LMC("Show Banner Called ----------> Placement Name : " +
+                                 std::string(ToString(placementName)));
+    Fairhaul::Instance()->ShowBanner();
 }
 
 void AdsManager::HideBanner() {
     if (!Guards()) return;
     SharedUtils::ShowMessage_LMC("Hide Banner Called ---------->");
+    Fairhaul::Instance()->HideBanner();
 }
 
-// The house-ad views come with the mediation controller; until then each request is logged and
-// goes no further.
 void AdsManager::ShowCrosspromoIcon() {
     if (!Guards() || !LMCSettings::IsCrossPromoEnabled()) return;
     SharedUtils::ShowMessage_LMC("Show Crosspromo Icon Called ---------->");
+    (void)Fairhaul::Instance()->ShowCrosspromoIcon();
 }
 
 void AdsManager::HideCrosspromoIcon() {
     if (!Guards() || !LMCSettings::IsCrossPromoEnabled()) return;
     SharedUtils::ShowMessage_LMC("Hide Crosspromo Icon Called ---------->");
+    Fairhaul::Instance()->HideCrosspromoIcon();
 }
 
 void AdsManager::ShowCrosspromoVideo() {
     if (!Guards() || !LMCSettings::IsCrossPromoEnabled()) return;
     SharedUtils::ShowMessage_LMC("Show Crosspromo Video Called ---------->");
+    (void)Fairhaul::Instance()->ShowCrosspromoVideo();
 }
 
 void AdsManager::HideCrosspromoVideo() {
     if (!Guards() || !LMCSettings::IsCrossPromoEnabled()) return;
     SharedUtils::ShowMessage_LMC("Hide Crosspromo Video Called ---------->");
+    Fairhaul::Instance()->HideCrosspromoVideo();
 }
 
 void AdsManager::ShowCrosspromoNativeAd() {
     if (!LMCSettings::IsCrossPromoEnabled() || !Guards()) return;
     SharedUtils::ShowMessage_LMC("Show Crosspromo NativeAd Called ---------->");
+    (void)Fairhaul::Instance()->ShowCrosspromoNativeAd();
 }
 
 void AdsManager::HideCrosspromoNativeAd() {
     if (!LMCSettings::IsCrossPromoEnabled() || !Guards()) return;
     SharedUtils::ShowMessage_LMC("Hide Crosspromo NativeAd Called ---------->");
+    Fairhaul::Instance()->HideCrosspromoNativeAd();
 }
 
 bool AdsManager::IsRewardVideoAvailable() {
-    // Rewarded videos come with the mediation controller; until then none is ever ready.
-    return false;
+    // No guards (they would log and ask for initialisation), but no controller or one that has
+    // not started mediation has no video either.
+    auto* controller = Fairhaul::Instance();
+    return controller && controller->IsInitialized && controller->IsRewardedVideoAvailable();
 }
 
 void AdsManager::ShowRewardedVideo() {
     if (!Guards()) return;
     SharedUtils::ShowMessage_LMC("Rewarded Video Called ----------> Generic");
+    Fairhaul::Instance()->ShowRewardedVideo();
 }
 
 // Raised while the controller is missing or not initialised, these events are lost.
+void AdsManager::SceneLoadEvent(const std::string& CurrentScene) {
+    if (Guards()) Fairhaul::Instance()->SceneLoadEvent(CurrentScene);
+}
 void AdsManager::SceneLoadEvent(const std::string& CurrentScene, int LevelIndex) {
     if (Guards()) Fairhaul::Instance()->SceneLoadEvent(CurrentScene, LevelIndex);
 }

@@ -23,7 +23,11 @@ public:
     // placement's Use flag, then shows the kind of ad it names.
     static void ShowAds(const Loomcraft::AdPlacements& placementData);
     static void ShowAdvertisement(PlacementNames placementName);
-    static void ShowHouseAdvertisement(PlacementNames placementName);
+    // A house interstitial; when none can be shown (house ads on but the catalogue not ready)
+    // the network interstitial stands in. True when a house ad was shown.
+    static bool ShowHouseAdvertisement(PlacementNames placementName);
+    // Placements of type Both: one house turn in every six calls (calls 1, 6, 12, ...), the
+    // others network ads; the counter lives in the save file, so it runs on across launches.
     static void ShowHouseAdvertisementConditional(PlacementNames placementName);
 
     // The banner; the placement's name serves the log only.
@@ -38,10 +42,11 @@ public:
     static void HideCrosspromoVideo();
     static void ShowCrosspromoNativeAd();
     static void HideCrosspromoNativeAd();
-    // False when there is no controller or no video is ready.
+    // False when there is no controller, it has not started mediation, or no video is ready.
     static bool IsRewardVideoAvailable();
     static void ShowRewardedVideo();
 
+    static void SceneLoadEvent(const std::string& CurrentScene);
     static void SceneLoadEvent(const std::string& CurrentScene, int LevelIndex);
     static void LevelStartEvent(int levelIndex);
     static void LevelCompletedEvent(int levelIndex);
