@@ -103,23 +103,27 @@ GameObject* BuildMainMenuPanel() {
     auto& demo = menu->AddComponent<LMC_Demo>();
     controller.ShareMessage = ShareMessage;
 
-    auto& play = PillButton(menu, "PlayButton", Place({0.5f, 0.5f}, {0.f, 40.f}, {380.f, 124.f}), "green", "PLAY",
-                            "Art/UI/icon_play", Place({0.5f, 0.5f}, {0.f, 40.f}, {420.f, 140.f}), 58.f);
+    // The menu asks for the network banner, docked along the bottom edge: everything stands
+    // above the room it takes, so no control is ever under it.
+    constexpr float BannerRoom = 100.f;
+    auto& play = PillButton(menu, "PlayButton", Place({0.5f, 0.5f}, {0.f, -10.f}, {380.f, 124.f}), "green", "PLAY",
+                            "Art/UI/icon_play", Place({0.5f, 0.5f}, {0.f, 40.f - BannerRoom}, {420.f, 140.f}), 58.f);
     Bind(play, &controller, &LMC_MainMenu::PlayGame);
     // The same control tells the player's fighter that play has begun (its aim marker shows).
     play.OnClick.Subscribe([] { TellFighterPlayBegan(); });
-    Bind(PillButton(menu, "CharactersButton", Place({0.5f, 0.5f}, {-150.f, 165.f}, {280.f, 96.f}), "blue",
-                    "Fighters", "Art/UI/icon_characters", Place({0.5f, 0.5f}, {0.f, 196.f}, {420.f, 110.f}), 34.f),
+    Bind(PillButton(menu, "CharactersButton", Place({0.5f, 0.5f}, {-150.f, 105.f}, {280.f, 96.f}), "blue",
+                    "Fighters", "Art/UI/icon_characters", Place({0.5f, 0.5f}, {0.f, 196.f - BannerRoom}, {420.f, 110.f}),
+                    34.f),
          &controller, &LMC_MainMenu::PlayerSelection);
-    Bind(PillButton(menu, "ShopButton", Place({0.5f, 0.5f}, {150.f, 165.f}, {280.f, 96.f}), "yellow", "Shop",
-                    "Art/UI/icon_shop", Place({0.5f, 0.5f}, {0.f, 326.f}, {420.f, 110.f}), 34.f),
+    Bind(PillButton(menu, "ShopButton", Place({0.5f, 0.5f}, {150.f, 105.f}, {280.f, 96.f}), "yellow", "Shop",
+                    "Art/UI/icon_shop", Place({0.5f, 0.5f}, {0.f, 326.f - BannerRoom}, {420.f, 110.f}), 34.f),
          &demo, &LMC_Demo::OpenStore);
 
     // Round buttons: settings and friends bottom-left, social and care bottom-right.
-    auto* bottom = Node("BottomBar", menu, Place({0.f, 1.f}, {24.f, -20.f}, {410.f, 90.f}, {0.f, 1.f}),
-                        Place({0.5f, 1.f}, {0.f, -150.f}, {410.f, 90.f}, {0.5f, 1.f}));
-    auto* social = Node("SocialBar", menu, Place({1.f, 1.f}, {-24.f, -20.f}, {410.f, 90.f}, {1.f, 1.f}),
-                        Place({0.5f, 1.f}, {0.f, -40.f}, {410.f, 90.f}, {0.5f, 1.f}));
+    auto* bottom = Node("BottomBar", menu, Place({0.f, 1.f}, {24.f, -10.f - BannerRoom}, {410.f, 90.f}, {0.f, 1.f}),
+                        Place({0.5f, 1.f}, {0.f, -150.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
+    auto* social = Node("SocialBar", menu, Place({1.f, 1.f}, {-24.f, -10.f - BannerRoom}, {410.f, 90.f}, {1.f, 1.f}),
+                        Place({0.5f, 1.f}, {0.f, -40.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
     struct Round {
         GameObject* Bar;
         const char* Name;

@@ -63,8 +63,10 @@ struct Leg {
 Leg Play(const TempDir& data, const std::string& name, const std::string& script) {
     Leg leg;
     const std::string path = data.Write(name + ".txt", script);
+    // The road's legs are about the game's own screens: the desktop network fills no ad that
+    // would cover them (the placements' runs show the ads).
     leg.Run = RunHeadless(data, {"--replay", path, "--native-log", data.File(name + ".jsonl"), "--log",
-                                 data.File(name + ".log"), "--seed", "7"});
+                                 data.File(name + ".log"), "--seed", "7", "--ads", "nofill"});
     leg.Calls = NativeCalls(data, name + ".jsonl");
     leg.Log = ReadFile(data.File(name + ".log"));
     return leg;
