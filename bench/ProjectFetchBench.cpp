@@ -37,17 +37,19 @@ public:
     explicit DemoServer(const std::string& dir) {
         const std::string db = dir + "/studio.db", ads = dir + "/ads";
         std::filesystem::create_directories(ads);
-        const pid_t seed = benchsupport::SpawnQuiet({SLAPDUEL_SERVER_BINARY, "demo", "--db", db, "--ads-root", ads,
-                                                     "--resources", SLAPDUEL_RESOURCES_DIR},
+        const pid_t seed = benchsupport::SpawnQuiet({SLAPDUEL_SERVER_BINARY, "demo", "--db", db, "--ads-root",
+                                                     ads, "--resources", SLAPDUEL_RESOURCES_DIR},
                                                     true);
         int status = 0;
-        if (seed == 0 || waitpid(seed, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return;
+        if (seed == 0 || waitpid(seed, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return;
         int out[2];
         if (pipe(out) != 0) return;
-        std::vector<std::string> args{SLAPDUEL_SERVER_BINARY, "serve", "--db", db, "--ads-root", ads, "--region",
-                                      "outside"};
+        std::vector<std::string> args{SLAPDUEL_SERVER_BINARY, "serve", "--db",     db,
+                                      "--ads-root",           ads,     "--region", "outside"};
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
@@ -61,7 +63,8 @@ public:
         std::string line;
         char c;
         pollfd p{out[0], POLLIN, 0};
-        while (Pid && poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+        while (Pid && poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+            line.push_back(c);
         close(out[0]);
         const std::string prefix = "listening on ";
         if (line.rfind(prefix, 0) == 0) Url = line.substr(prefix.size());

@@ -3,6 +3,7 @@
 #include "engine/app/Application.h"
 #include "engine/json/JsonRecord.h"
 #include "engine/object/GameObject.h"
+#include "game/ads/FHSettings.h"
 #include "game/ads/Fairhaul.h"
 #include "game/app/StudioServer.h"
 #include "game/config/JsonHelper.h"
@@ -65,6 +66,13 @@ std::string LMC_Initializer::Url(std::string_view path) {
 
 void LMC_Initializer::InitializeMediation() {
     if (auto* controller = Fairhaul::Fairhaul::Instance()) controller->Initialize();
+}
+
+std::string LMC_Initializer::KeyForThisPlatform() {
+    // The controller's own choice: Apple builds take the Apple key, every other store the Google one.
+    return Fairhaul::FHSettings::GetPlatform() == Platforms::Apple
+               ? Fairhaul::FHSettings::GetMediationKey_Apple()
+               : Fairhaul::FHSettings::GetMediationKey_Google();
 }
 
 std::optional<std::vector<AdPlacements>>
@@ -189,9 +197,16 @@ engine::Coroutine LMC_Initializer::FetchMediationIDs() {
                                    ProjectTag() + " (" + why + ")");
         co_return;
     }
+    Fairhaul::FHSettings::OverrideMediationKeys(*keys);
     InitializeMediation();
-    SharedUtils::ShowMessage_LMC("Project mediation keys fetched from server for Project ID: " +
-                                 ProjectTag());
+    // Keys came, but none this build's store can start with: saying "fetched" would hide why no
+    // network ad will ever show.
+    if (KeyForThisPlatform().empty())
+        SharedUtils::ShowError_LMC("Project mediation key for this platform is empty for Project ID: " +
+                                   ProjectTag());
+    else
+        SharedUtils::ShowMessage_LMC("Project mediation keys fetched from server for Project ID: " +
+                                     ProjectTag());
 }
 
 } // namespace Halcyra::Loomcraft

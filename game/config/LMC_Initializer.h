@@ -103,6 +103,8 @@ public:
     // The placement table of a server answer, or none when any row names no placement or
     // placement type exactly (case-sensitive).
     static std::optional<std::vector<AdPlacements>> ToPlacements(const std::vector<AdPlacementsServer>& rows);
+    // The mediation key the controller will start with on this build's store.
+    static std::string KeyForThisPlatform();
 
 private:
     // " - Platform: <name>" after the project id, as every report on the project ends.

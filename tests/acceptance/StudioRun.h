@@ -130,16 +130,29 @@ struct Played {
     std::string Log;
 };
 
+// `resources` replaces the shipped resources folder when given.
 inline Played PlayAgainst(const testsupport::TempDir& data, const std::string& server,
-                          const std::string& script, std::vector<std::string> extra = {}) {
+                          const std::string& script, std::vector<std::string> extra = {},
+                          const std::string& resources = {}) {
     const std::string path = data.Write("script.txt", script);
-    std::vector<std::string> args{"--replay", path, "--log", data.File("game.log"), "--seed", "3"};
+    std::vector<std::string> args{"--headless",
+                                  "--data-dir",
+                                  data.Str(),
+                                  "--resources",
+                                  resources.empty() ? std::string(SLAPDUEL_SOURCE_DIR) + "/resources"
+                                                    : resources,
+                                  "--replay",
+                                  path,
+                                  "--log",
+                                  data.File("game.log"),
+                                  "--seed",
+                                  "3"};
     // Screenshots need the drawing; every other run is pure logic.
     if (script.find(" shot ") == std::string::npos) args.push_back("--no-render");
     if (!server.empty()) args.insert(args.end(), {"--server", server});
     args.insert(args.end(), extra.begin(), extra.end());
     Played run;
-    run.Run = testsupport::RunHeadless(data, args);
+    run.Run = testsupport::RunGame(args);
     run.Log = testsupport::ReadFile(data.File("game.log"));
     return run;
 }

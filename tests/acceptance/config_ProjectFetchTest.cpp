@@ -4,6 +4,7 @@
 #include "acceptance/StudioRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace acceptance;
 using testsupport::TempDir;
@@ -16,6 +17,10 @@ const std::string PlacementsFetched =
     "Loomcraft: Project ad placements fetched from server for Project ID: " + Tag;
 const std::string KeysFetched =
     "Loomcraft: Project mediation keys fetched from server for Project ID: " + Tag;
+
+// The desktop network fills nothing here: these runs are about the fetch, and a full-screen ad
+// would take the script's taps.
+const std::vector<std::string> NoAds{"--ads", "nofill"};
 
 // A won duel, back to the menu (the gameplay scene loads again), a second won duel.
 const std::string TwoDuels = "5.0  tap  MainMenu/PlayButton\n"
@@ -30,7 +35,7 @@ TEST(ProjectFetch, TheDemoServersRecordPlacementsAndKeysArriveOncePerLaunch) {
     DemoServer server;
     ASSERT_TRUE(server.Up()) << server.Serve->Stderr();
     TempDir data;
-    const auto run = PlayAgainst(data, server.Url(), TwoDuels);
+    const auto run = PlayAgainst(data, server.Url(), TwoDuels, NoAds);
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     EXPECT_EQ(Count(run.Log, RecordFetched), 1) << run.Log;
     EXPECT_EQ(Count(run.Log, PlacementsFetched), 1) << run.Log;
@@ -47,7 +52,7 @@ TEST(ProjectFetch, TheServersSwitchesAndPlacementTableRuleThisRun) {
         server.Admin({"placements", "set", "--project", "1021", "--row", "LevelComplete:Network:0"}).ExitCode,
         0);
     TempDir data;
-    auto run = PlayAgainst(data, server.Url(), TwoDuels);
+    auto run = PlayAgainst(data, server.Url(), TwoDuels, NoAds);
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     // The authored table shows an ad at the end of the first level; the server's says no, and
     // knows no other placement at all.
@@ -56,7 +61,7 @@ TEST(ProjectFetch, TheServersSwitchesAndPlacementTableRuleThisRun) {
 
     ASSERT_EQ(server.Admin({"project", "set", "--id", "1021", "--show-ads", "false"}).ExitCode, 0);
     TempDir again;
-    run = PlayAgainst(again, server.Url(), TwoDuels);
+    run = PlayAgainst(again, server.Url(), TwoDuels, NoAds);
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     EXPECT_GE(Count(run.Log, "Loomcraft: Ads are turned off for this Project !"), 1) << run.Log;
 }
@@ -203,6 +208,32 @@ TEST(ProjectFetch, BrokenAnswersLeaveTheAuthoredValues) {
     }
 }
 
+TEST(ProjectFetch, KeysThatLeaveThisStoreWithoutAKeyAreAnErrorNotAFetch) {
+    // An Apple build with no authored Apple key; the server knows keys for Google only.
+    TempDir data;
+    const auto resources = data.Path / "resources";
+    std::filesystem::copy(std::string(SLAPDUEL_SOURCE_DIR) + "/resources", resources,
+                          std::filesystem::copy_options::recursive);
+    const std::string fh = (resources / "Halcyra/Fairhaul/FHSettings.json").string();
+    auto settings = nlohmann::json::parse(testsupport::ReadFile(fh));
+    settings["Platform"] = 1;
+    settings["MEDKEY_Apple"] = "";
+    data.Write("resources/Halcyra/Fairhaul/FHSettings.json", settings.dump(4));
+    TinyServer server(
+        {{"/lmc/fetchproject.php", {200, R"({"ShowAds":true,"EnableLog":true})"}},
+         {"/lmc/fetchadplacements.php", {200, R"({"Data":[]})"}},
+         {"/fh/fetchMediationData.php",
+          {200,
+           R"({"Data":[{"MediationKey":"tiny-google-key","Platform":"Google"},{"MediationKey":"","Platform":"Apple"}]})"}}});
+    const auto run = PlayAgainst(data, server.Url(), "8.0 quit\n", {}, resources.string());
+    ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
+    EXPECT_EQ(
+        Count(run.Log, "Loomcraft: Project mediation key for this platform is empty for Project ID: " + Tag),
+        1)
+        << run.Log;
+    EXPECT_EQ(Count(run.Log, KeysFetched), 0) << run.Log;
+}
+
 TEST(ProjectFetch, WithTheServerDownOrSilentTheGamePlaysOnAuthoredValues) {
     SilentServer silent;
     struct Case {
@@ -212,7 +243,7 @@ TEST(ProjectFetch, WithTheServerDownOrSilentTheGamePlaysOnAuthoredValues) {
     for (const auto& c : cases) {
         TempDir data;
         const auto started = std::chrono::steady_clock::now();
-        const auto run = PlayAgainst(data, c.Url, TwoDuels);
+        const auto run = PlayAgainst(data, c.Url, TwoDuels, NoAds);
         const auto took = std::chrono::steady_clock::now() - started;
         ASSERT_EQ(run.Run.ExitCode, 0) << c.What << "\n" << run.Run.All();
         EXPECT_EQ(Count(run.Log, "fetched from server"), 0) << c.What << "\n" << run.Log;
