@@ -1,6 +1,7 @@
 #include "game/level/LMC_GamePlay.h"
 
 #include "game/ads/AdsManager.h"
+#include "game/ads/Fairhaul.h"
 #include "game/config/LMCSettings.h"
 #include "game/config/SharedUtils.h"
 #include "game/core/GameManager.h"
@@ -110,6 +111,12 @@ int NextCount(int value, int limit) { return std::min(engine::SaturatingAdd(valu
 
 void LMC_GamePlay::OnEnable() {
     InitializeAds();
+    // The revive offer's video pays through the mediation controller's reward event.
+    if (!rewardSubscription)
+        rewardSubscription = Fairhaul::Fairhaul::OnRewardedVideoCompleted.Subscribe(
+            [self = engine::Handle<LMC_GamePlay>(this)] {
+                if (auto* level = self.Get()) level->RevivePlayer();
+            });
 
     auto& gm = GameManager::Instance();
     auto self = engine::Handle<LMC_GamePlay>(this);
@@ -134,6 +141,8 @@ void LMC_GamePlay::OnEnable() {
 }
 
 void LMC_GamePlay::OnDisable() {
+    Fairhaul::Fairhaul::OnRewardedVideoCompleted.Unsubscribe(rewardSubscription);
+    rewardSubscription = 0;
 }
 
 void LMC_GamePlay::InitializeAds() {
