@@ -1,0 +1,158 @@
+// The placement rules played from outside against the demo studio's server with the desktop
+// ad network: the house/network turns of a Both placement counted in the save file, the
+// network interstitial at the end of a level, the banner on the screen that asks for it, and
+// what a player sees of them in both orientations.
+#include "acceptance/StudioRun.h"
+#include "support/ShotImage.h"
+
+#include "engine/app/Application.h"
+#include "engine/json/JsonRecord.h"
+#include "game/core/LMC_SaveSystem.h"
+#include "game/core/SaveData.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+using namespace acceptance;
+using Halcyra::Loomcraft::LMC_SaveSystem;
+using Halcyra::Loomcraft::SaveData;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+namespace {
+
+SaveData ReadSave(const TempDir& data) {
+    SaveData save;
+    auto read = engine::json::FromJsonOverwrite(ReadFile(data.File("SavedGame.json")), save);
+    EXPECT_TRUE(read) << read.Error;
+    return save;
+}
+
+// A genuine save whose fighter fells the opponent with one slap, whatever the zone.
+void SeedStrongSave(const TempDir& data) {
+    engine::Application::SetPaths(data.Str(), SLAPDUEL_SOURCE_DIR "/resources");
+    SaveData::Instance = std::make_unique<SaveData>();
+    SaveData::Instance->SlapPower = 100000;
+    ASSERT_TRUE(LMC_SaveSystem::SaveProgress());
+    SaveData::Instance.reset();
+}
+
+// The ad-mediation calls and events of a run, by name ("ShowInterstitial", "BannerLoaded"...).
+std::vector<nlohmann::json> AdsLog(const TempDir& data) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(ReadFile(data.File("ads.jsonl")));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+int Calls(const std::vector<nlohmann::json>& log, const std::string& name) {
+    int n = 0;
+    for (const auto& l : log)
+        if (l.value("call", l.value("event", "")) == name) ++n;
+    return n;
+}
+
+// The counter after n alternation steps from a new save: 1, 2, ..., 6, then 1 to 6 again.
+int CounterAfter(int n) {
+    return n <= 6 ? n : 1 + (n - 7) % 6;
+}
+
+TEST(Placements, BothAlternatesHouseAndNetworkTurnsCountedInTheSave) {
+    DemoServer server;
+    ASSERT_TRUE(server.Up()) << server.Serve->Stderr();
+    ASSERT_EQ(server.Admin({"placements", "set", "--project", "1021", "--row", "MainMenu:Both:1"}).ExitCode,
+              0);
+    // Twelve menus after the launch's first one, which shows no ad.
+    std::string script;
+    for (int i = 0; i < 12; ++i)
+        script += std::to_string(6 + 2 * i) + ".0 send LMC_GamePlay.LoadMainMenu\n";
+    script += "32.0 quit\n";
+    TempDir data;
+    const auto run =
+        PlayAgainst(data, server.Url(), script, {"--ads", "fill", "--ads-log", data.File("ads.jsonl")});
+    ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
+    // Each step that passed the guards shows one ad: a house ad, or the network ad standing in
+    // for a house ad that could not be shown, or a network ad.
+    const int house =
+        Count(run.Log, "Loomcraft: Show CrossPromo Called ----------> Placement Name : MainMenu");
+    const int network =
+        Count(run.Log, "Loomcraft: Show Advertisement Called ----------> Placement Name : MainMenu");
+    const int steps = house + network;
+    EXPECT_GE(steps, 10) << "mediation started within the first menus\n" << run.Log;
+    EXPECT_LE(steps, 12) << run.Log;
+    EXPECT_LE(house, 3) << run.Log;
+    EXPECT_EQ(ReadSave(data).TamselAdsConditionalCounter, CounterAfter(steps)) << run.Log;
+    EXPECT_GE(Calls(AdsLog(data), "ShowInterstitial"), 1);
+
+    // With house ads off every step is a network ad and the counter stays where it was.
+    ASSERT_EQ(server.Admin({"project", "set", "--id", "1021", "--show-cross-promo", "false"}).ExitCode, 0);
+    const int before = ReadSave(data).TamselAdsConditionalCounter;
+    const auto off =
+        PlayAgainst(data, server.Url(), script, {"--ads", "fill", "--ads-log", data.File("ads.jsonl")});
+    ASSERT_EQ(off.Run.ExitCode, 0) << off.Run.All();
+    EXPECT_EQ(Count(off.Log, "Show CrossPromo Called"), 0) << off.Log;
+    EXPECT_GE(Count(off.Log, "Loomcraft: Show Advertisement Called ----------> Placement Name : MainMenu"),
+              10)
+        << off.Log;
+    EXPECT_EQ(ReadSave(data).TamselAdsConditionalCounter, before);
+}
+
+// Into a duel, one slap that fells the opponent (about 15 s); 2.5 s later the win's dialog with
+// the level-complete interstitial over it (its close unlocks a second later) and the rating
+// prompt; then back to the menu, whose banner has loaded while the duel ran.
+const std::string ToTheWin = "7.0  tap  MainMenu/PlayButton\n"
+                             "13.0 send PlayerControllers.Punch\n";
+const std::string WinAndBack = "19.0 tap  AdOverlay/Interstitial/Close\n"
+                               "19.5 tap  NativeDialogs/Rating/Panel/Buttons/NotNow\n"
+                               "20.0 tap  LevelPanel/LevelCanvas/GameWinDialogue/Window/MenuButton\n";
+
+TEST(Placements, ANetworkInterstitialEndsTheLevelAndTheBannerShowsOnTheMenu) {
+    DemoServer server;
+    ASSERT_TRUE(server.Up()) << server.Serve->Stderr();
+    ASSERT_EQ(server
+                  .Admin({"placements", "set", "--project", "1021", "--row", "MainMenu:Network:0", "--row",
+                          "LevelComplete:Network:1"})
+                  .ExitCode,
+              0);
+    struct Case {
+        const char* Size;
+        const char* Tag;
+    } cases[] = {{"1280x720", "landscape"}, {"720x1280", "portrait"}};
+    for (const auto& c : cases) {
+        TempDir data;
+        SeedStrongSave(data);
+        const std::string banner = data.File(std::string("banner-") + c.Tag + ".png");
+        const std::string interstitial = data.File(std::string("interstitial-") + c.Tag + ".png");
+        const auto run =
+            PlayAgainst(data, server.Url(),
+                        ToTheWin + "18.5 shot " + interstitial + "\n" + WinAndBack + "24.0 shot " + banner +
+                            "\n24.5 quit\n",
+                        {"--ads", "fill", "--ads-log", data.File("ads.jsonl"), "--size", c.Size});
+        ASSERT_EQ(run.Run.ExitCode, 0) << c.Tag << "\n" << run.Run.All();
+        const auto log = AdsLog(data);
+        EXPECT_GE(Calls(log, "DisplayBanner"), 1) << c.Tag;
+        EXPECT_GE(Calls(log, "DestroyBanner"), 1) << c.Tag << ": the level hides the banner";
+        EXPECT_EQ(
+            Count(run.Log, "Loomcraft: Show Advertisement Called ----------> Placement Name : LevelComplete"),
+            1)
+            << c.Tag << "\n"
+            << run.Log;
+        EXPECT_GE(Calls(log, "ShowInterstitial"), 1) << c.Tag;
+        EXPECT_TRUE(std::filesystem::exists(banner)) << c.Tag;
+        EXPECT_TRUE(std::filesystem::exists(interstitial)) << c.Tag;
+        if (const char* keep = std::getenv("SLAPDUEL_KEEP_SHOTS")) {
+            std::filesystem::copy_file(
+                banner, std::string(keep) + "/" + std::filesystem::path(banner).filename().string(),
+                std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(interstitial,
+                                       std::string(keep) + "/" +
+                                           std::filesystem::path(interstitial).filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+}
+
+} // namespace
