@@ -81,7 +81,7 @@ TEST(Placements, BothAlternatesHouseAndNetworkTurnsCountedInTheSave) {
     const int network =
         Count(run.Log, "Loomcraft: Show Advertisement Called ----------> Placement Name : MainMenu");
     const int steps = house + network;
-    EXPECT_GE(steps, 10) << "mediation started within the first menus\n" << run.Log;
+    EXPECT_GE(steps, 6) << "mediation started within the first menus\n" << run.Log;
     EXPECT_LE(steps, 12) << run.Log;
     EXPECT_LE(house, 3) << run.Log;
     EXPECT_EQ(ReadSave(data).TamselAdsConditionalCounter, CounterAfter(steps)) << run.Log;

@@ -11,6 +11,10 @@ using testsupport::TempDir;
 
 namespace {
 
+// A headless minute passes in a fraction of a second of the machine's time: long enough for
+// every answer of a loopback server to have come, also on a loaded machine.
+const std::string AMinute = "60.0 quit\n";
+
 const std::string Tag = "1021 - Platform: Google";
 const std::string RecordFetched = "Loomcraft: Project record fetched from server for Project ID: " + Tag;
 const std::string PlacementsFetched =
@@ -72,7 +76,7 @@ TEST(ProjectFetch, ARefusalOfTheRealServerStopsTheFetchAfterTheRecord) {
     // The game is built for Google; without that platform the server answers "Sorry: platform mismatch".
     ASSERT_EQ(server.Admin({"platform", "remove", "--project", "1021", "--platform", "Google"}).ExitCode, 0);
     TempDir data;
-    const auto run = PlayAgainst(data, server.Url(), "12.0 quit\n");
+    const auto run = PlayAgainst(data, server.Url(), AMinute);
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     EXPECT_EQ(Count(run.Log, "Loomcraft: Project record not synced to server for Project ID: " + Tag), 1)
         << run.Log;
@@ -187,7 +191,7 @@ TEST(ProjectFetch, BrokenAnswersLeaveTheAuthoredValues) {
     for (const auto& c : cases) {
         TinyServer server({{project, c.Project}, {placements, c.Placements}, {keys, c.Keys}});
         TempDir data;
-        const auto run = PlayAgainst(data, server.Url(), "12.0 quit\n");
+        const auto run = PlayAgainst(data, server.Url(), AMinute);
         ASSERT_EQ(run.Run.ExitCode, 0) << c.What << "\n" << run.Run.All();
         for (const auto& line : c.Expect)
             EXPECT_EQ(Count(run.Log, line), 1) << c.What << ": " << line << "\n" << run.Log;
@@ -225,7 +229,7 @@ TEST(ProjectFetch, KeysThatLeaveThisStoreWithoutAKeyAreAnErrorNotAFetch) {
          {"/fh/fetchMediationData.php",
           {200,
            R"({"Data":[{"MediationKey":"tiny-google-key","Platform":"Google"},{"MediationKey":"","Platform":"Apple"}]})"}}});
-    const auto run = PlayAgainst(data, server.Url(), "8.0 quit\n", {}, resources.string());
+    const auto run = PlayAgainst(data, server.Url(), AMinute, {}, resources.string());
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     EXPECT_EQ(
         Count(run.Log, "Loomcraft: Project mediation key for this platform is empty for Project ID: " + Tag),
