@@ -172,10 +172,9 @@ bool VideoDecoder::Open(const std::string& file, bool audio, std::string& error)
     return true;
 }
 
-void VideoDecoder::SetOutput(bool convert, int width, int height) {
-    ConvertPictures = convert;
-    OutW = std::clamp(width, 0, MaxVideoSide);
-    OutH = std::clamp(height, 0, MaxVideoSide);
+void VideoDecoder::SetOutputSize(int width, int height) {
+    OutW = std::clamp(width, 0, Props.Width);
+    OutH = std::clamp(height, 0, Props.Height);
 }
 
 bool VideoDecoder::Convert(const AVFrame& frame, DecodedPicture& picture, std::string& error) {

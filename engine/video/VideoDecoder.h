@@ -55,9 +55,11 @@ public:
     [[nodiscard]] bool Open(const std::string& file, bool audio, std::string& error);
     const VideoInfo& Info() const { return Props; }
 
-    // Pictures are converted to RGBA at this size (0: the video's own); false leaves them
-    // unconverted (nothing draws them) while keeping their times.
-    void SetOutput(bool convert, int width = 0, int height = 0);
+    // False leaves pictures unconverted (nothing draws them) while keeping their times.
+    void SetConvert(bool convert) { ConvertPictures = convert; }
+    // Pictures are converted to RGBA at this size (0: the video's own), never larger than
+    // the video on either side: a picture shown smaller is scaled down here, off the main thread.
+    void SetOutputSize(int width, int height);
 
     enum class Step { Picture, Audio, End, Error };
     // Decodes until the next picture or block of sound, the end of the file, or a failure

@@ -7,8 +7,12 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/video/VideoPath.h"
 #include "engine/video/VideoWorker.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -41,7 +45,7 @@ VideoResult VideoPlayer::Open(const std::string& path) {
     auto decoder = std::make_unique<VideoDecoder>();
     std::string why;
     if (!decoder->Open(checked.Resolved, PlayAudio, why)) return Fail(why);
-    decoder->SetOutput(DrawingRenderer() != nullptr);
+    decoder->SetConvert(DrawingRenderer() != nullptr);
     Props = decoder->Info();
     Worker = std::make_unique<VideoWorker>(std::move(decoder), IsLooping);
     Clock = 0;
@@ -92,6 +96,7 @@ void VideoPlayer::Start() {
 void VideoPlayer::LateUpdate() {
     if (!Worker || !Playing) return;
     Worker->SetLoop(IsLooping);
+    Worker->SetOutputSize(ShownWidth(), ShownHeight());
     if (ClockRunning) Clock += double(Time::DeltaTime());
     const auto due = Worker->Advance(Clock, Time::State().FixedStep);
     if (due.NewPicture) {
@@ -114,9 +119,30 @@ void VideoPlayer::LateUpdate() {
         LoopPointReached.Raise(*this);
 }
 
+RawImage* VideoPlayer::Target() const {
+    if (RawImage* target = TargetImage.Get()) return target;
+    return gameObject() ? Owner().GetComponent<RawImage>() : nullptr;
+}
+
+namespace {
+// The frame pixels the target image covers on one side; 0 when it has no laid-out rectangle.
+int Side(RawImage* target, bool width) {
+    auto* rect = target ? target->Owner().GetComponent<RectTransform>() : nullptr;
+    if (!rect) return 0;
+    const Rect r = rect->ScreenRect();
+    return int(std::lround(std::max(0.f, width ? r.W : r.H)));
+}
+} // namespace
+
+int VideoPlayer::ShownWidth() const {
+    return Side(Target(), true);
+}
+int VideoPlayer::ShownHeight() const {
+    return Side(Target(), false);
+}
+
 void VideoPlayer::Show(const DecodedPicture& picture) {
-    RawImage* target = TargetImage.Get();
-    if (!target) target = Owner().GetComponent<RawImage>();
+    RawImage* target = Target();
     RenderSystem* renderer = DrawingRenderer();
     if (!renderer || picture.Rgba.empty()) return;
     if (TextureId && (TextureW != picture.Width || TextureH != picture.Height)) ReleaseTexture();
@@ -133,8 +159,7 @@ void VideoPlayer::Show(const DecodedPicture& picture) {
 void VideoPlayer::ReleaseTexture() {
     if (!TextureId) return;
     if (RenderSystem* r = RenderSystem::Get()) r->DestroyTexture(TextureId);
-    RawImage* target = TargetImage.Get();
-    if (!target && gameObject()) target = Owner().GetComponent<RawImage>();
+    RawImage* target = Target();
     if (target && target->TextureId == TextureId) target->TextureId = 0;
     TextureId = TextureW = TextureH = 0;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Plays a local video file into a UI raw image. Decoding runs on a worker thread of its own
 // (VideoWorker.h); the pictures are uploaded on the main thread, in LateUpdate, into a
-// texture that a RawImage draws like any image. The clock is the game's: it advances by the
-// scaled frame time, so a paused game holds the picture, and in fixed-step runs picture k
-// of a video at f pictures a second is on show exactly from k/f seconds after Play, every
-// run (screenshots are reproducible). The video's sound, if any, plays through the mixer's
-// effects or music group.
+// texture that a RawImage draws like any image; a picture drawn smaller than the video is
+// scaled down to its drawn size on the worker, before it is uploaded. The clock is the game's: it advances by
+// the scaled frame time, so a paused game holds the picture, and in fixed-step runs picture k of a video at f
+// pictures a second is on show exactly from k/f seconds after Play, every run (screenshots are reproducible).
+// The video's sound, if any, plays through the mixer's effects or music group.
 //
 // Local files only: addresses with a scheme are refused, and with RootFolder set a file
 // outside that folder is refused too. A file that cannot be opened or decoded is an error
@@ -88,6 +88,10 @@ public:
 
 private:
     VideoResult Fail(std::string why);
+    RawImage* Target() const;
+    // The size the picture is drawn at: pictures are scaled down to it before they are uploaded.
+    int ShownWidth() const;
+    int ShownHeight() const;
     void Show(const DecodedPicture& picture);
     void ReleaseTexture();
     void PumpAudio();

@@ -59,6 +59,8 @@ void VideoWorker::Run() {
         }
         std::string error;
         sound.clear();
+        const std::uint64_t size = OutputSize;
+        Decoder->SetOutputSize(int(size >> 32), int(size & 0xffffffffu));
         const auto step = Decoder->Next(item.Picture, sound, error);
         if (step == VideoDecoder::Step::Audio) {
             std::lock_guard guard(Lock);

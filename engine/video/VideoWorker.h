@@ -35,6 +35,10 @@ public:
 
     // Read at the end of each pass: on, the worker starts the next one.
     void SetLoop(bool loop) { Loop = loop; }
+    // The size pictures are converted to from the next one decoded (0: the video's own).
+    void SetOutputSize(int width, int height) {
+        OutputSize = (std::uint64_t(std::uint32_t(width)) << 32) | std::uint32_t(height);
+    }
 
     // What came due between the last call and `clock` (seconds since the start of the first pass).
     struct Due {
@@ -72,6 +76,7 @@ private:
 
     std::unique_ptr<VideoDecoder> Decoder;
     std::atomic<bool> Loop;
+    std::atomic<std::uint64_t> OutputSize{0}; // width << 32 | height
     std::atomic<bool> Stopping{false};
     std::atomic<bool> Exited{false};
 

@@ -74,6 +74,7 @@ TEST(VideoShot, ThePictureDueAtTheGameTimeIsOnScreen) {
         for (int k : {0, 3, 5, 9}) {
             SCOPED_TRACE(k);
             screen.RunToClock(double(k) / ClipFps);
+            EXPECT_EQ(screen.Player->Picture()->Width, ClipW) << "a picture drawn larger is not scaled up";
             testsupport::ShotImage shot(screen.Shot("picture-" + std::to_string(k) + ".png"));
             ASSERT_TRUE(shot.Ok());
             // The panel shows picture k, edge to edge; the backdrop around it stays grey.
@@ -112,6 +113,9 @@ TEST(VideoShot, AHouseAdVideoPlaysInAPortraitPanel) {
     screen.Player->Play();
     screen.RunToClock(1.5);
     EXPECT_EQ(screen.Player->Frame(), 36) << "24 pictures a second";
+    ASSERT_NE(screen.Player->Picture(), nullptr);
+    EXPECT_EQ(screen.Player->Picture()->Width, 270) << "scaled down to the panel before the upload";
+    EXPECT_EQ(screen.Player->Picture()->Height, 480);
     testsupport::ShotImage shot(screen.Shot("house-ad-video.png"));
     ASSERT_TRUE(shot.Ok());
     // The panel (505..775 x 120..600) is covered by the video, not the grey backdrop or the tint.
