@@ -2,6 +2,12 @@
 
 #include <chrono>
 
+#ifdef __linux__
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -44,6 +50,13 @@ void VideoWorker::Push(Item&& item) {
 }
 
 void VideoWorker::Run() {
+    // A batch thread: woken by the main loop when it takes a picture, it must not take over
+    // the main loop's core there and then (an ordinary thread woken after a long sleep does,
+    // and the frame waits out the decode of a whole picture). Between frames it catches up.
+#ifdef __linux__
+    sched_param batch{};
+    (void)::sched_setscheduler(pid_t(::syscall(SYS_gettid)), SCHED_BATCH, &batch);
+#endif
     double offset = 0; // start of this pass on the timeline
     double passEnd = 0;
     long long passPictures = 0;
