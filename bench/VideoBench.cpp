@@ -1,11 +1,13 @@
 // The video player at 1280x720 with SDL's software renderer, on a 720p house-ad-like clip
 // (30 pictures a second, H.264 with an AAC tone, made here with ffmpeg):
-//  - BM_Video720pPlayback: the whole clip played full screen at the fixed 1/60 s step, every
-//    frame drawn; "cpu_per_video_s" is the process's CPU time (main thread and decoder
-//    together) per second of video. Target: under 1 (one core at real time).
+//  - BM_Video720pPlayback: the whole clip played full screen at the fixed 1/60 s step, frames
+//    paced at real time and every one drawn; "cpu_per_video_s" is the process's CPU time
+//    (main thread and decoder together) per second of video. Target: under 1 (one core).
 //  - BM_MenuFrameWithVideo: frames of the game's main menu with the clip playing in a
-//    640x360 panel on top of it, each frame updated, drawn and presented. Target: median
-//    under 6 ms.
+//    640x360 panel on top of it, each frame updated, drawn and presented, paced at real time
+//    on the real clock (as in a window: no frame waits for the decoder). "pictures_shown" is
+//    how many pictures reached the screen (180 when the decoder keeps up with 30 a second).
+//    Target: median under 6 ms.
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
 #include "engine/core/Log.h"
@@ -31,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +43,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double ClipSeconds = 4.0;
+// Frames are paced at 60 a second, as the game runs them: the decoder works between frames,
+// and a frame waits for it only when it falls behind the clock.
+constexpr auto Step = std::chrono::microseconds(16667);
 
 const std::string& Clip720p() {
     static const std::string file = [] {
@@ -114,10 +120,13 @@ void BM_Video720pPlayback(benchmark::State& state) {
         const double cpu0 = CpuSeconds();
         if (!player.Open(Clip720p())) std::abort();
         player.Play();
+        auto due = Clock::now();
         while (!ended && player.LastError().empty()) {
             const auto t0 = Clock::now();
             eng->Frame();
             frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            due += Step;
+            std::this_thread::sleep_until(due);
         }
         cpu += CpuSeconds() - cpu0;
         video += player.Time();
@@ -135,6 +144,7 @@ void BM_MenuFrameWithVideo(benchmark::State& state) {
         return;
     }
     std::vector<double> frames, plain;
+    int shown = 0;
     {
         auto eng = DrawingEngine();
         engine::AddSimulationSystems(*eng);
@@ -147,20 +157,30 @@ void BM_MenuFrameWithVideo(benchmark::State& state) {
             eng->Frame();
         for (int i = 0; i < 120; ++i)
             eng->Frame(); // the menu's fades settle
-        for (int i = 0; i < 120; ++i) {
+        eng->Services.TimeData.FixedStep = false;
+        auto due = Clock::now();
+        for (int i = 0; i < 360; ++i) {
             const auto t0 = Clock::now();
-            eng->Frame();
+            eng->Frame(1.f / 60.f);
             plain.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            due += Step;
+            std::this_thread::sleep_until(due);
         }
         auto& player = AddVideoPanel(engine::RectLayout::At({0.5f, 0.5f}, {0, 0}, {640, 360}));
         player.IsLooping = true;
         if (!player.Open(Clip720p())) std::abort();
         player.Play();
-        eng->Frame();
+        eng->Frame(1.f / 60.f);
+        due = Clock::now();
+        long long last = player.Frame();
         for (auto _ : state) {
             const auto t0 = Clock::now();
-            eng->Frame();
+            eng->Frame(1.f / 60.f);
             frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            if (player.Frame() != last) ++shown;
+            last = player.Frame();
+            due += Step;
+            std::this_thread::sleep_until(due);
         }
         // SLAPDUEL_BENCH_SHOT=file.png keeps a picture of the measured screen, to look at.
         if (const char* shot = std::getenv("SLAPDUEL_BENCH_SHOT"))
@@ -170,6 +190,8 @@ void BM_MenuFrameWithVideo(benchmark::State& state) {
     state.counters["median_ms"] = Median(frames);
     state.counters["p95_ms"] = Percentile(frames, 95);
     state.counters["menu_alone_median_ms"] = Median(plain);
+    state.counters["menu_alone_p95_ms"] = Percentile(plain, 95);
+    state.counters["pictures_shown"] = shown;
 }
 BENCHMARK(BM_MenuFrameWithVideo)->Unit(benchmark::kMillisecond)->Iterations(360);
 
