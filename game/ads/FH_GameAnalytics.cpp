@@ -28,32 +28,44 @@ void FH_GameAnalytics::InitializeAnalytics() {
     platform::AnalyticsSetup start;
     start.Settings = settings;
     start.ServerAddress = slapduel::StudioServer::BaseAddress();
-    start.SendInstallId = SharedUtils::GDPRConsent();
+    start.SendInstallId = installIdAllowed = SharedUtils::GDPRConsent();
     Analytics::Current().Initialize(start);
 }
 
+void FH_GameAnalytics::FollowConsent() {
+    const bool consent = SharedUtils::GDPRConsent();
+    if (consent == installIdAllowed) return;
+    installIdAllowed = consent;
+    Analytics::Current().SetInstallIdAllowed(consent);
+}
+
 void FH_GameAnalytics::SceneLoadEvent(const std::string& LevelName) {
+    FollowConsent();
     Analytics::Current().ProgressionEvent(ProgressionStatus::Start, LevelName);
     SharedUtils::ShowMessage_FH("Game Analytics Scene Load Event : " + LevelName);
 }
 
 void FH_GameAnalytics::SceneLoadEvent(const std::string& LevelName, int LevelIndex) {
+    FollowConsent();
     Analytics::Current().ProgressionEvent(ProgressionStatus::Start, LevelName, std::to_string(LevelIndex));
     SharedUtils::ShowMessage_FH("Game Analytics Scene Load Event : " + LevelName +
                                 " , Level : " + std::to_string(LevelIndex));
 }
 
 void FH_GameAnalytics::LevelFailedEvent(const std::string& LevelIndex) {
+    FollowConsent();
     Analytics::Current().ProgressionEvent(ProgressionStatus::Fail, LevelIndex);
     SharedUtils::ShowMessage_FH("Game Analytics Level Failed Event : " + LevelIndex);
 }
 
 void FH_GameAnalytics::LevelStartEvent(const std::string& LevelIndex) {
+    FollowConsent();
     Analytics::Current().ProgressionEvent(ProgressionStatus::Start, LevelIndex);
     SharedUtils::ShowMessage_FH("Game Analytics Level Start Event : " + LevelIndex);
 }
 
 void FH_GameAnalytics::LevelWinEvent(const std::string& LevelIndex) {
+    FollowConsent();
     Analytics::Current().ProgressionEvent(ProgressionStatus::Complete, LevelIndex);
     SharedUtils::ShowMessage_FH("Game Analytics Level Win Event : " + LevelIndex);
 }
@@ -76,12 +88,14 @@ std::string Described(AdTypes adType, const std::string& ApplicationName) {
 } // namespace
 
 void FH_GameAnalytics::CrossPromoAdDisplayed(AdTypes adType, const std::string& ApplicationName) {
+    FollowConsent();
     Analytics::Current().DesignEvent(CrossPromoEventId("Displayed", adType, ApplicationName));
     SharedUtils::ShowMessage_FH("Game Analytics CrossPromo Ad Displayed : " +
                                 Described(adType, ApplicationName));
 }
 
 void FH_GameAnalytics::CrossPromoAdClicked(AdTypes adType, const std::string& ApplicationName) {
+    FollowConsent();
     Analytics::Current().DesignEvent(CrossPromoEventId("Clicked", adType, ApplicationName));
     SharedUtils::ShowMessage_FH("Game Analytics CrossPromo Ad Clicked : " +
                                 Described(adType, ApplicationName));

@@ -12,7 +12,8 @@
 //   CrossPromoAdDisplayed(kind, game)  design "TamselAds:Displayed:<platform>:<kind>:<game>"
 //   CrossPromoAdClicked(kind, game)    design "TamselAds:Clicked:<platform>:<kind>:<game>"
 // <platform> is the build's store ("Google", "Apple", "Amazon"; a UDP build says "Google").
-// Every event is handed to the SDK at once; the sink keeps nothing but the SDK's set-up.
+// Every event is handed to the SDK at once; the sink keeps nothing but the SDK's set-up and
+// the consent answer it last passed on (events are tied to the install only with consent).
 #include "engine/object/Component.h"
 #include "game/ads/IAnalyticsBase.h"
 #include "game/ads/ICrossPromoEvents.h"
@@ -50,6 +51,11 @@ public:
                                          const std::string& ApplicationName);
 
 private:
+    // A consent answer changed since the set-up (the dialog reopened from the menu) reaches
+    // the SDK before the next event.
+    void FollowConsent();
+
     // The SDK's set-up as loaded; empty until InitializeAnalytics, and when it is missing.
     std::optional<platform::AnalyticsSettings> gameAnalyticsSettings;
+    bool installIdAllowed = false; // the consent answer the SDK was last given
 };

@@ -38,6 +38,9 @@ public:
     virtual void ProgressionEvent(ProgressionStatus status, const std::string& level1,
                                   const std::string& level2) = 0;
     virtual void DesignEvent(const std::string& eventId) = 0;
+    // The player's consent changed while the SDK runs: from the next event on, events are tied
+    // to this install only while it is given (a refusal also forgets the install id).
+    virtual void SetInstallIdAllowed(bool allowed) = 0;
     // Once a frame: moves sending on without waiting. Default: nothing.
     virtual void Update() {}
 
@@ -53,6 +56,7 @@ public:
     void ProgressionEvent(ProgressionStatus, const std::string&) override {}
     void ProgressionEvent(ProgressionStatus, const std::string&, const std::string&) override {}
     void DesignEvent(const std::string&) override {}
+    void SetInstallIdAllowed(bool) override {}
 };
 
 } // namespace platform

@@ -173,8 +173,18 @@ void DesktopAnalytics::Initialize(const AnalyticsSetup& setup) {
     Open();
     Setup = setup;
     Configured = true;
+    SetInstallIdAllowed(setup.SendInstallId);
+    if (!setup.Settings.CanSign())
+        Warn("no project id or secret key in the set-up; events stay on this device");
+    else if (setup.ServerAddress.empty())
+        Warn("offline; events stay on this device until a launch with a server");
+    if (!Pending.empty() && Failures == 0) NextSend = Now();
+}
+
+void DesktopAnalytics::SetInstallIdAllowed(bool allowed) {
+    Setup.SendInstallId = allowed;
     auto& prefs = engine::Preferences::Get();
-    if (setup.SendInstallId) {
+    if (allowed) {
         Install = prefs.GetString(InstallIdKey);
         if (!PlainId(Install)) {
             Install = NewId();
@@ -184,11 +194,6 @@ void DesktopAnalytics::Initialize(const AnalyticsSetup& setup) {
         Install.clear();
         if (prefs.HasKey(InstallIdKey)) prefs.DeleteKey(InstallIdKey);
     }
-    if (!setup.Settings.CanSign())
-        Warn("no project id or secret key in the set-up; events stay on this device");
-    else if (setup.ServerAddress.empty())
-        Warn("offline; events stay on this device until a launch with a server");
-    if (!Pending.empty() && Failures == 0) NextSend = Now();
 }
 
 void DesktopAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& level1) {

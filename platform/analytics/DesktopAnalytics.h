@@ -40,6 +40,7 @@ public:
     ~DesktopAnalytics() override;
 
     void Initialize(const AnalyticsSetup& setup) override;
+    void SetInstallIdAllowed(bool allowed) override;
     void ProgressionEvent(ProgressionStatus status, const std::string& level1) override;
     void ProgressionEvent(ProgressionStatus status, const std::string& level1,
                           const std::string& level2) override;

@@ -43,6 +43,11 @@ void RecordingAnalytics::DesignEvent(const std::string& eventId) {
     if (Wrapped) Wrapped->DesignEvent(eventId);
 }
 
+void RecordingAnalytics::SetInstallIdAllowed(bool allowed) {
+    Record({{"call", "SetInstallIdAllowed"}, {"Allowed", allowed}});
+    if (Wrapped) Wrapped->SetInstallIdAllowed(allowed);
+}
+
 void RecordingAnalytics::Update() {
     if (Wrapped) Wrapped->Update();
 }
@@ -50,7 +55,7 @@ void RecordingAnalytics::Update() {
 std::vector<nlohmann::json> RecordingAnalytics::Events() const {
     std::vector<nlohmann::json> out;
     for (const auto& r : Records)
-        if (r["call"] != "Initialize") out.push_back(r);
+        if (r["call"] == "ProgressionEvent" || r["call"] == "DesignEvent") out.push_back(r);
     return out;
 }
 

@@ -4,6 +4,7 @@
 //   {"call":"Initialize","ProjectId":1021,"Server":"http://127.0.0.1:8080","SendInstallId":true}
 //   {"call":"ProgressionEvent","Status":"start","Levels":["GamePlay","7"]}
 //   {"call":"DesignEvent","Event":"TamselAds:Clicked:Google:ICON:Pillow Brawl"}
+//   {"call":"SetInstallIdAllowed","Allowed":false}
 // The secret key is never written. Each line is flushed as it is made, so a killed run keeps
 // what it did.
 #include "platform/analytics/Analytics.h"
@@ -28,10 +29,11 @@ public:
     void ProgressionEvent(ProgressionStatus status, const std::string& level1,
                           const std::string& level2) override;
     void DesignEvent(const std::string& eventId) override;
+    void SetInstallIdAllowed(bool allowed) override;
     void Update() override;
 
     const std::vector<nlohmann::json>& Calls() const { return Records; }
-    // The events only (progression and design), without the initialisations.
+    // The events only (progression and design), without the set-up calls.
     std::vector<nlohmann::json> Events() const;
     const AnalyticsSetup* LastSetup() const { return Setups.empty() ? nullptr : &Setups.back(); }
     int Initializations() const { return static_cast<int>(Setups.size()); }

@@ -91,6 +91,19 @@ TEST(DesktopAnalytics, WithConsentRefusedNoEventCarriesAnInstallId) {
         EXPECT_EQ(r.Body.find("0123456789abcdef"), std::string::npos) << r.Body;
     }
 
+    // Consent refused later in the run: the events from then on carry no install id either.
+    launch.Sdk.SetInstallIdAllowed(true);
+    launch.Sdk.DesignEvent("TamselAds:Displayed:Google:ICON:Goat Kart");
+    EXPECT_TRUE(engine::Preferences::Get().HasKey(DesktopAnalytics::InstallIdKey));
+    launch.Sdk.SetInstallIdAllowed(false);
+    launch.Sdk.DesignEvent("TamselAds:Displayed:Google:ICON:Goat Kart");
+    EXPECT_FALSE(engine::Preferences::Get().HasKey(DesktopAnalytics::InstallIdKey));
+    const auto lines = Lines(launch.Sdk.FilePath());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].contains("Install"));
+    EXPECT_FALSE(lines[1].contains("Install"));
+    ASSERT_TRUE(launch.Drain());
+
     // The real collector takes such events and counts them.
     Collector c;
     ASSERT_TRUE(c.Server.Up());

@@ -134,3 +134,22 @@ TEST_F(GameAnalyticsTest, WithoutItsSetUpTheSdkStartsUnableToSignAndTheLogSaysWh
     EXPECT_FALSE(Sdk->LastSetup()->Settings.CanSign());
     EXPECT_TRUE(log.Contains("Coinvale: Game Analytics settings missing"));
 }
+
+TEST_F(GameAnalyticsTest, AConsentAnswerChangedLaterReachesTheSdkBeforeTheNextEvent) {
+    engine::Preferences::Get().SetInt("ConsentGiven", 1);
+    Sink->InitializeAnalytics();
+    Sink->LevelStartEvent("3");
+    engine::Preferences::Get().SetInt("ConsentGiven", 0); // refused from the menu's privacy button
+    Sink->LevelWinEvent("3");
+    Sink->LevelStartEvent("4");
+    engine::Preferences::Get().SetInt("ConsentGiven", 1);
+    Sink->CrossPromoAdClicked(AdTypes::ICON, "Goat Kart");
+    std::vector<std::string> calls;
+    for (const auto& c : Sdk->Calls())
+        calls.push_back(c["call"]);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialize", "ProgressionEvent", "SetInstallIdAllowed",
+                                               "ProgressionEvent", "ProgressionEvent", "SetInstallIdAllowed",
+                                               "DesignEvent"}));
+    EXPECT_EQ(Sdk->Calls()[2]["Allowed"], false);
+    EXPECT_EQ(Sdk->Calls()[5]["Allowed"], true);
+}
