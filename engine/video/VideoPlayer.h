@@ -74,10 +74,13 @@ public:
     bool IsPlaying() const { return Playing; }
     bool IsPrepared() const { return Worker != nullptr; }
     double Time() const { return Clock; } // seconds since Play, on the game clock
-    long long Frame() const;              // index of the picture on show in its pass, -1 before the first
+    // Index of the picture on show in its pass; -1 before the first and once playback has
+    // ended or stopped (the texture keeps the last picture).
+    long long Frame() const;
     const VideoInfo& Info() const { return Props; } // of the open file
     int Texture() const { return TextureId; }       // the picture as a renderer texture; 0 without one
-    // The picture on show as RGBA rows (null before the first, or when nothing draws). Transient.
+    // The picture on show as RGBA rows (empty rows when nothing draws); null when Frame() is -1.
+    // Transient.
     const DecodedPicture* Picture() const;
     const std::string& LastError() const { return Error; }
 
