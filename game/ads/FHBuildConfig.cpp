@@ -4,8 +4,6 @@
 #include "engine/json/JsonRecord.h"
 #include "engine/scene/Resources.h"
 
-#include <algorithm>
-
 namespace Halcyra::Fairhaul {
 
 FHBuildConfig FHBuildConfig::Load() {
@@ -34,11 +32,6 @@ std::optional<std::string> FHBuildConfig::PrivacyPolicy(Brands brand) const {
     }
     if (!page || page->empty()) return std::nullopt;
     return *page;
-}
-
-bool FHBuildConfig::IsAttributionKey(std::string_view key) {
-    return key.size() == 32 &&
-           std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 } // namespace Halcyra::Fairhaul

@@ -33,8 +33,6 @@ struct FHBuildConfig {
     static FHBuildConfig Load();
     // The page of `brand`; none for a value outside the enumeration or an empty entry.
     std::optional<std::string> PrivacyPolicy(Brands brand) const;
-    // True for 32 characters, each an upper-case letter or a digit.
-    static bool IsAttributionKey(std::string_view key);
 };
 
 } // namespace Halcyra::Fairhaul

@@ -4,10 +4,12 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/MethodRegistry.h"
 #include "engine/storage/Preferences.h"
+#include "game/ads/FHBuildConfig.h"
 #include "game/ads/FHSettings.h"
 #include "game/ads/FH_GameAnalytics.h"
 #include "game/ads/FH_PrivacyConsent.h"
 #include "game/config/SharedUtils.h"
+#include "platform/attribution/Attribution.h"
 #include "platform/mediation/AdMediation.h"
 
 namespace Halcyra::Fairhaul {
@@ -134,8 +136,14 @@ void Fairhaul::StartAnalytics() {
 }
 
 void Fairhaul::ConnectAttribution() {
-    // The install-attribution SDK connects here (its instance for the build's API key, then
-    // Connect) once it is part of the game.
+    auto& attribution = platform::Attribution::Current();
+    if (!attribution.IsObtained()) {
+        if (auto obtained = attribution.Obtain(FHBuildConfig::Load().AttributionApiKey); !obtained) {
+            SharedUtils::ShowWarning_FH("Attribution not connected: " + obtained.Error);
+            return;
+        }
+    }
+    attribution.Connect();
 }
 
 // ---- Banner ----

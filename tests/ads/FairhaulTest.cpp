@@ -51,6 +51,7 @@ TEST(Mediation, StartsTheSdkWithConsentFirstThenLoadsABannerAndAnInterstitial) {
         EXPECT_EQ(Strings(lines.begin(), lines.begin() + 5),
                   (Strings{"Initializing Mediation!", "Requesting Banner.", "Requesting Interstitial.",
                            "Initializing Crosspromo!", "Initializing Analytics !"}));
+        EXPECT_EQ(run.Attribution->Calls(), (Strings{"Obtain SD1021DEMOATTRIBUTIONKEY00000000: ok", "Connect"}));
     }
 }
 
@@ -83,6 +84,10 @@ TEST(Mediation, AnEmptyKeyStartsNoSdkAndALaterInitializeRetriesOnlyTheSdk) {
     EXPECT_EQ(run.Log.Count("Coinvale: Mediation key is empty. Aborting initialization !"), 1);
     EXPECT_EQ(run.Log.Count("Coinvale: Initializing Crosspromo!"), 1) << "house ads start without a key";
     EXPECT_EQ(run.Log.Count("Coinvale: Initializing Analytics !"), 1);
+    EXPECT_EQ(run.Attribution->Connects(), 1) << "attribution connects on launch without a key too";
+    engine::Application::SetPaused(true);
+    engine::Application::SetPaused(false);
+    EXPECT_EQ(run.Attribution->Connects(), 1) << "no resume connect while mediation is not running";
 
     // Every ad request of the placement facade asks again; consent and the companions stay.
     controller.Initialize();
@@ -93,6 +98,7 @@ TEST(Mediation, AnEmptyKeyStartsNoSdkAndALaterInitializeRetriesOnlyTheSdk) {
     EXPECT_EQ(controller.Owner().GetComponentsInChildren<FH_PrivacyConsent>().size(), 1u);
     EXPECT_EQ(run.Log.Count("Coinvale: Initializing Crosspromo!"), 1);
     EXPECT_EQ(run.Log.Count("Coinvale: Initializing Analytics !"), 1);
+    EXPECT_EQ(run.Attribution->Connects(), 1);
 
     FHSettings::Instance().MEDKEY_Google = "late-key";
     controller.Initialize();
@@ -185,7 +191,7 @@ TEST(Mediation, AWatchedRewardedVideoRaisesItsCompletion) {
     Halcyra::Fairhaul::Fairhaul::OnRewardedVideoCompleted.Unsubscribe(id);
 }
 
-TEST(Mediation, ThePauseStateReachesTheSdkOnlyOnceItRuns) {
+TEST(Mediation, ThePauseStateReachesTheSdkOnlyOnceItRunsAndAResumeConnectsAttributionAgain) {
     MediationRun run;
     auto& controller = run.Controller();
     engine::Application::SetPaused(true);
@@ -200,6 +206,7 @@ TEST(Mediation, ThePauseStateReachesTheSdkOnlyOnceItRuns) {
     EXPECT_EQ(run.Calls(), (Strings{"SetPaused", "SetPaused"}));
     EXPECT_EQ(run.Sdk->Records()[0]["paused"], true);
     EXPECT_EQ(run.Sdk->Records()[1]["paused"], false);
+    EXPECT_EQ(run.Attribution->Connects(), 2) << "the launch's connect and the resume's";
 }
 
 TEST(Mediation, ASecondControllerDestroysItsOwnObjectAndTheFirstStays) {

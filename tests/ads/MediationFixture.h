@@ -1,6 +1,7 @@
 #pragma once
 // A headless game run with an empty scene, the kit log on, a recorded ad SDK plugged in (the
-// desktop test network underneath, in the fill mode asked for) and mediation settings of the
+// desktop test network underneath, in the fill mode asked for), a recorded attribution SDK
+// and mediation settings of the
 // test's own. The controller is made on demand, as the game manager makes it.
 #include "support/GameTestRun.h"
 
@@ -11,6 +12,8 @@
 #include "game/ads/FH_PrivacyConsent.h"
 #include "game/ads/Fairhaul.h"
 #include "game/config/SharedUtils.h"
+#include "platform/attribution/AttributionFrame.h"
+#include "platform/attribution/RecordingAttribution.h"
 #include "platform/mediation/AdMediationFrame.h"
 #include "platform/mediation/DesktopAdNetwork.h"
 #include "platform/mediation/RecordingAdMediation.h"
@@ -34,6 +37,9 @@ public:
         auto recording = std::make_unique<platform::RecordingAdMediation>(std::make_unique<platform::DesktopAdNetwork>(fill));
         Sdk = recording.get();
         Run.Engine->AddSystem<platform::AdMediationFrame>(std::move(recording));
+        auto attribution = std::make_unique<platform::RecordingAttribution>();
+        Attribution = attribution.get();
+        Run.Engine->AddSystem<platform::AttributionFrame>(std::move(attribution));
         auto settings = std::make_unique<FHSettings>();
         settings->MEDKEY_Google = "google-key";
         settings->MEDKEY_Apple = "apple-key";
@@ -52,6 +58,7 @@ public:
 
     testsupport::GameTestRun Run;
     platform::RecordingAdMediation* Sdk = nullptr;
+    platform::RecordingAttribution* Attribution = nullptr;
     engine::LogCapture Log;
 };
 

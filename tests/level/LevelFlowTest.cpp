@@ -428,6 +428,7 @@ TEST(LevelKeys, EscapeClosesTheTopDialogFirstAndPausesOnlyARunningDuel) {
     run.Engine.reset();
     run.Engine = std::make_unique<engine::Engine>(config);
     run.Engine->AddSystem<platform::AdMediationFrame>(std::make_unique<platform::NullAdMediation>());
+    run.Engine->AddSystem<platform::AttributionFrame>(std::make_unique<platform::NullAttribution>());
     slapduel::SetUpGame(*run.Engine);
     ASSERT_TRUE(run.Engine->Services.Scenes.LoadSceneNow("GamePlay"));
     slapduel::StartLevelPanelNow(); // as the menu's play control

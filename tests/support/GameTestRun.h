@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "game/app/GameApp.h"
 #include "game/config/SharedUtils.h"
+#include "platform/attribution/AttributionFrame.h"
+#include "platform/attribution/NullAttribution.h"
 #include "platform/mediation/AdMediationFrame.h"
 #include "platform/mediation/NullAdMediation.h"
 
@@ -29,6 +31,7 @@ public:
         Engine = std::make_unique<engine::Engine>(config);
         // An ad SDK that serves nothing; a test that looks at ads plugs its own over it.
         Engine->AddSystem<platform::AdMediationFrame>(std::make_unique<platform::NullAdMediation>());
+        Engine->AddSystem<platform::AttributionFrame>(std::make_unique<platform::NullAttribution>());
         slapduel::SetUpGame(*Engine);
     }
     ~GameTestRun() {
