@@ -96,7 +96,9 @@ void VideoPlayer::Start() {
 void VideoPlayer::LateUpdate() {
     if (!Worker || !Playing) return;
     Worker->SetLoop(IsLooping);
-    Worker->SetOutputSize(ShownWidth(), ShownHeight());
+    int shownW = 0, shownH = 0;
+    ShownSize(shownW, shownH);
+    Worker->SetOutputSize(shownW, shownH);
     if (ClockRunning) Clock += double(Time::DeltaTime());
     const auto due = Worker->Advance(Clock, Time::State().FixedStep);
     if (due.NewPicture) {
@@ -124,21 +126,23 @@ RawImage* VideoPlayer::Target() const {
     return gameObject() ? Owner().GetComponent<RawImage>() : nullptr;
 }
 
-namespace {
-// The frame pixels the target image covers on one side; 0 when it has no laid-out rectangle.
-int Side(RawImage* target, bool width) {
-    auto* rect = target ? target->Owner().GetComponent<RectTransform>() : nullptr;
-    if (!rect) return 0;
-    const Rect r = rect->ScreenRect();
-    return int(std::lround(std::max(0.f, width ? r.W : r.H)));
-}
-} // namespace
-
-int VideoPlayer::ShownWidth() const {
-    return Side(Target(), true);
-}
-int VideoPlayer::ShownHeight() const {
-    return Side(Target(), false);
+void VideoPlayer::ShownSize(int& width, int& height) const {
+    width = height = 0;
+    RawImage* target = Target();
+    if (auto* rect = target ? target->Owner().GetComponent<RectTransform>() : nullptr) {
+        const Rect r = rect->ScreenRect();
+        width = int(std::lround(std::max(0.f, r.W)));
+        height = int(std::lround(std::max(0.f, r.H)));
+        return;
+    }
+    // Nothing laid out shows it: at most the frame's size, the video's shape kept. No picture
+    // needs more pixels than the screen has, so the queue holds a few screens' worth at most.
+    RenderSystem* renderer = DrawingRenderer();
+    if (!renderer || Props.Width <= 0 || Props.Height <= 0) return;
+    const double scale = std::min(
+        {1.0, double(renderer->FrameWidth()) / Props.Width, double(renderer->FrameHeight()) / Props.Height});
+    width = std::max(1, int(std::lround(Props.Width * scale)));
+    height = std::max(1, int(std::lround(Props.Height * scale)));
 }
 
 void VideoPlayer::Show(const DecodedPicture& picture) {

@@ -92,9 +92,9 @@ public:
 private:
     VideoResult Fail(std::string why);
     RawImage* Target() const;
-    // The size the picture is drawn at: pictures are scaled down to it before they are uploaded.
-    int ShownWidth() const;
-    int ShownHeight() const;
+    // The size the picture is drawn at (0 x 0: the video's own): pictures are scaled down to
+    // it before they are uploaded.
+    void ShownSize(int& width, int& height) const;
     void Show(const DecodedPicture& picture);
     void ReleaseTexture();
     void PumpAudio();

@@ -124,4 +124,28 @@ TEST(VideoShot, AHouseAdVideoPlaysInAPortraitPanel) {
     EXPECT_GT(shot.Count(20, 20, 200, 60, {90, 90, 90}, 4), 200 * 60 * 95 / 100);
 }
 
+TEST(VideoShot, APlayerWithNoImageConvertsAtMostTheFrameSize) {
+    engine::EngineConfig cfg;
+    cfg.Headless = true;
+    engine::Engine eng(cfg);
+    engine::RenderSettings video;
+    video.Mode = engine::RenderMode::Headless;
+    video.Width = 320;
+    video.Height = 240;
+    std::string error;
+    ASSERT_TRUE(eng.AddSystem<engine::RenderSystem>(video).Init(&error)) << error;
+    eng.Services.Scenes.Register("Video", [](engine::Scene&) {});
+    ASSERT_TRUE(eng.Services.Scenes.LoadSceneNow("Video"));
+    auto& player = engine::GameObject::Create("Player")->AddComponent<engine::VideoPlayer>();
+    ASSERT_TRUE(player.Open(SLAPDUEL_SOURCE_DIR "/resources/demo/files/1023/goatkart_video_v1.mp4"));
+    player.Play();
+    for (int i = 0; i < 30; ++i)
+        eng.Frame();
+    ASSERT_NE(player.Picture(), nullptr);
+    // 360x640 in a 320x240 frame: scaled to fit, its shape kept.
+    EXPECT_EQ(player.Picture()->Width, 135);
+    EXPECT_EQ(player.Picture()->Height, 240);
+    EXPECT_NE(player.Texture(), 0) << "its texture is there for whoever draws it";
+}
+
 } // namespace
