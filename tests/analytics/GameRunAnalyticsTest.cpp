@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+
 using namespace analyticstest;
 
 namespace {
@@ -45,6 +48,42 @@ bool LaunchUntilSent(const Collector& c, const testsupport::TempDir& data, std::
         if (Lines(events).empty()) return true;
     }
     return false;
+}
+
+// Starts the game headless with `extra` and kills it with SIGKILL once its analytics log holds
+// `events` events: in the middle of play, however fast this machine runs it. False when the
+// run ended (or did not get there in a minute) before.
+bool KillWhenLogged(const testsupport::TempDir& data, const std::vector<std::string>& extra,
+                    const std::string& log, std::size_t events) {
+    std::vector<std::string> args{SLAPDUEL_BINARY, "--headless",
+                                  "--data-dir",    data.Str(),
+                                  "--resources",   std::string(SLAPDUEL_SOURCE_DIR) + "/resources"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return false; // it ended by itself
+        std::size_t logged = 0;
+        for (const auto& call : Lines(log))
+            logged += call.value("call", "") != "Initialize";
+        if (logged >= events) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && std::chrono::steady_clock::now() < deadline;
 }
 
 } // namespace
@@ -87,8 +126,8 @@ TEST(GameRunAnalytics, AGameKilledWhilePlayingLosesNoEventAndCountsNoneTwice) {
     auto flags = Flags(c, data.File("killed.jsonl"));
     flags.insert(flags.end(),
                  {"--no-render", "--autoplay", "--skill", "perfect", "--seed", "4", "--levels", "60"});
-    const auto killed = testsupport::RunHeadless(data, flags, std::chrono::milliseconds(1200));
-    ASSERT_TRUE(killed.TimedOut) << "the kill comes in the middle of the run\n" << killed.Out;
+    ASSERT_TRUE(KillWhenLogged(data, flags, data.File("killed.jsonl"), 40))
+        << "the kill comes in the middle of the run";
     std::vector<std::string> logs{data.File("killed.jsonl")};
     ASSERT_TRUE(LaunchUntilSent(c, data, logs));
 
@@ -105,6 +144,6 @@ TEST(GameRunAnalytics, AGameKilledWhilePlayingLosesNoEventAndCountsNoneTwice) {
         EXPECT_LE(row.Wins, it->second.Wins) << level;
         EXPECT_LE(row.Fails, it->second.Fails) << level;
     }
-    EXPECT_GE(madeEvents, 10) << killed.Out;
+    EXPECT_GE(madeEvents, 20) << "the level events among the 40 logged";
     EXPECT_GE(countedEvents, madeEvents - 1) << "only the event being handed over at the kill may be missing";
 }
