@@ -88,6 +88,7 @@ void DesktopAnalytics::Open() {
     Opened = true;
     if (Directory.empty()) Directory = engine::Application::PersistentDataPath();
     Path = engine::FileSystem::Join(Directory, FileName);
+    ::unlink((Path + ".new").c_str()); // a rewrite cut short by a crash: the file itself is whole
     auto read = engine::FileSystem::ReadRegularFile(Path, MaxFileBytes);
     if (read.Status == engine::ReadStatus::Unreadable) {
         // Not ours to replace: what is there stays as it is, and this run keeps its events
@@ -156,8 +157,25 @@ bool DesktopAnalytics::Rewrite() {
         text += e.Line;
         text += '\n';
     }
-    if (auto r = engine::FileSystem::WriteAtomic(Path, text); !r) {
-        engine::Log::Error("Analytics: cannot rewrite " + Path + ": " + r.Error);
+    // Written beside the file and renamed over it, so a crash leaves the old file or the new
+    // one; not synced, so no frame waits on the disk: should a power cut bring removed events
+    // back, the collector counts them once.
+    const std::string temp = Path + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    const std::string why = ok ? "" : std::strerror(errno);
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), Path.c_str()) != 0) ok = false;
+    if (!ok) {
+        engine::Log::Error("Analytics: cannot rewrite " + Path + ": " +
+                           (why.empty() ? std::strerror(errno) : why));
+        ::unlink(temp.c_str());
         return false;
     }
     // The appends go on in the new file.

@@ -6,7 +6,8 @@
 // Nothing is lost on the way: a line is written whole with one append before the call
 // returns, so a crash loses at most the event being written (a torn last line is dropped at
 // the next launch); an event leaves the file only once the collector's answer counts its
-// whole batch as stored or already stored, and the file is then rewritten atomically. A
+// whole batch as stored or already stored, and the file is then rewritten (a new file renamed
+// over the old one, so a crash leaves one or the other whole). A
 // failed batch (offline, refused signature, server error, no answer) stays in the file and
 // is tried again later, at growing intervals, and at the next launch. Every event carries an
 // id of its own (128 random bits), so a batch sent again after a lost answer is counted once.
