@@ -11,9 +11,9 @@ using testsupport::TempDir;
 
 namespace {
 
-// A headless minute passes in a fraction of a second of the machine's time: long enough for
+// Five headless minutes pass in a fraction of a second of the machine's time: long enough for
 // every answer of a loopback server to have come, also on a loaded machine.
-const std::string AMinute = "60.0 quit\n";
+const std::string AMinute = "300.0 quit\n";
 
 const std::string Tag = "1021 - Platform: Google";
 const std::string RecordFetched = "Loomcraft: Project record fetched from server for Project ID: " + Tag;
@@ -26,14 +26,15 @@ const std::string KeysFetched =
 // would take the script's taps.
 const std::vector<std::string> NoAds{"--ads", "nofill"};
 
-// A won duel, back to the menu (the gameplay scene loads again), a second won duel.
-const std::string TwoDuels = "5.0  tap  MainMenu/PlayButton\n"
-                             "11.0 send LMC_GamePlay.GameWin\n"
-                             "16.0 tap  NativeDialogs/Rating/Panel/Buttons/NotNow\n"
-                             "17.0 tap  LevelPanel/LevelCanvas/GameWinDialogue/Window/MenuButton\n"
-                             "21.0 tap  MainMenu/PlayButton\n"
-                             "27.0 send LMC_GamePlay.GameWin\n"
-                             "33.0 quit\n";
+// After a headless minute on the menu (the fetch has long ended), a won duel, back to the menu
+// (the gameplay scene loads again), a second won duel.
+const std::string TwoDuels = "60.0 tap  MainMenu/PlayButton\n"
+                             "66.0 send LMC_GamePlay.GameWin\n"
+                             "71.0 tap  NativeDialogs/Rating/Panel/Buttons/NotNow\n"
+                             "72.0 tap  LevelPanel/LevelCanvas/GameWinDialogue/Window/MenuButton\n"
+                             "76.0 tap  MainMenu/PlayButton\n"
+                             "82.0 send LMC_GamePlay.GameWin\n"
+                             "88.0 quit\n";
 
 TEST(ProjectFetch, TheDemoServersRecordPlacementsAndKeysArriveOncePerLaunch) {
     DemoServer server;
@@ -256,7 +257,7 @@ TEST(ProjectFetch, WithTheServerDownOrSilentTheGamePlaysOnAuthoredValues) {
         EXPECT_GE(Count(run.Log, "Loomcraft: Show Ads Called ----------> Placement Name : LevelComplete"), 1)
             << c.What << "\n"
             << run.Log;
-        // 33 game seconds pass in far less than the 10 s a connection may take: no frame waited.
+        // 88 game seconds pass in far less than the 10 s a connection may take: no frame waited.
         EXPECT_LT(took, std::chrono::seconds(8)) << c.What;
     }
 }

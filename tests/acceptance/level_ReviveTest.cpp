@@ -41,15 +41,16 @@ int AdCalls(const TempDir& data, const std::string& name) {
     return n;
 }
 
-// Into the duel, one slap of the player's; the opponent's answer fells the player (at 16.7 s).
-// The rating prompt comes with the loss, and 2.5 s later the loss dialog with the revive offer
-// and the level-failed interstitial over it, whose close unlocks a second later; the offer
-// runs until 22.7 s.
-const std::string ToTheOffer = "5.0  tap  MainMenu/PlayButton\n"
-                               "11.0 send PlayerControllers.Punch\n";
-const std::string PastTheAds = "20.5 tap  AdOverlay/Interstitial/Close\n"
-                               "21.0 tap  NativeDialogs/Rating/Panel/Buttons/NotNow\n";
-const std::string TapRevive = "21.5 tap  LevelPanel/LevelCanvas/GameLooseDialogue/Window/ReviveButton\n";
+// After a headless minute on the menu (mediation has started and loaded a rewarded video), into
+// the duel, one slap of the player's; the opponent's answer fells the player (at 86.7 s). The
+// rating prompt comes with the loss, and 2.5 s later the loss dialog with the revive offer and
+// the level-failed interstitial over it, whose close unlocks a second later; the offer runs
+// until 92.7 s.
+const std::string ToTheOffer = "75.0 tap  MainMenu/PlayButton\n"
+                               "81.0 send PlayerControllers.Punch\n";
+const std::string PastTheAds = "90.5 tap  AdOverlay/Interstitial/Close\n"
+                               "91.0 tap  NativeDialogs/Rating/Panel/Buttons/NotNow\n";
+const std::string TapRevive = "91.5 tap  LevelPanel/LevelCanvas/GameLooseDialogue/Window/ReviveButton\n";
 
 Played PlayToTheOffer(const TempDir& data, const DemoServer& server, const std::string& ads,
                       const std::string& rest) {
@@ -65,8 +66,8 @@ TEST(Revive, AWatchedVideoRevivesThePlayerAndTheDuelGoesOn) {
     const std::string shot = data.File("revived.png");
     // The video pays after five seconds and closes by itself; the player slaps again.
     const auto run = PlayToTheOffer(data, server, "fill",
-                                    PastTheAds + TapRevive + "28.0 shot " + shot +
-                                        "\n28.5 send PlayerControllers.Punch\n35.0 quit\n");
+                                    PastTheAds + TapRevive + "98.0 shot " + shot +
+                                        "\n98.5 send PlayerControllers.Punch\n105.0 quit\n");
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     EXPECT_EQ(Count(run.Log, "Loomcraft: Rewarded Video Called ----------> Generic"), 1) << run.Log;
     EXPECT_EQ(AdCalls(data, "RewardedVideoRewarded"), 1);
@@ -84,7 +85,7 @@ TEST(Revive, ASkippedVideoKeepsTheLoss) {
     ASSERT_TRUE(server.Up()) << server.Serve->Stderr();
     TempDir data;
     const auto run = PlayToTheOffer(data, server, "fill",
-                                    PastTheAds + TapRevive + "23.5 tap AdOverlay/Rewarded/Skip\n30.0 quit\n");
+                                    PastTheAds + TapRevive + "93.5 tap AdOverlay/Rewarded/Skip\n100.0 quit\n");
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     EXPECT_EQ(AdCalls(data, "ShowRewardedVideo"), 1);
     EXPECT_EQ(AdCalls(data, "RewardedVideoRewarded"), 0);
@@ -97,7 +98,7 @@ TEST(Revive, WithNoVideoToShowNoOfferFollowsAndTheLossStands) {
     TempDir data;
     const auto run =
         PlayToTheOffer(data, server, "nofill",
-                       "21.0 tap NativeDialogs/Rating/Panel/Buttons/NotNow\n" + TapRevive + "30.0 quit\n");
+                       "91.0 tap NativeDialogs/Rating/Panel/Buttons/NotNow\n" + TapRevive + "100.0 quit\n");
     // The revive control never showed: the script's tap on it is refused.
     EXPECT_EQ(run.Run.ExitCode, 3) << run.Run.All();
     EXPECT_NE(run.Log.find("input script line 4 (tap)"), std::string::npos) << run.Log;
