@@ -9,11 +9,13 @@ namespace engine {
 Input& Input::Get() { return Context::Current().InputState; }
 
 bool Input::GetKeyDown(std::string_view key) {
+    if (Get().Hidden(key)) return false;
     auto& p = Get().Pressed;
     return std::find(p.begin(), p.end(), key) != p.end();
 }
-bool Input::GetKey(std::string_view key) { return Get().Held.find(key) != Get().Held.end(); }
+bool Input::GetKey(std::string_view key) { return !Get().Hidden(key) && Get().Held.find(key) != Get().Held.end(); }
 bool Input::GetKeyUp(std::string_view key) {
+    if (Get().Hidden(key)) return false;
     auto& r = Get().Released;
     return std::find(r.begin(), r.end(), key) != r.end();
 }

@@ -32,6 +32,13 @@ public:
     void ReleaseKey(std::string key);
     void Pointer(PointerEvent event);
 
+    // While a layer that takes every tap is up (a full-screen ad over the game), what is beneath
+    // must not hear keys either: keys read as not pressed, held or released, except the back
+    // key ("escape"), which the layer's own BackKey answers. Calls nest.
+    void BlockKeys() { ++KeyBlocks; }
+    void UnblockKeys() { KeyBlocks = KeyBlocks > 0 ? KeyBlocks - 1 : 0; }
+    bool KeysBlocked() const { return KeyBlocks > 0; }
+
     // The key names scripts and backends use ("space", "escape", "return", "f11", "a".."z", ...).
     static bool IsKnownKey(std::string_view key);
 
@@ -40,6 +47,8 @@ private:
     std::vector<std::string> Pressed, Released;
     std::vector<PointerEvent> Pointers;
     Vec2 LastPointer{};
+    int KeyBlocks = 0;
+    bool Hidden(std::string_view key) const { return KeyBlocks > 0 && key != "escape"; }
 };
 
 } // namespace engine

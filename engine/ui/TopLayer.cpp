@@ -1,5 +1,6 @@
 #include "engine/ui/TopLayer.h"
 
+#include "engine/app/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -26,7 +27,20 @@ GameObject* TopLayer::AddBlocker(GameObject& parent, const std::string& name, Co
     auto& image = sheet->AddComponent<Image>();
     image.Tint = tint;
     image.RaycastTarget = true;
+    sheet->AddComponent<KeyBlocker>();
     return sheet;
+}
+
+void KeyBlocker::OnEnable() {
+    if (Blocking) return;
+    Input::Get().BlockKeys();
+    Blocking = true;
+}
+
+void KeyBlocker::OnDisable() {
+    if (!Blocking) return;
+    Input::Get().UnblockKeys();
+    Blocking = false;
 }
 
 } // namespace engine

@@ -10,6 +10,7 @@
 //
 // Scripts and tests reach the layer's objects by path ("AdOverlay/Interstitial/Close").
 #include "engine/core/Math.h"
+#include "engine/object/Component.h"
 
 #include <string>
 
@@ -26,8 +27,21 @@ public:
     static GameObject& Root(const std::string& name);
     // The root when it exists, else null.
     static GameObject* Find(const std::string& name);
-    // A full-screen child of `parent` that takes every tap on it (tinted; transparent by default).
+    // A full-screen child of `parent` that takes every tap (tinted; transparent by default) and,
+    // while it is active, every key but the back key. The back key goes to the BackKey the
+    // caller puts on it (or, with none, to whatever was shown before it).
     static GameObject* AddBlocker(GameObject& parent, const std::string& name, Color tint = Color::Rgba(0, 0, 0, 0));
+};
+
+// Keeps the game's keys from what is beneath while its object is active (TopLayer::AddBlocker).
+class KeyBlocker : public Component {
+    SD_COMPONENT(KeyBlocker)
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool Blocking = false;
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/time/Time.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -242,6 +243,10 @@ void DesktopAdNetwork::ShowFullScreen(bool rewarded) {
         auto& button = AddButton(*close, "Close", Color::Hex(0x3b4256), 34);
         button.Interactable = false;
         button.OnClick.Subscribe([this] { CloseInterstitial(); });
+        // The back key closes it too, once the close control has unlocked.
+        sheet->AddComponent<engine::BackKey>().OnBack = [this, h = engine::Handle<engine::Button>(&button)] {
+            if (h && h->Interactable) CloseInterstitial();
+        };
         Interstitial = sheet;
         Log("showing an interstitial");
     } else {
@@ -265,6 +270,8 @@ void DesktopAdNetwork::ShowFullScreen(bool rewarded) {
             Log("rewarded video skipped: no reward");
             CloseRewarded(false);
         });
+        // The back key does nothing while a video plays (only its skip control ends it early).
+        sheet->AddComponent<engine::BackKey>();
         Rewarded = sheet;
         Log("playing a rewarded video for " + RewardedPlacement);
     }

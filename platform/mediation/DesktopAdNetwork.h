@@ -6,6 +6,8 @@
 //   - an interstitial: a full-screen ad whose close control unlocks after a second;
 //   - a rewarded video: a five-second countdown; watching it to the end earns the reward,
 //     the skip control closes it at once and forfeits the reward.
+// A full-screen ad also keeps the keys from the game beneath; the back key closes an
+// interstitial once its close control has unlocked and does nothing during a video.
 // Like a phone SDK, a banner that finishes loading is shown at once (the caller hides it
 // if it wants it later) and rewarded videos load by themselves after Init and after each
 // one is shown.

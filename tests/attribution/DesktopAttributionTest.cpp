@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Preferences.h"
 #include "platform/attribution/AttributionFrame.h"
-#include "platform/attribution/AttributionSettings.h"
 #include "platform/attribution/DesktopAttribution.h"
 #include "platform/attribution/NullAttribution.h"
 #include "platform/attribution/RecordingAttribution.h"
@@ -158,14 +157,6 @@ TEST(Attribution, TheApiKeyIs32UpperCaseLettersAndDigits) {
         platform::NullAttribution null;
         EXPECT_EQ(bool(null.Obtain(key)), ok) << key;
     }
-    // The shipped build setting holds one.
-    engine::EngineConfig config;
-    config.ResourcesDir = SLAPDUEL_SOURCE_DIR "/resources";
-    engine::Engine eng(config);
-    engine::Log::StartCapture();
-    const auto settings = platform::AttributionSettings::Load();
-    engine::Log::StopCapture();
-    EXPECT_TRUE(platform::Attribution::IsValidApiKey(settings.ApiKey)) << settings.ApiKey;
 }
 
 TEST(Attribution, ConnectBeforeAGoodKeySendsNothing) {

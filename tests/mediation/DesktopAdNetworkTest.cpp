@@ -8,6 +8,8 @@
 #include "engine/app/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/app/Input.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -34,12 +36,18 @@ using platform::AdBannerSize;
 using platform::AdFill;
 
 // Taps by path go through the engine's tap hook inside the frame, as a script line does.
+// Keys are pressed the same way, inside the frame, as a backend does.
 struct TapFeed : engine::EngineSystem {
-    std::vector<std::string> Paths, Results;
+    std::vector<std::string> Paths, Results, Keys;
     void PollEvents() override {
         auto& eng = engine::Context::Current().Get<engine::Engine>();
         for (auto& path : Paths) Results.push_back(eng.TapHandler(path));
         Paths.clear();
+        for (auto& key : Keys) {
+            eng.Services.InputState.PressKey(key);
+            eng.Services.InputState.ReleaseKey(key);
+        }
+        Keys.clear();
     }
 };
 
@@ -246,6 +254,59 @@ TEST(DesktopAdNetwork, InterstitialCloseUnlocksAfterASecondAndSwallowsTapsBeneat
 
     EXPECT_EQ(run.Tap("Game/Middle"), "");
     EXPECT_EQ(run.MiddleClicks, 1);
+}
+
+// A game component that slaps on the space key.
+class SlapKey : public engine::Component {
+    SD_COMPONENT(SlapKey)
+public:
+    int* Count = nullptr;
+    void Update() override {
+        if (engine::Input::GetKeyDown("space")) ++*Count;
+    }
+};
+
+TEST(DesktopAdNetwork, AFullScreenAdKeepsTheKeysFromTheGameAndAnswersTheBackKey) {
+    AdRun run(AdFill::Fill);
+    run.Start();
+    // The game beneath listens for the slap key and has a back key of its own.
+    int slaps = 0, backs = 0;
+    GameObject* game = GameObject::FindByPath("Game");
+    game->AddComponent<engine::BackKey>().OnBack = [&] { ++backs; };
+    game->AddComponent<SlapKey>().Count = &slaps;
+    auto press = [&](const char* key) {
+        run.Taps->Keys = {key};
+        run.Eng->Frame();
+    };
+    press("space");
+    EXPECT_EQ(slaps, 1);
+
+    run.Sdk->LoadInterstitial();
+    run.Frames(1);
+    ASSERT_TRUE(run.Sdk->ShowInterstitial());
+    run.Frames(1);
+    press("space");
+    press("escape"); // locked: taken by the ad, nothing happens
+    EXPECT_EQ(slaps, 1);
+    EXPECT_EQ(backs, 0);
+    EXPECT_TRUE(run.Network->IsInterstitialShown());
+    run.Seconds(1.0);
+    press("escape");
+    EXPECT_FALSE(run.Network->IsInterstitialShown());
+    EXPECT_EQ(backs, 0);
+    run.Frames(1);
+    press("space");
+    press("escape");
+    EXPECT_EQ(slaps, 2);
+    EXPECT_EQ(backs, 1);
+
+    ASSERT_TRUE(run.Sdk->ShowRewardedVideo("Revive"));
+    run.Frames(1);
+    press("escape");
+    press("space");
+    EXPECT_TRUE(run.Network->IsRewardedShown());
+    EXPECT_EQ(slaps, 2);
+    EXPECT_EQ(backs, 1);
 }
 
 TEST(DesktopAdNetwork, RewardedVideoPaysOnlyWhenWatchedToItsEnd) {
