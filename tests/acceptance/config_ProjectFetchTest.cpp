@@ -4,6 +4,8 @@
 #include "acceptance/StudioRun.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 using namespace acceptance;
@@ -211,6 +213,46 @@ TEST(ProjectFetch, BrokenAnswersLeaveTheAuthoredValues) {
                       "ProjectId=1021&Signature=emlx7c2f9a4e81b3d6f05a9c7e2b4d8f1a36c0e5&Platform=Google")
                 << c.What;
     }
+}
+
+// The shipped resources with the project settings changed by `edit`, in the run's own folder.
+std::string ResourcesWith(const TempDir& data, const std::function<void(nlohmann::json&)>& edit) {
+    const auto resources = data.Path / "resources";
+    std::filesystem::copy(std::string(SLAPDUEL_SOURCE_DIR) + "/resources", resources,
+                          std::filesystem::copy_options::recursive);
+    const auto file = resources / "Halcyra/Loomcraft/LMCSettings.json";
+    auto settings = nlohmann::json::parse(testsupport::ReadFile(file.string()));
+    edit(settings);
+    std::ofstream(file) << settings.dump(4);
+    return resources.string();
+}
+
+TEST(ProjectFetch, AnUnassignedProjectSendsNothingAndSaysSoOnce) {
+    TinyServer server({{"/lmc/fetchproject.php", {200, "{}"}}});
+    TempDir data;
+    const auto resources = ResourcesWith(data, [](nlohmann::json& s) { s["ProjectID"] = -1; });
+    const auto run = PlayAgainst(data, server.Url(), AMinute, NoAds, resources);
+    ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
+    EXPECT_EQ(Count(run.Log, "Loomcraft: Project Id hasn't been assigned. Please sync this project !"), 1) << run.Log;
+    EXPECT_TRUE(server.Requests("/lmc/fetchproject.php").empty());
+}
+
+TEST(ProjectFetch, AUdpBuildSendsAndNamesItsOwnPlatform) {
+    TinyServer server({{"/lmc/fetchproject.php", {200, R"({"ShowAds":true,"EnableLog":true})"}},
+                       {"/lmc/fetchadplacements.php", {200, R"({"Data":[]})"}},
+                       {"/fh/fetchMediationData.php", {200, ""}}});
+    TempDir data;
+    const auto resources = ResourcesWith(data, [](nlohmann::json& s) { s["Platform"] = 3; });
+    const auto run = PlayAgainst(data, server.Url(), AMinute, NoAds, resources);
+    ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
+    ASSERT_EQ(server.Requests("/lmc/fetchproject.php").size(), 1u);
+    EXPECT_NE(server.Requests("/lmc/fetchproject.php")[0].find("&Platform=UDP"), std::string::npos);
+    EXPECT_EQ(Count(run.Log, "Loomcraft: Project record fetched from server for Project ID: 1021 - Platform: UDP"), 1)
+        << run.Log;
+    // An empty placement table is a table: every placement lookup finds none from then on.
+    EXPECT_EQ(Count(run.Log, "Loomcraft: Project ad placements fetched from server for Project ID: 1021 - Platform: UDP"),
+              1)
+        << run.Log;
 }
 
 TEST(ProjectFetch, KeysThatLeaveThisStoreWithoutAKeyAreAnErrorNotAFetch) {
