@@ -1,10 +1,10 @@
 #pragma once
 // An analytics SDK that remembers every call, in order: for tests and for `--analytics-log
-// FILE`, which wraps the desktop SDK and writes each call as one JSON line:
-//   {"call":"Initialize","ProjectId":1021,"Server":"http://127.0.0.1:8080","SendInstallId":true}
-//   {"call":"ProgressionEvent","Status":"start","Levels":["GamePlay","7"]}
-//   {"call":"DesignEvent","Event":"TamselAds:Clicked:Google:ICON:Pillow Brawl"}
-//   {"call":"SetInstallIdAllowed","Allowed":false}
+// FILE`, which wraps the desktop SDK and writes each call as one JSON line (keys sorted):
+//   {"ProjectId":1021,"SendInstallId":true,"Server":"http://127.0.0.1:8080","call":"Initialize"}
+//   {"Levels":["GamePlay","7"],"Status":"start","call":"ProgressionEvent"}
+//   {"Event":"TamselAds:Clicked:Google:ICON:Pillow Brawl","call":"DesignEvent"}
+//   {"Allowed":false,"call":"SetInstallIdAllowed"}
 // The secret key is never written. Each line is flushed as it is made, so a killed run keeps
 // what it did.
 #include "platform/analytics/Analytics.h"
