@@ -204,6 +204,29 @@ TEST_P(StoredAnalyticsTest, AcknowledgedEventsSurviveKillNineAndNoneCountTwice) 
     EXPECT_EQ(CountEvents(studio.Db), static_cast<std::int64_t>(sent.size()) * kEventsPerBatch);
 }
 
+// A device clock can say anything: every event is stored and counted once, whatever its time.
+TEST_P(StoredAnalyticsTest, EventsFromAnyClockAreStoredOnce) {
+    Studio studio(GetParam());
+    ServerProcess server(studio.Db, studio.Ads);
+    ASSERT_TRUE(server.Up()) << server.Stderr() << studio.SeedLog;
+    nlohmann::json events = nlohmann::json::array();
+    int n = 0;
+    // 1970, 2000, the test day, 2100, and the last second the route takes (year 3000)
+    for (std::int64_t t : {std::int64_t{0}, std::int64_t{86399}, std::int64_t{946684800}, std::int64_t{1766534400},
+                           std::int64_t{4102444800}, std::int64_t{32503680000}})
+        events.push_back({{"Id", "clock-" + std::to_string(n++)}, {"Time", t}, {"Install", "i1"}, {"Type", "progression"},
+                          {"Status", "start"}, {"Levels", {"9"}}});
+    const std::string body = nlohmann::json{{"Events", events}}.dump();
+    auto client = server.Client();
+    for (const char* answer : {R"({"Stored":6,"Duplicates":0})", R"({"Stored":0,"Duplicates":6})"}) {
+        auto r = client->Post("/analytics/events", Signed(body), body, "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200) << r->body;
+        EXPECT_EQ(r->body, answer);
+    }
+    EXPECT_EQ(CountEvents(studio.Db), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoredAnalyticsTest, kBackends, BackendTestName);
 
 // The analytics secret the server must read back is kept sealed under a key beside the

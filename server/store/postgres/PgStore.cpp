@@ -146,7 +146,7 @@ Project ReadProject(const pg::Result& r, int row) {
 Param Bytes(const Digest& d) { return Param::Bytes(d.data(), d.size()); }
 Param Flag(bool b) { return Param(b ? 1 : 0); }
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-std::int64_t DayNumber(std::int64_t time) { return time >= 0 ? time / 86400 : -((-time + 86399) / 86400); }
+std::int64_t DayNumber(std::int64_t time) { return time / 86400 - (time % 86400 < 0 ? 1 : 0); } // rounded down
 std::string DayText(std::int64_t day) { return DayOf(day * 86400); }
 
 // The roll-up row this transaction adds to: spread so concurrent batches rarely share one.
