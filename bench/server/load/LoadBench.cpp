@@ -106,7 +106,7 @@ struct Server {
         std::string line;
         char c;
         pollfd p{out[0], POLLIN, 0};
-        while (Pid && poll(&p, 1, 30000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+        while (Pid && poll(&p, 1, 120000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
             line.push_back(c);
         close(out[0]);
         if (auto colon = line.rfind(':'); line.rfind("listening on http://", 0) == 0)
