@@ -38,7 +38,6 @@ void LMC_Initializer::Awake() {
 
 void LMC_Initializer::Start() {
     if (Instance() != this) return;
-    Began = true;
     LMCSettings::OverrideSharedData();
     if (!slapduel::StudioServer::Online()) {
         // No server to ask: the authored keys are all there is, and the controller may start
@@ -46,13 +45,7 @@ void LMC_Initializer::Start() {
         InitializeMediation();
         return;
     }
-    StartCoroutine(Tracked(FetchProjectData()));
-}
-
-engine::Coroutine LMC_Initializer::Tracked(engine::Coroutine routine) {
-    ++Running;
-    co_await routine;
-    --Running;
+    StartCoroutine(FetchProjectData());
 }
 
 std::string LMC_Initializer::ProjectTag() {
@@ -121,8 +114,8 @@ engine::Coroutine LMC_Initializer::FetchProjectData() {
     SharedUtils::ShowMessage_LMC("Project record fetched from server for Project ID: " + ProjectTag());
     LMCSettings::OverrideSharedData();
     request = {};
-    StartCoroutine(Tracked(FetchProjectPlacements()));
-    StartCoroutine(Tracked(FetchMediationIDs()));
+    StartCoroutine(FetchProjectPlacements());
+    StartCoroutine(FetchMediationIDs());
 }
 
 engine::Coroutine LMC_Initializer::FetchProjectPlacements() {

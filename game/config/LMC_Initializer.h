@@ -97,9 +97,6 @@ public:
     engine::Coroutine FetchProjectPlacements();
     engine::Coroutine FetchMediationIDs();
 
-    // True once every fetch this launch started has ended, whatever its outcome.
-    bool Finished() const { return Running == 0 && Began; }
-
     // The placement table of a server answer, or none when any row names no placement or
     // placement type exactly (case-sensitive).
     static std::optional<std::vector<AdPlacements>> ToPlacements(const std::vector<AdPlacementsServer>& rows);
@@ -107,14 +104,10 @@ public:
     static std::string KeyForThisPlatform();
 
 private:
-    // " - Platform: <name>" after the project id, as every report on the project ends.
+    // "<project id> - Platform: <platform name>", the end of every report on the project.
     static std::string ProjectTag();
     static std::string Url(std::string_view path);
     static void InitializeMediation();
-    engine::Coroutine Tracked(engine::Coroutine routine);
-
-    int Running = 0;
-    bool Began = false;
     static inline engine::Handle<LMC_Initializer> instance;
 };
 
