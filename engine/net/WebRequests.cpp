@@ -253,6 +253,9 @@ void WebRequests::Poll() {
         const CURLcode code = msg->data.result;
         auto& r = t.Result;
         curl_easy_getinfo(t.Easy, CURLINFO_RESPONSE_CODE, &r.Code);
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(t.Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK)
+            r.ContentLength = static_cast<long long>(announced);
         if (t.OverCap || code == CURLE_FILESIZE_EXCEEDED) {
             r.Status = WebStatus::Failed;
             r.Error = "the answer is larger than " + std::to_string(t.MaxBody) + " bytes";

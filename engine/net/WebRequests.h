@@ -40,6 +40,7 @@ struct WebResult {
     long Code = 0; // the HTTP status, 0 without an answer
     std::string Body;
     std::string Error; // empty when Ok
+    long long ContentLength = -1; // the length the answer announced, -1 when it announced none
     explicit operator bool() const { return Status == WebStatus::Ok; }
     bool Finished() const { return Status != WebStatus::Pending; }
 };

@@ -424,7 +424,12 @@ void RenderSystem::DrawElement(const UIElement& e) {
     }
     if (auto* raw = obj.GetComponent<RawImage>(); raw && raw->Enabled()) {
         const Color tint = ScaleAlpha(raw->Tint, e.Alpha);
-        if (raw->TextureId && Backend->TextureSize(raw->TextureId).X > 0)
+        const Vec2 ts = raw->TextureId ? Backend->TextureSize(raw->TextureId) : Vec2{};
+        if (ts.X > 0 && ts.Y > 0 && raw->Cover) {
+            Backend->SetClip(&r);
+            Backend->DrawTexture(raw->TextureId, nullptr, ImageGeometry::Cover(ts, r), 0.f, {}, false, false, tint);
+            Backend->SetClip(nullptr);
+        } else if (ts.X > 0)
             Backend->DrawTexture(raw->TextureId, nullptr, r, 0.f, {}, false, false, tint);
         else if (tint.A > 0)
             Backend->FillRect(r, tint);

@@ -35,6 +35,9 @@ class RawImage : public Component {
 public:
     int TextureId = 0; // a texture registered with the renderer; 0 shows Tint
     Color Tint{};
+    // The rectangle filled with the texture, aspect kept, what overflows cropped evenly (a
+    // landscape picture behind a portrait screen); otherwise the texture is stretched to it.
+    bool Cover = false;
     bool RaycastTarget = true;
 };
 

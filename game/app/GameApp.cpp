@@ -19,6 +19,7 @@
 #include "game/content/FaderTemplates.h"
 #include "game/content/GamePlayScene.h"
 #include "game/content/SplashScene.h"
+#include "game/content/TamselAdsTemplates.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveData.h"
 #include "game/scenes/BootScene.h"
@@ -64,6 +65,8 @@ void SetUpGame(engine::Engine& eng) {
     // Before the first scene: the game manager builds the fader overlay when it is created.
     Content::RegisterFaderTemplates();
     Halcyra::Fairhaul::Content::RegisterConsentDialogTemplates();
+    // The house-ad views, made when the house-ad engine shows an ad.
+    Halcyra::TamselAds::Content::RegisterTamselAdsTemplates();
     // The smallest scene that makes the start-up handshake (tests, the boot benchmark).
     eng.Services.Scenes.Register(std::string(BootSceneName), BuildBootScene);
     // The gameplay scene: main menu, character selection and level panels.

@@ -23,7 +23,9 @@ inline constexpr int RatingWord = 320;
 // ---- Canvases ----
 inline constexpr int SceneCanvas = 0;   // splash and loading screens
 inline constexpr int PanelCanvas = 10;  // main menu, fighter selection, level panel
+inline constexpr int HouseAd = 300;     // icon, banner, native and video house ads over the panels
 inline constexpr int CoinStore = 500;   // the coin store over every panel
+inline constexpr int HouseInterstitial = 700; // a full-screen house ad over the panels and the store
 inline constexpr int ConsentDialog = 800; // the privacy consent over every panel and the store
 inline constexpr int FadeOverlay = 1000; // the fader over everything
 
