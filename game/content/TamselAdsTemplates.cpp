@@ -34,7 +34,7 @@ constexpr Color CardEdge = Color::Hex(0xE4E7F0);
 constexpr Color Ink = Color::Hex(0x1E2233);
 constexpr Color SoftInk = Color::Hex(0x5A6075);
 constexpr Color Badge = Color::Hex(0xFFC531);
-constexpr Color Shade = Color::Hex(0x0B0D18, 205);
+constexpr Color Shade = Color::Hex(0x0B0D18, 190);
 constexpr Color Screen = Color::Hex(0x101322);
 constexpr Color Light = Color::Hex(0xFFFFFF);
 
@@ -131,9 +131,9 @@ GameObject* BuildBanner(GameObject* parent, bool portrait) {
     view.Components.PromoText = &promo;
     ActionPill(strip, "Install", Place({1.f, 0.5f}, {-24.f - pillW / 2, 0.f}, {pillW, 64.f}), "INSTALL", 26.f, false);
     AdBadge(strip, {0.f, 0.f}, {30.f, 0.f});
-    auto* close = Node("CloseBtn", strip, Place({1.f, 0.f}, {-2.f, 2.f}, {36.f, 36.f}));
-    Panel(*close, Color::Hex(0x2A2F45, 220), 18.f);
-    Label(close, "X", RectLayout::Stretch(), "x", 22.f, Light, true, engine::TextAlign::Center);
+    auto* close = Node("CloseBtn", strip, Place({1.f, 0.f}, {-20.f, 18.f}, {32.f, 32.f}));
+    Panel(*close, Color::Hex(0x2A2F45, 200), 16.f);
+    Label(close, "X", RectLayout::Stretch(), "x", 20.f, Light, true, engine::TextAlign::Center);
     view.Components.CloseBtn = &close->AddComponent<engine::Button>();
     return root;
 }
@@ -196,13 +196,14 @@ GameObject* BuildNative(GameObject* parent, bool portrait) {
     GameObject* root = Root("NativeAd", portrait, slapduel::DrawLayer::HouseAd);
     if (parent) root->SetParent(parent);
     auto& view = root->AddComponent<TamselAdsNative>();
-    const Vec2 size = portrait ? Vec2{640.f, 560.f} : Vec2{540.f, 480.f};
+    const float width = portrait ? 640.f : 540.f, iconSide = portrait ? 104.f : 88.f;
+    const Vec2 size{width, 12.f + (width - 24.f) * 9.f / 16.f + 14.f + iconSide + 16.f};
     auto* card = Node("Card", root, Place({0.5f, 0.5f}, {0.f, portrait ? 60.f : 20.f}, size));
     Panel(*card, Card, 22.f);
     view.NativeObject = card->GetComponent<engine::RectTransform>();
     const Vec2 imageSize{size.X - 24.f, (size.X - 24.f) * 9.f / 16.f};
     view.Components.AdImage = &Picture(card, "AdImage", Place({0.5f, 0.f}, {0.f, 12.f + imageSize.Y / 2}, imageSize), Screen);
-    const float rowY = 12.f + imageSize.Y + 14.f, iconSide = portrait ? 104.f : 88.f;
+    const float rowY = 12.f + imageSize.Y + 14.f;
     view.Components.Icon = &Picture(card, "Icon", Place({0.f, 0.f}, {14.f + iconSide / 2, rowY + iconSide / 2}, {iconSide, iconSide}), CardEdge);
     const float textX = 14.f + iconSide + 14.f, pillW = portrait ? 170.f : 150.f;
     const float textW = size.X - textX - pillW - 30.f;
@@ -225,19 +226,21 @@ GameObject* BuildNative(GameObject* parent, bool portrait) {
 GameObject* BuildVideo(GameObject* parent, bool portrait) {
     GameObject* root = Root("VideoAd", portrait, slapduel::DrawLayer::HouseAd);
     if (parent) root->SetParent(parent);
-    const Vec2 size = portrait ? Vec2{420.f, 312.f} : Vec2{400.f, 300.f};
-    auto* panel = Node("Panel", root, portrait ? Place({0.f, 0.5f}, {14.f + size.X / 2, -300.f}, size)
-                                               : Place({1.f, 0.5f}, {-28.f - size.X / 2, 40.f}, size));
+    // Portrait: in the gap between the logo and the play button; landscape: beside the buttons.
+    const Vec2 size = portrait ? Vec2{280.f, 205.f} : Vec2{330.f, 252.f};
+    auto* panel = Node("Panel", root, portrait ? Place({0.f, 0.f}, {14.f + size.X / 2, 406.f + size.Y / 2}, size)
+                                               : Place({1.f, 0.5f}, {-24.f - size.X / 2, -20.f}, size));
     Panel(*panel, Screen, 18.f);
     auto& view = root->AddComponent<TamselAdsVideo>();
     view.VideoObject = panel->GetComponent<engine::RectTransform>();
     const Vec2 screenSize{size.X - 16.f, (size.X - 16.f) * 9.f / 16.f};
     view.Screen = &Picture(panel, "Screen", Place({0.5f, 0.f}, {0.f, 8.f + screenSize.Y / 2}, screenSize), Color::Hex(0x000000));
     const float rowY = 8.f + screenSize.Y + (size.Y - 8.f - screenSize.Y) / 2;
-    const float pillW = 130.f;
-    view.AppName = &Label(panel, "AppName", Place({0.f, 0.f}, {16.f + (size.X - pillW - 44.f) / 2, rowY}, {size.X - pillW - 44.f, 36.f}),
-                          "", 24.f, Light);
-    ActionPill(panel, "InstallBtn", Place({1.f, 0.f}, {-12.f - pillW / 2, rowY}, {pillW, 52.f}), "INSTALL", 22.f, true);
+    const float pillW = portrait ? 100.f : 112.f;
+    view.AppName = &Label(panel, "AppName", Place({0.f, 0.f}, {12.f + (size.X - pillW - 34.f) / 2, rowY}, {size.X - pillW - 34.f, 32.f}),
+                          "", portrait ? 19.f : 21.f, Light);
+    ActionPill(panel, "InstallBtn", Place({1.f, 0.f}, {-8.f - pillW / 2, rowY}, {pillW, portrait ? 40.f : 48.f}), "INSTALL",
+               portrait ? 17.f : 20.f, true);
     AdBadge(panel, {0.f, 0.f}, {36.f, 22.f});
     return root;
 }

@@ -7,7 +7,11 @@
 namespace Halcyra::TamselAds {
 
 void ShowPicture(const engine::Handle<engine::RawImage>& image, const AdTexture* texture) {
-    if (auto* raw = image.Get()) raw->TextureId = texture ? texture->TextureId() : 0;
+    auto* raw = image.Get();
+    if (!raw) return;
+    raw->TextureId = texture ? texture->TextureId() : 0;
+    // The template's tint is the empty look; a picture is drawn in its own colours.
+    if (raw->TextureId) raw->Tint = engine::Color{};
 }
 
 // The server's texts are shown as they are: labels draw plain text, nothing in them is markup.

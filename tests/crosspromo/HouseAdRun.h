@@ -5,6 +5,7 @@
 #include "support/GameTestRun.h"
 #include "support/ShotImage.h"
 
+#include "engine/app/Application.h"
 #include "engine/core/Log.h"
 #include "engine/net/WebRequests.h"
 #include "engine/object/GameObject.h"
@@ -29,6 +30,8 @@ class HouseAdRun : public testsupport::GameTestRun {
 public:
     explicit HouseAdRun(bool draw = false, int width = 1280, int height = 720)
         : GameTestRun(SLAPDUEL_SOURCE_DIR "/resources", width, height) {
+        // Links are recorded, never handed to a browser.
+        engine::Application::SetURLOpener([](const std::string&) { return true; });
         if (draw) {
             engine::RenderSettings video;
             video.Mode = engine::RenderMode::Headless;
