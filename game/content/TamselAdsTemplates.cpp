@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/video/VideoPlayer.h"
 #include "game/content/DrawLayers.h"
 #include "game/content/GameButton.h"
 #include "game/crosspromo/TamselAds.h"
@@ -231,10 +232,15 @@ GameObject* BuildVideo(GameObject* parent, bool portrait) {
     auto* panel = Node("Panel", root, portrait ? Place({0.f, 0.f}, {14.f + size.X / 2, 406.f + size.Y / 2}, size)
                                                : Place({1.f, 0.5f}, {-24.f - size.X / 2, -20.f}, size));
     Panel(*panel, Screen, 18.f);
+    const Vec2 screenSize{size.X - 16.f, (size.X - 16.f) * 9.f / 16.f};
+    auto& screen = Picture(panel, "Screen", Place({0.5f, 0.f}, {0.f, 8.f + screenSize.Y / 2}, screenSize), Color::Hex(0x000000));
+    // House-ad videos play muted, as video ads in a menu do: the game's music goes on.
+    auto& player = root->AddComponent<engine::VideoPlayer>();
+    player.TargetImage = &screen;
+    player.PlayAudio = false;
     auto& view = root->AddComponent<TamselAdsVideo>();
     view.VideoObject = panel->GetComponent<engine::RectTransform>();
-    const Vec2 screenSize{size.X - 16.f, (size.X - 16.f) * 9.f / 16.f};
-    view.Screen = &Picture(panel, "Screen", Place({0.5f, 0.f}, {0.f, 8.f + screenSize.Y / 2}, screenSize), Color::Hex(0x000000));
+    view.Screen = &screen;
     const float rowY = 8.f + screenSize.Y + (size.Y - 8.f - screenSize.Y) / 2;
     const float pillW = portrait ? 100.f : 112.f;
     view.AppName = &Label(panel, "AppName", Place({0.f, 0.f}, {12.f + (size.X - pillW - 34.f) / 2, rowY}, {size.X - pillW - 34.f, 32.f}),

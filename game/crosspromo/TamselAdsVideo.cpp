@@ -4,8 +4,13 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/MethodRegistry.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/video/VideoPlayer.h"
 #include "game/crosspromo/TamselAds.h"
 #include "game/crosspromo/TamselAdsNative.h"
 
@@ -17,6 +22,28 @@ const bool Registered = engine::RegisterMethods<TamselAdsVideo>({
 });
 } // namespace
 
+void TamselAdsVideo::Awake() { player = gameObject()->GetComponent<engine::VideoPlayer>(); }
+
+void TamselAdsVideo::OnEnable() {
+    auto* p = player.Get();
+    if (!p) return;
+    engine::Handle<TamselAdsVideo> self(this);
+    EndSubscription = p->LoopPointReached.Subscribe([self](engine::VideoPlayer&) {
+        if (auto* v = self.Get()) v->NextPending = true;
+    });
+    ErrorSubscription = p->ErrorReceived.Subscribe([self](engine::VideoPlayer&, const std::string& error) {
+        if (auto* v = self.Get()) v->OnVideoError(error);
+    });
+}
+
+void TamselAdsVideo::OnDisable() {
+    auto* p = player.Get();
+    if (!p) return;
+    p->LoopPointReached.Unsubscribe(EndSubscription);
+    p->ErrorReceived.Unsubscribe(ErrorSubscription);
+    EndSubscription = ErrorSubscription = 0;
+}
+
 void TamselAdsVideo::CreateAd(const std::string& videoUrl, const std::string& name, const std::string& appurl) {
     BuildAd(videoUrl, name, appurl);
 }
@@ -26,6 +53,12 @@ void TamselAdsVideo::BuildAd(const std::string& videoUrl, const std::string& nam
     appName = name;
     VideoPath = videoUrl;
     if (auto* label = AppName.Get()) label->SetText(name);
+    if (auto* p = player.Get()) {
+        p->Stop();
+        p->RootFolder = engine::Application::PersistentDataPath();
+        // Failures come back as ErrorReceived.
+        if (auto opened = p->Open(videoUrl)) p->Play();
+    }
     // One binding per view: a reused view opens the link of the video now playing, once.
     if (!ButtonBound) {
         if (auto* b = gameObject()->GetComponentInChildren<engine::Button>(true)) {
@@ -43,6 +76,24 @@ void TamselAdsVideo::CreateAdWithPosition(float PosX, float PosY, const std::str
                                           const std::string& name, const std::string& appurl) {
     BuildAd(videoUrl, name, appurl);
     if (auto* rect = VideoObject.Get()) PlaceAt(*rect, PosX, PosY);
+}
+
+void TamselAdsVideo::OnVideoError(const std::string& error) {
+    engine::Log::Warning("House ads: the video " + engine::Log::Quote(VideoPath, 160) + " does not play (" + error +
+                         "); it is deleted");
+    const bool removed = !VideoPath.empty() && engine::FileSystem::Remove(VideoPath) &&
+                         !engine::FileSystem::Exists(VideoPath);
+    // Each failing file is gone before the next is tried, so this ends.
+    if (removed) NextPending = true;
+}
+
+void TamselAdsVideo::Update() {
+    // Black until the first picture, then the pictures in their own colours.
+    if (auto* screen = Screen.Get(); screen && screen->TextureId) screen->Tint = engine::Color{};
+    // The next video starts outside the player's own event, a frame after the end.
+    if (!NextPending) return;
+    NextPending = false;
+    OnVideoEnded();
 }
 
 void TamselAdsVideo::OnVideoEnded() {

@@ -5,6 +5,7 @@
 #include "engine/object/Object.h"
 #include "game/crosspromo/TamselAdsView.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -12,6 +13,7 @@ class Button;
 class RawImage;
 class RectTransform;
 class Text;
+class VideoPlayer;
 } // namespace engine
 
 namespace Halcyra::TamselAds {
@@ -20,7 +22,8 @@ class TamselAdsVideo : public TamselAdsView {
     SD_COMPONENT(TamselAdsVideo)
 public:
     engine::Handle<engine::Text> AppName;
-    engine::Handle<engine::RawImage> Screen;             // where the frames are drawn
+    engine::Handle<engine::VideoPlayer> player;          // the player on this view's object
+    engine::Handle<engine::RawImage> Screen;             // where the player draws its pictures
     engine::Handle<engine::RectTransform> VideoObject; // the panel the positioned variant moves
     std::string VideoPath;                              // the file now playing
 
@@ -34,8 +37,18 @@ public:
     // The end of a video: the house-ad engine moves on to the next one.
     void OnVideoEnded();
 
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
 private:
+    // A cached video that does not play is deleted (the next launch fetches it again) and the
+    // rotation moves on.
+    void OnVideoError(const std::string& error);
     bool ButtonBound = false;
+    bool NextPending = false;
+    std::uint64_t EndSubscription = 0, ErrorSubscription = 0;
 };
 
 } // namespace Halcyra::TamselAds
