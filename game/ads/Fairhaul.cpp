@@ -9,6 +9,7 @@
 #include "game/ads/FH_GameAnalytics.h"
 #include "game/ads/FH_PrivacyConsent.h"
 #include "game/config/SharedUtils.h"
+#include "game/crosspromo/TamselAds.h"
 #include "platform/attribution/Attribution.h"
 #include "platform/mediation/AdMediation.h"
 
@@ -123,8 +124,9 @@ void Fairhaul::SetGDPRConsent() {
 
 void Fairhaul::StartCrosspromo() {
     SharedUtils::ShowMessage_FH("Initializing Crosspromo!");
-    // The house-ad engine attaches here (a TamselAds on this object, kept in _TamselAds, then
-    // its TamselAdsInit) once the cross-promotion kit is part of the game.
+    auto& ads = gameObject()->AddComponent<TamselAds::TamselAds>();
+    _TamselAds = &ads;
+    ads.TamselAdsInit();
 }
 
 void Fairhaul::StartAnalytics() {
@@ -225,22 +227,41 @@ void Fairhaul::HideConsentDialogue() {
 }
 
 // ---- House ads ----
-// Until the house-ad engine is part of the game there is none: every show answers false and
-// every hide does nothing.
+// Shows go through only once the house-ad engine's download pass has finished; hides need
+// only an engine.
 
-bool Fairhaul::IsCrossPromoInitialized() const { return false; }
-bool Fairhaul::ShowCrosspromoIcon() { return false; }
-bool Fairhaul::ShowCrosspromoBanner() { return false; }
-bool Fairhaul::ShowCrosspromoInterstitial() { return false; }
-bool Fairhaul::ShowCrosspromoVideo() { return false; }
-bool Fairhaul::ShowCrosspromoNativeAd() { return false; }
-bool Fairhaul::ShowCrosspromoVideoWithPosition(float, float) { return false; }
-bool Fairhaul::ShowCrosspromoNativeAdWithPosition(float, float) { return false; }
-void Fairhaul::HideCrosspromoIcon() {}
-void Fairhaul::HideCrosspromoBanner() {}
-void Fairhaul::HideCrosspromoVideo() {}
-void Fairhaul::HideCrosspromoNativeAd() {}
-void Fairhaul::DestroyCrossPromo(AdTypes) {}
+bool Fairhaul::IsCrossPromoInitialized() const {
+    auto* ads = _TamselAds.Get();
+    return ads && ads->FetchCompleted;
+}
+
+namespace {
+template <typename Show> bool ShowHouseAd(const engine::Handle<TamselAds::TamselAds>& engineAds, Show show) {
+    auto* ads = engineAds.Get();
+    if (!ads || !ads->FetchCompleted) return false;
+    show(*ads);
+    return true;
+}
+} // namespace
+
+bool Fairhaul::ShowCrosspromoIcon() { return ShowHouseAd(_TamselAds, [](auto& a) { a.ShowIcon(); }); }
+bool Fairhaul::ShowCrosspromoBanner() { return ShowHouseAd(_TamselAds, [](auto& a) { a.ShowBanner(); }); }
+bool Fairhaul::ShowCrosspromoInterstitial() { return ShowHouseAd(_TamselAds, [](auto& a) { a.ShowInterstitial(); }); }
+bool Fairhaul::ShowCrosspromoVideo() { return ShowHouseAd(_TamselAds, [](auto& a) { a.ShowVideo(); }); }
+bool Fairhaul::ShowCrosspromoNativeAd() { return ShowHouseAd(_TamselAds, [](auto& a) { a.ShowNativeAd(); }); }
+bool Fairhaul::ShowCrosspromoVideoWithPosition(float PosX, float PosY) {
+    return ShowHouseAd(_TamselAds, [&](auto& a) { a.ShowVideoWithPosition(PosX, PosY); });
+}
+bool Fairhaul::ShowCrosspromoNativeAdWithPosition(float PosX, float PosY) {
+    return ShowHouseAd(_TamselAds, [&](auto& a) { a.ShowNativeAdWithPosition(PosX, PosY); });
+}
+void Fairhaul::HideCrosspromoIcon() { DestroyCrossPromo(AdTypes::ICON); }
+void Fairhaul::HideCrosspromoBanner() { DestroyCrossPromo(AdTypes::BANNER); }
+void Fairhaul::HideCrosspromoVideo() { DestroyCrossPromo(AdTypes::VIDEO); }
+void Fairhaul::HideCrosspromoNativeAd() { DestroyCrossPromo(AdTypes::NATIVE); }
+void Fairhaul::DestroyCrossPromo(AdTypes adtype) {
+    if (auto* ads = _TamselAds.Get()) ads->DestroyAd(adtype);
+}
 
 // ---- Analytics ----
 // Forwarded to the analytics sink; nothing before it exists.

@@ -242,7 +242,7 @@ GameObject* BuildVideo(GameObject* parent, bool portrait) {
     view.VideoObject = panel->GetComponent<engine::RectTransform>();
     view.Screen = &screen;
     const float rowY = 8.f + screenSize.Y + (size.Y - 8.f - screenSize.Y) / 2;
-    const float pillW = portrait ? 100.f : 112.f;
+    const float pillW = portrait ? 100.f : 122.f;
     view.AppName = &Label(panel, "AppName", Place({0.f, 0.f}, {12.f + (size.X - pillW - 34.f) / 2, rowY}, {size.X - pillW - 34.f, 32.f}),
                           "", portrait ? 19.f : 21.f, Light);
     ActionPill(panel, "InstallBtn", Place({1.f, 0.f}, {-8.f - pillW / 2, rowY}, {pillW, portrait ? 40.f : 48.f}), "INSTALL",

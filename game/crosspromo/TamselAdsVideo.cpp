@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/video/VideoPlayer.h"
+#include "game/ads/Fairhaul.h"
 #include "game/crosspromo/TamselAds.h"
 #include "game/crosspromo/TamselAdsNative.h"
 
@@ -97,10 +98,8 @@ void TamselAdsVideo::Update() {
 }
 
 void TamselAdsVideo::OnVideoEnded() {
-    for (auto* engineAds : engine::Context::Current().Objects.FindObjectsOfType<TamselAds>(true)) {
-        engineAds->ShowVideo();
-        return;
-    }
+    auto* fh = Fairhaul::Fairhaul::Instance();
+    if (auto* ads = fh ? fh->_TamselAds.Get() : nullptr) ads->ShowVideo();
 }
 
 } // namespace Halcyra::TamselAds

@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
+#include "game/ads/Fairhaul.h"
 #include "game/config/SharedUtils.h"
 #include "game/crosspromo/AdTexture.h"
 #include "game/crosspromo/CrossPromoRules.h"
@@ -28,10 +29,12 @@ void TamselAdsView::Keep(std::shared_ptr<AdTexture> texture) {
 
 void ReportHouseAdDisplayed(Shared::AdTypes kind, const std::string& appName) {
     engine::Log::Info("House ad displayed: " + std::string(ToString(kind)) + " " + engine::Log::Quote(appName, 80));
+    if (auto* fh = Fairhaul::Fairhaul::Instance()) fh->CrossPromoAdDisplayed(kind, appName);
 }
 
 void ReportHouseAdClicked(Shared::AdTypes kind, const std::string& appName) {
     engine::Log::Info("House ad tapped: " + std::string(ToString(kind)) + " " + engine::Log::Quote(appName, 80));
+    if (auto* fh = Fairhaul::Fairhaul::Instance()) fh->CrossPromoAdClicked(kind, appName);
 }
 
 } // namespace Halcyra::TamselAds

@@ -57,6 +57,12 @@ void LMC_MainMenu::OnEnable() {
 void LMC_MainMenu::OnDisable() {
     if (Handshake != 0 && GameManager::HasInstance()) GameManager::Instance().OnGameInitialized.Unsubscribe(Handshake);
     Handshake = 0;
+    // The menu's icon and video house ads go with it: they would sit over the fighters'
+    // selection and the duel. Straight to the controller, so no ad switch keeps them up.
+    if (auto* fh = Fairhaul::Fairhaul::Instance()) {
+        fh->HideCrosspromoIcon();
+        fh->HideCrosspromoVideo();
+    }
 }
 
 void LMC_MainMenu::InitializeController() {

@@ -10,6 +10,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/video/VideoPlayer.h"
+#include "game/ads/Fairhaul.h"
 #include "game/config/SharedUtils.h"
 #include "game/core/GameManager.h"
 #include "game/crosspromo/TamselAdsBanner.h"
@@ -286,3 +288,47 @@ TEST_P(HouseAdShots, EachViewDrawsItsPicturesAndTextsOverTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Orientations, HouseAdShots, ::testing::Values(std::pair{1280, 720}, std::pair{720, 1280}),
                          [](const auto& info) { return info.param.first > info.param.second ? "Landscape" : "Portrait"; });
+
+TEST(HouseAdViews, AVideoPlaysToItsEndAndTheSameViewMovesOnToTheNext) {
+    CachedCatalogue run(true);
+    // The controller the video view asks for the next video.
+    auto* fhObject = engine::GameObject::Create("Controller");
+    auto& fh = fhObject->AddComponent<Halcyra::Fairhaul::Fairhaul>();
+    fh._TamselAds = run.Ads;
+    auto& ads = *run.Ads;
+    engine::Log::StartCapture();
+    ads.ShowVideo();
+    auto* view = ads.videoPrefab.Get();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->player.Get(), nullptr);
+    EXPECT_EQ(view->appName, "Pillow Brawl");
+    EXPECT_EQ(view->AppName->GetText(), "Pillow Brawl");
+    // A picture reaches the screen, then the video ends and the next one plays in the same view.
+    ASSERT_TRUE(run.StepUntil([&] { return view->Screen->TextureId != 0; }, 10.0));
+    ASSERT_TRUE(run.StepUntil([&] { return ads.currentVideo == 7; }, 30.0)) << view->player->LastError();
+    EXPECT_EQ(ads.videoPrefab.Get(), view);
+    EXPECT_EQ(view->appName, "Noodle Tower");
+    EXPECT_EQ(run.Views<TamselAdsVideo>().size(), 1u);
+    run.StepUntil([&] { return view->Screen->TextureId != 0 && view->player->IsPlaying(); }, 5.0);
+    run.Shoot("houseads-video-frame.png");
+    // A tap opens the store page of the video now playing, once.
+    const auto before = Opened().size();
+    run.Tap(view->Owner().FindChild("Panel/InstallBtn")->GetComponent<engine::Button>());
+    const auto lines = engine::Log::StopCapture();
+    ASSERT_EQ(Opened().size(), before + 1);
+    EXPECT_EQ(Opened().back(), Games[2].Store);
+    EXPECT_EQ(CountLines(lines, "House ad displayed: VIDEO"), 2);
+    EXPECT_EQ(CountLines(lines, "House ad tapped: VIDEO \"Noodle Tower\""), 1);
+}
+
+TEST(HouseAdViews, AVideoThatDoesNotPlayIsDeletedAndTheRotationGoesOn) {
+    CachedCatalogue run(true);
+    auto* fhObject = engine::GameObject::Create("Controller");
+    fhObject->AddComponent<Halcyra::Fairhaul::Fairhaul>()._TamselAds = run.Ads;
+    run.Data.Write(Games[0].Video, std::string("\0\0\0\x18" "ftypisom but nothing playable", 33));
+    auto& ads = *run.Ads;
+    ads.ShowVideo();
+    ASSERT_TRUE(run.StepUntil([&] { return ads.currentVideo == 7; }, 10.0));
+    EXPECT_FALSE(fs::exists(run.Data.Path / Games[0].Video));
+    EXPECT_EQ(ads.videoPrefab->appName, "Noodle Tower");
+}
