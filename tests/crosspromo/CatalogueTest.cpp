@@ -269,3 +269,19 @@ TEST(HouseAdCatalogue, AFileThatCannotBeWrittenIsReportedAndThePassGoesOn) {
     EXPECT_EQ(CountLines(lines, "cannot keep 1022/pillowbrawl_icon_v1.png"), 1);
     EXPECT_TRUE(fs::is_regular_file(run.Data.Path / "1022/pillowbrawl_interstitial_v1.jpg"));
 }
+
+TEST(HouseAdCatalogue, AHalfFileLeftByAKilledLaunchIsNeverTrusted) {
+    // What a launch killed in the middle of writing leaves: the bytes so far under "<file>.part".
+    HouseAdTestServer server;
+    ServePillowBrawl(server);
+    HouseAdRun run;
+    SharedUtils::ProjectID = 1021;
+    const std::string icon = testsupport::ReadFile(Demo + "1022/pillowbrawl_icon_v1.png");
+    fs::create_directories(run.Data.Path / "1022");
+    run.Data.Write("1022/pillowbrawl_icon_v1.png.part", icon.substr(0, icon.size() / 2));
+    auto& ads = run.Launch(server.Base());
+    ASSERT_TRUE(ads.FetchCompleted);
+    EXPECT_EQ(server.CountPrefix(Files + "1022/pillowbrawl_icon_v1.png"), 1);
+    EXPECT_EQ(testsupport::ReadFile(run.Data.File("1022/pillowbrawl_icon_v1.png")), icon);
+    EXPECT_FALSE(fs::exists(run.Data.Path / "1022/pillowbrawl_icon_v1.png.part"));
+}

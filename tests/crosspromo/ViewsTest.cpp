@@ -332,3 +332,26 @@ TEST(HouseAdViews, AVideoThatDoesNotPlayIsDeletedAndTheRotationGoesOn) {
     EXPECT_FALSE(fs::exists(run.Data.Path / Games[0].Video));
     EXPECT_EQ(ads.videoPrefab->appName, "Noodle Tower");
 }
+
+TEST(HouseAdViews, TheControllerLetsShowsThroughOnlyOnceTheCatalogueIsReady) {
+    CachedCatalogue run;
+    auto& fh = engine::GameObject::Create("Controller")->AddComponent<Halcyra::Fairhaul::Fairhaul>();
+    EXPECT_FALSE(fh.ShowCrosspromoIcon()); // no engine yet
+    fh.HideCrosspromoIcon();
+    fh._TamselAds = run.Ads;
+    run.Ads->FetchCompleted = false;
+    EXPECT_FALSE(fh.IsCrossPromoInitialized());
+    EXPECT_FALSE(fh.ShowCrosspromoIcon());
+    EXPECT_FALSE(fh.ShowCrosspromoInterstitial());
+    run.Ads->FetchCompleted = true;
+    EXPECT_TRUE(fh.ShowCrosspromoIcon());
+    EXPECT_TRUE(fh.ShowCrosspromoNativeAdWithPosition(200.f, 300.f));
+    run.Eng().Frame();
+    EXPECT_EQ(run.Views<TamselAdsIcon>().size(), 1u);
+    EXPECT_EQ(run.Views<TamselAdsNative>().size(), 1u);
+    fh.HideCrosspromoIcon();
+    fh.HideCrosspromoNativeAd();
+    run.Eng().Frame();
+    EXPECT_TRUE(run.Views<TamselAdsIcon>().empty());
+    EXPECT_TRUE(run.Views<TamselAdsNative>().empty());
+}

@@ -1,0 +1,56 @@
+// House ads in the whole game against the real server's demo studio: the catalogue is built
+// and cached at start-up, only what this platform promotes is kept, a second launch requests
+// no file, and a tap on a house ad opens the promoted game's store page.
+#include "acceptance/StudioRun.h"
+
+#include <filesystem>
+
+using namespace acceptance;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* CachedFiles[] = {"1022/pillowbrawl_icon_v1.png", "1022/pillowbrawl_interstitial_v1.jpg",
+                             "1022/pillowbrawl_video_v1.mp4", "1024/noodletower_icon_v1.png",
+                             "1024/noodletower_interstitial_v1.jpg", "1024/noodletower_video_v1.mp4"};
+
+} // namespace
+
+TEST(HouseAds, TheDemoCatalogueIsCachedOnceAndATapOpensTheStorePage) {
+    DemoServer server;
+    ASSERT_TRUE(server.Up()) << server.Serve->Stderr();
+    testsupport::TempDir data;
+    // A project no longer promoted, one built for another platform, and folders of other things.
+    for (const char* dir : {"1099", "1023", "Halcyra", "0042"}) fs::create_directories(data.Path / dir);
+    data.Write("1099/old_icon.png", "stale");
+    data.Write("Halcyra/keep.txt", "mine");
+
+    const auto first = PlayAgainst(data, server.Url(), "40.0 quit\n");
+    ASSERT_EQ(first.Run.ExitCode, 0) << first.Run.All();
+    for (const char* f : CachedFiles) {
+        ASSERT_TRUE(fs::is_regular_file(data.Path / f)) << f << "\n" << first.Log;
+        EXPECT_EQ(testsupport::ReadFile(data.File(f)),
+                  testsupport::ReadFile(std::string(SLAPDUEL_SOURCE_DIR "/resources/demo/files/") + f))
+            << f;
+    }
+    EXPECT_FALSE(fs::exists(data.Path / "1099"));
+    EXPECT_FALSE(fs::exists(data.Path / "1023"));
+    EXPECT_EQ(testsupport::ReadFile(data.File("Halcyra/keep.txt")), "mine");
+    EXPECT_TRUE(fs::exists(data.Path / "0042"));
+    for (const auto& e : fs::recursive_directory_iterator(data.Path))
+        EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+
+    // The server's files go away: a second launch that asked for any would say so.
+    for (const auto& e : fs::directory_iterator(server.Studio.Ads)) fs::remove_all(e.path());
+    const auto second = PlayAgainst(data, server.Url(),
+                                    "30.0 send TamselAds.ShowIcon\n"
+                                    "30.5 tap \"IconAd (Landscape)/Tile\"\n"
+                                    "32.0 quit\n");
+    ASSERT_EQ(second.Run.ExitCode, 0) << second.Run.All();
+    EXPECT_EQ(Count(second.Log, "not keeping"), 0) << second.Log;
+    for (const char* f : CachedFiles) EXPECT_TRUE(fs::is_regular_file(data.Path / f)) << f;
+    EXPECT_EQ(Count(second.Log, "House ad displayed: ICON \"Pillow Brawl\""), 1) << second.Log;
+    EXPECT_EQ(Count(second.Log, "House ad tapped: ICON \"Pillow Brawl\""), 1) << second.Log;
+    EXPECT_EQ(Count(second.Log, "OpenURL: \"https://play.google.com/store/apps/details?id=com.emberlynx.pillowbrawl\""), 1)
+        << second.Log;
+}
