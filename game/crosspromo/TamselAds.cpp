@@ -186,6 +186,9 @@ engine::Coroutine TamselAds::InitializeTamselAds() {
                                   {"Platform", std::string(ToString(SharedUtils::Platform))},
                                   {"Brand", std::string(ToString(SharedUtils::Brand))},
                                   {"Category", std::string(ToString(SharedUtils::Category))}});
+    // An answer, even a refusal made on the spot, is read on a later frame than the request
+    // was sent in: the start-up of the other kits goes on first.
+    co_await engine::NextFrame{};
     co_await engine::WaitForRequest{request};
     const engine::WebResult& result = request.Result();
     if (!result) {
