@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -152,6 +153,8 @@ inline Played PlayAgainst(const testsupport::TempDir& data, const std::string& s
     if (!server.empty()) args.insert(args.end(), {"--server", server});
     args.insert(args.end(), extra.begin(), extra.end());
     Played run;
+    // The log file is appended to: each run reads only its own lines.
+    std::filesystem::remove(data.File("game.log"));
     run.Run = testsupport::RunGame(args);
     run.Log = testsupport::ReadFile(data.File("game.log"));
     return run;

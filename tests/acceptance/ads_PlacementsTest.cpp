@@ -120,6 +120,8 @@ TEST(Placements, ANetworkInterstitialEndsTheLevelAndTheBannerShowsOnTheMenu) {
                           "LevelComplete:Network:1"})
                   .ExitCode,
               0);
+    // House ads off: a house interstitial would stand where the network one is looked for.
+    ASSERT_EQ(server.Admin({"project", "set", "--id", "1021", "--show-cross-promo", "false"}).ExitCode, 0);
     struct Case {
         const char* Size;
         const char* Tag;

@@ -41,6 +41,8 @@ const std::string TwoDuels = "60.0 tap  MainMenu/PlayButton\n"
 TEST(ProjectFetch, TheDemoServersRecordPlacementsAndKeysArriveOncePerLaunch) {
     DemoServer server;
     ASSERT_TRUE(server.Up()) << server.Serve->Stderr();
+    // No house interstitial either: it would take the taps after the win.
+    ASSERT_EQ(server.Admin({"project", "set", "--id", "1021", "--show-cross-promo", "false"}).ExitCode, 0);
     TempDir data;
     const auto run = PlayAgainst(data, server.Url(), TwoDuels, NoAds);
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
