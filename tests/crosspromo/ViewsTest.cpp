@@ -355,3 +355,27 @@ TEST(HouseAdViews, TheControllerLetsShowsThroughOnlyOnceTheCatalogueIsReady) {
     EXPECT_TRUE(run.Views<TamselAdsIcon>().empty());
     EXPECT_TRUE(run.Views<TamselAdsNative>().empty());
 }
+
+TEST(HouseAdViews, LeavingTheMainMenuTakesItsIconAndVideoAway) {
+    CachedCatalogue run;
+    if (!run.Eng().FindSystem<engine::AnimationSystem>()) run.Eng().AddSystem<engine::AnimationSystem>();
+    Halcyra::Loomcraft::GameManager::Instance().InitializeGame();
+    ASSERT_TRUE(run.Eng().Services.Scenes.LoadSceneNow("GamePlay"));
+    run.Eng().Frame();
+    auto* fh = Halcyra::Fairhaul::Fairhaul::Instance();
+    ASSERT_NE(fh, nullptr);
+    fh->_TamselAds = run.Ads;
+    // The menu shows them when it opens once the catalogue is ready; here they are put up directly.
+    EXPECT_TRUE(fh->ShowCrosspromoIcon());
+    EXPECT_TRUE(fh->ShowCrosspromoVideo());
+    EXPECT_TRUE(fh->ShowCrosspromoBanner());
+    run.Eng().Frame();
+    ASSERT_EQ(run.Views<TamselAdsIcon>().size(), 1u);
+    auto* play = engine::GameObject::FindByPath("MainMenu/PlayButton");
+    ASSERT_NE(play, nullptr);
+    play->GetComponent<engine::Button>()->OnClick.Raise();
+    run.Eng().Advance(1.5);
+    EXPECT_TRUE(run.Views<TamselAdsIcon>().empty());
+    EXPECT_TRUE(run.Views<TamselAdsVideo>().empty());
+    EXPECT_EQ(run.Views<TamselAdsBanner>().size(), 1u); // not the menu's to take
+}
