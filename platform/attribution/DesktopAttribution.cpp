@@ -1,11 +1,14 @@
 #include "platform/attribution/DesktopAttribution.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/crypto/HmacSha256.h"
 #include "engine/crypto/SecureRandom.h"
 #include "engine/storage/Preferences.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -22,6 +25,16 @@ bool IsInstallId(const std::string& id) {
 } // namespace
 
 DesktopAttribution::DesktopAttribution(DesktopAttributionConfig config) : Config(std::move(config)) {}
+
+DesktopAttribution::~DesktopAttribution() {
+    if (Sent.empty() || !engine::Context::Exists()) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(EndWaitSeconds);
+    while (!Sent.empty() && std::chrono::steady_clock::now() < end) {
+        engine::WebRequests::Current().Poll();
+        Update();
+        if (!Sent.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 AttributionResult DesktopAttribution::Obtain(const std::string& apiKey) {
     if (!IsValidApiKey(apiKey)) return {"the API key is not 32 upper-case letters and digits"};

@@ -41,6 +41,10 @@ public:
     static constexpr const char* Route = "/attribution/connect";
 
     explicit DesktopAttribution(DesktopAttributionConfig config);
+    // A run that ends right after its start still gets its report through: the reports on
+    // their way are given a short while to be answered (the run is over, no frame waits).
+    ~DesktopAttribution() override;
+    static constexpr double EndWaitSeconds = 2.0;
 
     [[nodiscard]] AttributionResult Obtain(const std::string& apiKey) override;
     bool IsObtained() const override { return Obtained; }
