@@ -56,7 +56,10 @@ private:
     bool Awoken = false;
     bool Started = false;
     bool EnabledCalled = false; // OnEnable ran without a matching OnDisable yet
-    std::size_t WorldSlot = 0;
+    // The type keeps the base's empty Update or LateUpdate: the world's passes leave it out,
+    // so a scene of mostly static widgets costs nothing per frame for them. Set on adding.
+    bool NoUpdate = false, NoLateUpdate = false;
+    std::size_t WorldSlot = 0, UpdateSlot = 0, LateUpdateSlot = 0;
 };
 
 } // namespace engine

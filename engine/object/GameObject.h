@@ -83,6 +83,11 @@ public:
     T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        // A type whose callback cannot be looked at from here (not public) is called.
+        if constexpr (requires { &T::Update; })
+            owned->NoUpdate = std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        if constexpr (requires { &T::LateUpdate; })
+            owned->NoLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
         T& ref = *owned;
         Attach(std::move(owned));
         return ref;

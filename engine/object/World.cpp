@@ -52,13 +52,37 @@ std::size_t World::ComponentCount() const { return AllComponents.size() - NullSl
 void World::Register(Component* c) {
     c->WorldSlot = AllComponents.size();
     AllComponents.push_back(c);
+    if (!c->NoUpdate) {
+        c->UpdateSlot = Updaters.size();
+        Updaters.push_back(c);
+    }
+    if (!c->NoLateUpdate) {
+        c->LateUpdateSlot = LateUpdaters.size();
+        LateUpdaters.push_back(c);
+    }
 }
 
-void World::Unregister(Component* c) {
-    if (c->WorldSlot < AllComponents.size() && AllComponents[c->WorldSlot] == c) {
-        AllComponents[c->WorldSlot] = nullptr;
-        ++NullSlots;
+namespace {
+void ClearSlot(std::vector<Component*>& list, std::size_t slot, const Component* c, std::size_t& nulls) {
+    if (slot < list.size() && list[slot] == c) {
+        list[slot] = nullptr;
+        ++nulls;
     }
+}
+
+// Stable, so the passes keep calling components in the order they were added.
+template <typename SlotOf>
+void Compact(std::vector<Component*>& list, std::size_t& nulls, SlotOf slotOf) {
+    std::erase(list, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) slotOf(*list[i]) = i;
+    nulls = 0;
+}
+} // namespace
+
+void World::Unregister(Component* c) {
+    ClearSlot(AllComponents, c->WorldSlot, c, NullSlots);
+    ClearSlot(Updaters, c->UpdateSlot, c, UpdaterNullSlots);
+    ClearSlot(LateUpdaters, c->LateUpdateSlot, c, LateUpdaterNullSlots);
     StopCoroutinesOf(*c);
 }
 
@@ -79,21 +103,23 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-    const std::size_t n = AllComponents.size();
+    const std::size_t n = Updaters.size();
     ++PassDepth;
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = AllComponents[i];
-        if (c && c->Started && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->Update();
+        Component* c = Updaters[i];
+        if (!c || !c->Started || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        c->Update();
     }
     --PassDepth;
 }
 
 void World::RunLateUpdates() {
-    const std::size_t n = AllComponents.size();
+    const std::size_t n = LateUpdaters.size();
     ++PassDepth;
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = AllComponents[i];
-        if (c && c->Started && !c->IsDestroyed() && c->IsActiveAndEnabled()) c->LateUpdate();
+        Component* c = LateUpdaters[i];
+        if (!c || !c->Started || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        c->LateUpdate();
     }
     --PassDepth;
 }
@@ -285,11 +311,13 @@ void World::FlushDestroyed() {
     }
     // Compacting moves components to other slots, so never while a pass walks them
     // (DestroyImmediate from an Update).
-    if (PassDepth == 0 && NullSlots > 64 && NullSlots * 4 > AllComponents.size()) {
-        std::erase(AllComponents, nullptr);
-        for (std::size_t i = 0; i < AllComponents.size(); ++i) AllComponents[i]->WorldSlot = i;
-        NullSlots = 0;
-    }
+    if (PassDepth > 0) return;
+    if (NullSlots > 64 && NullSlots * 4 > AllComponents.size())
+        Compact(AllComponents, NullSlots, [](Component& c) -> std::size_t& { return c.WorldSlot; });
+    if (UpdaterNullSlots > 64 && UpdaterNullSlots * 4 > Updaters.size())
+        Compact(Updaters, UpdaterNullSlots, [](Component& c) -> std::size_t& { return c.UpdateSlot; });
+    if (LateUpdaterNullSlots > 64 && LateUpdaterNullSlots * 4 > LateUpdaters.size())
+        Compact(LateUpdaters, LateUpdaterNullSlots, [](Component& c) -> std::size_t& { return c.LateUpdateSlot; });
 }
 
 namespace detail {

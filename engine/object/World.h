@@ -98,6 +98,10 @@ private:
     std::unique_ptr<Scene> Active;
     std::unique_ptr<Scene> Kept;
     std::vector<Component*> AllComponents;
+    // The components the update and late-update passes call, in AllComponents' order: only
+    // those whose type overrides the callback (null slots for destroyed ones, compacted too).
+    std::vector<Component*> Updaters, LateUpdaters;
+    std::size_t UpdaterNullSlots = 0, LateUpdaterNullSlots = 0;
     std::vector<Handle<Component>> PendingStarts;
     std::vector<ObjectId> PendingDestroy;
     std::vector<DelayedCall> DelayedCalls;
