@@ -219,8 +219,8 @@ void DesktopAdNetwork::ShowFullScreen(bool rewarded) {
     FullScreenSeconds = 0.f;
     GameObject* sheet = engine::TopLayer::AddBlocker(Overlay(), rewarded ? "Rewarded" : "Interstitial", SheetTint);
     // A card in the middle, like the creative of a real ad.
-    auto* card = ui::Element("Card", sheet, RectLayout::At({0.5f, 0.5f}, {0, 0}, {860, 480}),
-                             RectLayout::At({0.5f, 0.5f}, {0, 0}, {620, 860}));
+    auto* card = ui::Element("Card", sheet, RectLayout::At({0.5f, 0.5f}, {0, 0}, {860, 440}),
+                             RectLayout::At({0.5f, 0.5f}, {0, 0}, {620, 660}));
     auto& cardImage = card->AddComponent<engine::Image>();
     cardImage.Tint = CardTint;
     cardImage.CornerRadius = 28.f;
@@ -230,12 +230,12 @@ void DesktopAdNetwork::ShowFullScreen(bool rewarded) {
         .Bold = false;
     card->FindChild("Tag")->GetComponent<engine::RectTransform>()->Layout.AnchorMin.X = 0.f;
     card->FindChild("Tag")->GetComponent<engine::RectTransform>()->Layout.AnchorMax.X = 1.f;
-    ui::AddText(*ui::Element("Title", sheet, RectLayout::At({0.5f, 0.5f}, {0, -110}, {800, 80}),
-                             RectLayout::At({0.5f, 0.5f}, {0, -220}, {580, 80})),
+    ui::AddText(*ui::Element("Title", sheet, RectLayout::At({0.5f, 0.5f}, {0, -90}, {800, 80}),
+                             RectLayout::At({0.5f, 0.5f}, {0, -160}, {580, 80})),
                 rewarded ? "Rewarded Video" : "Interstitial", 64, InkTint);
     if (!rewarded) {
-        auto* label = ui::Element("Label", sheet, RectLayout::At({0.5f, 0.5f}, {0, 20}, {760, 120}),
-                                  RectLayout::At({0.5f, 0.5f}, {0, 0}, {540, 200}));
+        auto* label = ui::Element("Label", sheet, RectLayout::At({0.5f, 0.5f}, {0, 40}, {760, 120}),
+                                  RectLayout::At({0.5f, 0.5f}, {0, 40}, {540, 200}));
         auto& text = ui::AddText(*label, "A full-screen test ad from the desktop network.", 30, InkTint);
         text.Bold = false;
         text.Wrap = true;
@@ -251,7 +251,7 @@ void DesktopAdNetwork::ShowFullScreen(bool rewarded) {
         Log("showing an interstitial");
     } else {
         auto* countdown = ui::Element("Countdown", sheet, RectLayout::At({0.5f, 0.5f}, {0, 40}, {300, 150}),
-                                      RectLayout::At({0.5f, 0.5f}, {0, -40}, {300, 150}));
+                                      RectLayout::At({0.5f, 0.5f}, {0, 20}, {300, 150}));
         ui::AddText(*countdown, std::to_string(int(RewardedSeconds)), 120, AccentTint).Outline = InkTint;
         countdown->GetComponent<engine::Text>()->OutlineWidth = 3.f;
         auto* track = ui::Element("Track", sheet, RectLayout::At({0.5f, 0.5f}, {0, 170}, {640, 24}),

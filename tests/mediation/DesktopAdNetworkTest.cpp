@@ -407,7 +407,7 @@ TEST(DesktopAdNetwork, ShowsEveryAdInBothOrientations) {
         ASSERT_TRUE(run.Sdk->ShowRewardedVideo("DefaultRewardedVideo"));
         run.Seconds(2.0);
         auto rewarded = run.Shoot("ad-rewarded-" + tag + ".png");
-        EXPECT_GT(rewarded->Share(w / 2 - 100, h / 2 + 200, 200, 40, card), 0.8);
+        EXPECT_GT(rewarded->Share(w / 2 - 100, h / 2 + 190, 200, 20, card), 0.8);
         EXPECT_LT(rewarded->Share(0, 0, w, h, game), 0.02);
     }
 }
