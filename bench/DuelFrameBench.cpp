@@ -63,8 +63,8 @@ double Percentile(std::vector<double> v, int p) {
 
 class DuelRun {
 public:
-    enum class Phase { Other, Counter, Aiming, Slap, Answer, Fall, Win, Loss, Count };
-    static constexpr const char* PhaseNames[] = {"other", "counter", "aiming", "slap", "answer", "fall", "win", "loss"};
+    enum class Phase { Other, Counter, Aiming, Slap, Answer, Fall, Win, Loss, Ad, Count };
+    static constexpr const char* PhaseNames[] = {"other", "counter", "aiming", "slap", "answer", "fall", "win", "loss", "ad"};
 
     DuelRun(int width, int height) {
         engine::Log::SetConsole(false);
@@ -120,6 +120,7 @@ public:
     Phase CurrentPhase() const {
         auto* level = Eng->Services.Objects.FindObjectOfType<Halcyra::Loomcraft::GamePlay::LMC_GamePlay>();
         if (!level || !level->Owner().ActiveInHierarchy()) return Phase::Other;
+        if (engine::GameObject::FindByPath("AdOverlay/Interstitial", false)) return Phase::Ad;
         if (Shown(level->GameWinDialogue)) return Phase::Win;
         if (Shown(level->GameLooseDialogue)) return Phase::Loss;
         if (Shown(level->StartCounterObject)) return Phase::Counter;
@@ -147,10 +148,13 @@ public:
     }
 
     // The player's part between frames that the bot does not play: the menu's play control,
-    // the rating prompt, and the end dialogs once they have been on screen for a second.
+    // the interstitial ad's close control, the rating prompt, and the end dialogs once they have been on screen for a second.
     void Answer() {
         ClickIfShown(engine::GameObject::FindByPath("MainMenu/PlayButton", false));
         ClickIfShown(FindShown(engine::GameObject::FindByPath("NativeDialogs", false), "NotNow"));
+        // The desktop network's interstitial between levels: closed once its close control
+        // unlocks, as a player closes it.
+        ClickIfShown(engine::GameObject::FindByPath("AdOverlay/Interstitial/Close", false));
         const Phase phase = CurrentPhase();
         DialogFrames = (phase == Phase::Win || phase == Phase::Loss) ? DialogFrames + 1 : 0;
         if (DialogFrames > 60) {
