@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/storage/FileSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -95,6 +96,31 @@ void Engine::RunCommand(const ScriptCommand& cmd) {
     }
 }
 
+bool Engine::WaitOver(const ScriptCommand& cmd) {
+    constexpr double kLongestWait = 60; // seconds of the machine's time
+    const double machine =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    // A talk may go on in a request started a frame or two after the last one's answer (a
+    // timed sequence's next step): the script goes on once the web has been quiet a while.
+    constexpr int kQuietFrames = 10;
+    if (!WaitingSince) {
+        WaitingSince = machine;
+        QuietFrames = 0;
+    }
+    QuietFrames = Services.Web.InFlight() == 0 ? QuietFrames + 1 : 0;
+    const bool answered = QuietFrames >= kQuietFrames;
+    if (!answered && machine - *WaitingSince < kLongestWait) return false;
+    if (!answered) {
+        ++Failures;
+        Log::Error("input script line " + std::to_string(cmd.Line) + " (wait): " +
+                   std::to_string(Services.Web.InFlight()) + " web requests still had no answer after " +
+                   std::to_string(static_cast<int>(kLongestWait)) + " s");
+    }
+    WaitingSince.reset();
+    ScriptDelay = std::max(ScriptDelay, Time::RealNow() - cmd.Time);
+    return true;
+}
+
 void Engine::RunScriptCommands(bool shots) {
     if (shots) {
         auto due = std::move(PendingShots);
@@ -105,10 +131,13 @@ void Engine::RunScriptCommands(bool shots) {
     // Keys pressed by the script last frame are released now.
     for (const auto& key : std::vector<std::string>(Services.InputState.KeysPressedThisFrame())) Services.InputState.ReleaseKey(key);
     const double now = Time::RealNow();
-    while (NextCommand < Settings.Script.size() && Settings.Script[NextCommand].Time <= now + 1e-9) {
-        const auto& cmd = Settings.Script[NextCommand++];
+    while (NextCommand < Settings.Script.size() &&
+           Settings.Script[NextCommand].Time + ScriptDelay <= now + 1e-9) {
+        const auto& cmd = Settings.Script[NextCommand];
+        if (cmd.Verb == "wait" && !WaitOver(cmd)) return;
+        ++NextCommand;
         if (cmd.Verb == "shot") PendingShots.push_back(&cmd);
-        else RunCommand(cmd);
+        else if (cmd.Verb != "wait") RunCommand(cmd);
     }
 }
 

@@ -90,6 +90,8 @@ public:
 private:
     void RunScriptCommands(bool shots);
     void RunCommand(const ScriptCommand& cmd);
+    // Whether a `wait` line lets the script go on this frame.
+    bool WaitOver(const ScriptCommand& cmd);
 
     EngineConfig Settings;
     std::vector<std::unique_ptr<EngineSystem>> Systems;
@@ -99,6 +101,11 @@ private:
         Engine& Owner;
     };
     std::size_t NextCommand = 0;
+    // Game seconds the script has stood still on `wait` lines; later lines run that much later.
+    double ScriptDelay = 0;
+    // The machine's time a `wait` line began holding the script (steady clock, seconds).
+    std::optional<double> WaitingSince;
+    int QuietFrames = 0; // frames in a row without a web request in flight, while waiting
     std::vector<const ScriptCommand*> PendingShots;
     std::ofstream Recorder;
     bool QuitFlag = false;

@@ -19,7 +19,7 @@ struct VerbRule {
 };
 constexpr VerbRule kVerbs[] = {{"tap", 1, 1}, {"key", 1, 1}, {"click", 2, 2},
                                {"send", 1, 1}, {"shot", 1, 1}, {"quit", 0, 0},
-                               {"focus", 1, 1}};
+                               {"focus", 1, 1}, {"wait", 1, 1}};
 // Splits on white space; "double quotes" keep an argument with spaces in one piece
 // (object names such as "Not Now").
 bool SplitWords(const std::string& line, std::vector<std::string>& words) {
@@ -68,7 +68,7 @@ ScriptParseResult InputScript::Parse(const std::string& text, const std::string&
         const VerbRule* rule = nullptr;
         for (const auto& v : kVerbs)
             if (cmd.Verb == v.Name) rule = &v;
-        if (!rule) return fail("unknown verb " + Log::Quote(cmd.Verb) + " (tap, key, click, send, shot, focus, quit)");
+        if (!rule) return fail("unknown verb " + Log::Quote(cmd.Verb) + " (tap, key, click, send, shot, focus, wait, quit)");
         cmd.Args.assign(tokens.begin() + 2, tokens.end());
         const int n = static_cast<int>(cmd.Args.size());
         if (n < rule->MinArgs || n > rule->MaxArgs)
@@ -77,6 +77,8 @@ ScriptParseResult InputScript::Parse(const std::string& text, const std::string&
         if (cmd.Verb == "key" && !Input::IsKnownKey(cmd.Args[0])) return fail("unknown key " + Log::Quote(cmd.Args[0]));
         if (cmd.Verb == "focus" && cmd.Args[0] != "lost" && cmd.Args[0] != "gained")
             return fail("focus takes lost or gained, got " + Log::Quote(cmd.Args[0]));
+        if (cmd.Verb == "wait" && cmd.Args[0] != "net")
+            return fail("wait takes net, got " + Log::Quote(cmd.Args[0]));
         if (cmd.Verb == "send") {
             auto dot = cmd.Args[0].find('.');
             if (dot == std::string::npos || dot == 0 || dot + 1 == cmd.Args[0].size())

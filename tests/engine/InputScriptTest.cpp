@@ -52,6 +52,7 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
         {"1 click 10\n", "run.txt:1: \"click\" takes 2 arguments, got 1"},
         {"1 tap\n", "run.txt:1: \"tap\" takes 1 argument"},
         {"1 focus away\n", "run.txt:1: focus takes lost or gained, got \"away\""},
+        {"1 wait forever\n", "run.txt:1: wait takes net, got \"forever\""},
         {"1 click 10 ten\n", "run.txt:1: \"ten\" is not a pixel coordinate"},
         {"1 click nan inf\n", "run.txt:1: \"nan\" is not a pixel coordinate (-100000 to 100000)"},
         {"1 click 5 -inf\n", "run.txt:1: \"-inf\" is not a pixel coordinate (-100000 to 100000)"},

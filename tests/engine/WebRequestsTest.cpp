@@ -311,3 +311,35 @@ TEST_F(WebRequestsTest, RequestIsCancelledWhenItsOwnerIsDestroyed) {
 }
 
 } // namespace
+
+namespace {
+
+// A headless script that must see an answer holds on `wait net`: its clock stands still until
+// the slow answer came, and the next line keeps its distance from the wait.
+TEST(WebRequestsScript, AWaitLineHoldsTheScriptUntilTheAnswerCame) {
+    LoopbackServer server;
+    engine::EngineConfig config;
+    auto script = engine::InputScript::Parse("0.05 wait net\n0.55 quit\n", "run.txt");
+    ASSERT_TRUE(script.Ok()) << script.Error;
+    config.Script = script.Commands;
+    engine::Engine game{config};
+    auto slow = game.Services.Web.Get(server.Url("/slow"));
+    double answeredAt = -1;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (!game.QuitRequested() && Clock::now() < end) {
+        game.Frame();
+        if (slow.Done() && answeredAt < 0) answeredAt = game.Services.TimeData.RealTime;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(game.QuitRequested());
+    ASSERT_TRUE(slow.Done());
+    EXPECT_EQ(slow.Result().Body, "late");
+    EXPECT_EQ(game.ExitCode(), 0);
+    // Three seconds of the server's delay at a frame a millisecond or more: far past 0.55 s.
+    EXPECT_GT(answeredAt, 1.0);
+    // The quit came half a second after the wait let go (a few quiet frames after the answer).
+    EXPECT_GE(game.Services.TimeData.RealTime, answeredAt + 0.5);
+    EXPECT_LT(game.Services.TimeData.RealTime, answeredAt + 1.0);
+}
+
+} // namespace
