@@ -118,6 +118,12 @@ inline std::string RefusedUrl() {
     return "http://127.0.0.1:" + std::to_string(port);
 }
 
+// A script line that holds the run until the launch's talks with the server have ended (the
+// project fetch, mediation's start after it): a headless run outpaces any server, so a script
+// that must see the answers waits for them, and its later lines keep their distance from it.
+// Appended after a script's lines, it leaves their line numbers alone.
+inline const std::string AfterTheFetch = "1.0 wait net\n";
+
 inline int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))

@@ -13,9 +13,8 @@ using testsupport::TempDir;
 
 namespace {
 
-// Five headless minutes pass in a fraction of a second of the machine's time: long enough for
-// every answer of a loopback server to have come, also on a loaded machine.
-const std::string AMinute = "300.0 quit\n";
+// Five headless minutes after the fetch has had every answer it waits for.
+const std::string AMinute = "300.0 quit\n" + AfterTheFetch;
 
 const std::string Tag = "1021 - Platform: Google";
 const std::string RecordFetched = "Loomcraft: Project record fetched from server for Project ID: " + Tag;
@@ -44,7 +43,7 @@ TEST(ProjectFetch, TheDemoServersRecordPlacementsAndKeysArriveOncePerLaunch) {
     // No house interstitial either: it would take the taps after the win.
     ASSERT_EQ(server.Admin({"project", "set", "--id", "1021", "--show-cross-promo", "false"}).ExitCode, 0);
     TempDir data;
-    const auto run = PlayAgainst(data, server.Url(), TwoDuels, NoAds);
+    const auto run = PlayAgainst(data, server.Url(), TwoDuels + AfterTheFetch, NoAds);
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     EXPECT_EQ(Count(run.Log, RecordFetched), 1) << run.Log;
     EXPECT_EQ(Count(run.Log, PlacementsFetched), 1) << run.Log;
@@ -61,7 +60,7 @@ TEST(ProjectFetch, TheServersSwitchesAndPlacementTableRuleThisRun) {
         server.Admin({"placements", "set", "--project", "1021", "--row", "LevelComplete:Network:0"}).ExitCode,
         0);
     TempDir data;
-    auto run = PlayAgainst(data, server.Url(), TwoDuels, NoAds);
+    auto run = PlayAgainst(data, server.Url(), TwoDuels + AfterTheFetch, NoAds);
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     // The authored table shows an ad at the end of the first level; the server's says no, and
     // knows no other placement at all.
@@ -70,7 +69,7 @@ TEST(ProjectFetch, TheServersSwitchesAndPlacementTableRuleThisRun) {
 
     ASSERT_EQ(server.Admin({"project", "set", "--id", "1021", "--show-ads", "false"}).ExitCode, 0);
     TempDir again;
-    run = PlayAgainst(again, server.Url(), TwoDuels, NoAds);
+    run = PlayAgainst(again, server.Url(), TwoDuels + AfterTheFetch, NoAds);
     ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
     EXPECT_GE(Count(run.Log, "Loomcraft: Ads are turned off for this Project !"), 1) << run.Log;
 }
@@ -209,7 +208,7 @@ TEST(ProjectFetch, BrokenAnswersLeaveTheAuthoredValues) {
             "ProjectId=1021&Signature=emlx7c2f9a4e81b3d6f05a9c7e2b4d8f1a36c0e5&Version=1.0.0&Platform=Google")
             << c.What;
         EXPECT_EQ(server.Requests(placements).size(), c.AsksFurther ? 1u : 0u) << c.What;
-        EXPECT_EQ(server.Requests(keys).size(), c.AsksFurther ? 1u : 0u) << c.What;
+        ASSERT_EQ(server.Requests(keys).size(), c.AsksFurther ? 1u : 0u) << c.What;
         if (c.AsksFurther)
             EXPECT_EQ(server.Requests(keys)[0],
                       "ProjectId=1021&Signature=emlx7c2f9a4e81b3d6f05a9c7e2b4d8f1a36c0e5&Platform=Google")
