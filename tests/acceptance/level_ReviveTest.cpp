@@ -55,7 +55,7 @@ const std::string TapRevive = "91.5 tap  LevelPanel/LevelCanvas/GameLooseDialogu
 Played PlayToTheOffer(const TempDir& data, const DemoServer& server, const std::string& ads,
                       const std::string& rest) {
     SeedFragileSave(data);
-    return PlayAgainst(data, server.Url(), ToTheOffer + rest,
+    return PlayAgainst(data, server.Url(), ToTheOffer + rest + AfterTheFetch,
                        {"--ads", ads, "--ads-log", data.File("ads.jsonl")});
 }
 
