@@ -65,14 +65,12 @@ TEST(Placements, BothAlternatesHouseAndNetworkTurnsCountedInTheSave) {
     ASSERT_TRUE(server.Up()) << server.Serve->Stderr();
     ASSERT_EQ(server.Admin({"placements", "set", "--project", "1021", "--row", "MainMenu:Both:1"}).ExitCode,
               0);
-    // Twelve menus after the launch's first one (which shows no ad), from 120 s on (two headless
-    // minutes, a fraction of a second), when mediation has started. Its start waits on the
-    // network, which a headless run outpaces on a loaded machine: menus before it are dropped
-    // by the guards and leave the counter alone.
+    // Twelve menus after the launch's first one (which shows no ad), from 120 s on, when the
+    // fetch has ended and mediation has started.
     std::string script;
     for (int i = 0; i < 12; ++i)
         script += std::to_string(120 + 2 * i) + ".0 send LMC_GamePlay.LoadMainMenu\n";
-    script += "146.0 quit\n";
+    script += "146.0 quit\n" + AfterTheFetch;
     TempDir data;
     const auto run =
         PlayAgainst(data, server.Url(), script, {"--ads", "fill", "--ads-log", data.File("ads.jsonl")});
@@ -84,8 +82,7 @@ TEST(Placements, BothAlternatesHouseAndNetworkTurnsCountedInTheSave) {
     const int network =
         Count(run.Log, "Loomcraft: Show Advertisement Called ----------> Placement Name : MainMenu");
     const int steps = house + network;
-    EXPECT_GE(steps, 1) << run.Log;
-    EXPECT_LE(steps, 12) << run.Log;
+    EXPECT_EQ(steps, 12) << run.Log;
     EXPECT_LE(house, 3) << run.Log;
     EXPECT_EQ(ReadSave(data).TamselAdsConditionalCounter, CounterAfter(steps)) << run.Log;
     EXPECT_GE(Calls(AdsLog(data), "ShowInterstitial"), 1);
@@ -134,15 +131,13 @@ TEST(Placements, ANetworkInterstitialEndsTheLevelAndTheBannerShowsOnTheMenu) {
         const auto run =
             PlayAgainst(data, server.Url(),
                         ToTheWin + "88.5 shot " + interstitial + "\n" + WinAndBack + "94.0 shot " + banner +
-                            "\n94.5 quit\n",
+                            "\n94.5 quit\n" + AfterTheFetch,
                         {"--ads", "fill", "--ads-log", data.File("ads.jsonl"), "--size", c.Size});
         ASSERT_EQ(run.Run.ExitCode, 0) << c.Tag << "\n" << run.Run.All();
         const auto log = AdsLog(data);
         EXPECT_GE(Calls(log, "DisplayBanner"), 1) << c.Tag;
-        // The level hides the banner when it starts; on a loaded machine mediation may start only
-        // after that, and then there was no banner to hide.
-        if (Count(run.Log, "Loomcraft: Hide Banner Called ---------->") > 0)
-            EXPECT_GE(Calls(log, "DestroyBanner"), 1) << c.Tag << ": the level hides the banner";
+        EXPECT_GE(Count(run.Log, "Loomcraft: Hide Banner Called ---------->"), 1) << c.Tag << "\n" << run.Log;
+        EXPECT_GE(Calls(log, "DestroyBanner"), 1) << c.Tag << ": the level hides the banner";
         EXPECT_EQ(
             Count(run.Log, "Loomcraft: Show Advertisement Called ----------> Placement Name : LevelComplete"),
             1)
