@@ -52,13 +52,13 @@ TEST(ConsentDialog, InTheEeaTheFirstLaunchAsksAndTheAnswerReachesTheSdk) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Size + (" " + c.Taps));
         TempDir data;
-        // Headless frames do not wait for the network: late enough, in frames, for the project fetch
-        // and the region answer to have come on a slow machine too.
+        // Headless frames outrun the network: the script waits for the project fetch and the
+        // region answer.
         std::string script = "60.0 shot " + data.File("asked.png") + "\n";
         double at = 60.3;
         std::istringstream taps(c.Taps);
         for (std::string tap; taps >> tap; at += 0.3) script += std::to_string(at) + " tap \"" + c.Window + tap + "\"\n";
-        script += std::to_string(at + 0.5) + " quit\n";
+        script += std::to_string(at + 0.5) + " quit\n" + acceptance::AfterTheFetch;
         const auto run = RunHeadless(data, {"--size", c.Size, "--server", server.Url(), "--ads-log", data.File("ads.log"),
                                             "--replay", data.Write("consent.txt", script)});
         ASSERT_EQ(run.ExitCode, 0) << run.All();
@@ -78,7 +78,7 @@ TEST(ConsentDialog, ThePrivacyButtonReopensTheDialogAndOutsideTheEeaNoneIsAsked)
                                "60.8 tap \"" + Landscape + "AcceptButton\"\n"
                                "61.0 focus lost\n"
                                "61.2 focus gained\n"
-                               "61.5 quit\n";
+                               "61.5 quit\n" + acceptance::AfterTheFetch;
     const auto run = RunHeadless(data, {"--server", server.Url(), "--ads-log", data.File("ads.log"), "--replay",
                                         data.Write("menu.txt", script)});
     ASSERT_EQ(run.ExitCode, 0) << run.All();
