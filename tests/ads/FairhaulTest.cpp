@@ -203,7 +203,7 @@ TEST(Mediation, ThePauseStateReachesTheSdkOnlyOnceItRunsAndAResumeConnectsAttrib
     engine::Application::SetPaused(true);
     engine::Application::SetPaused(true); // no change, no call
     engine::Application::SetPaused(false);
-    EXPECT_EQ(run.Calls(), (Strings{"SetPaused", "SetPaused"}));
+    ASSERT_EQ(run.Calls(), (Strings{"SetPaused", "SetPaused"}));
     EXPECT_EQ(run.Sdk->Records()[0]["paused"], true);
     EXPECT_EQ(run.Sdk->Records()[1]["paused"], false);
     EXPECT_EQ(run.Attribution->Connects(), 2) << "the launch's connect and the resume's";
