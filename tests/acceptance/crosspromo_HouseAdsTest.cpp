@@ -25,18 +25,9 @@ TEST(HouseAds, TheDemoCatalogueIsCachedOnceAndATapOpensTheStorePage) {
     data.Write("1099/old_icon.png", "stale");
     data.Write("Halcyra/keep.txt", "mine");
 
-    // Headless frames run flat out, so a loaded machine may quit a launch before its downloads
-    // are through; the next launch goes on with what is missing, as a player's would.
-    Played first;
-    auto allCached = [&] {
-        for (const char* f : CachedFiles)
-            if (!fs::is_regular_file(data.Path / f)) return false;
-        return true;
-    };
-    for (int launch = 0; launch < 5 && !allCached(); ++launch) {
-        first = PlayAgainst(data, server.Url(), "900.0 quit\n");
-        ASSERT_EQ(first.Run.ExitCode, 0) << first.Run.All();
-    }
+    // The launch waits for its downloads to be through.
+    const auto first = PlayAgainst(data, server.Url(), "40.0 quit\n" + AfterTheFetch);
+    ASSERT_EQ(first.Run.ExitCode, 0) << first.Run.All();
     for (const char* f : CachedFiles) {
         ASSERT_TRUE(fs::is_regular_file(data.Path / f)) << f << "\n" << first.Log;
         EXPECT_EQ(testsupport::ReadFile(data.File(f)),
@@ -52,12 +43,11 @@ TEST(HouseAds, TheDemoCatalogueIsCachedOnceAndATapOpensTheStorePage) {
 
     // The server's files go away: a second launch that asked for any would say so.
     for (const auto& e : fs::directory_iterator(server.Studio.Ads)) fs::remove_all(e.path());
-    Played second;
-    for (int launch = 0; launch < 5 && Count(second.Log, "House ad displayed") == 0; ++launch)
-        second = PlayAgainst(data, server.Url(),
-                             "600.0 send TamselAds.ShowIcon\n"
-                             "600.5 tap \"IconAd (Landscape)/Tile\"\n"
-                             "601.0 quit\n");
+    const auto second = PlayAgainst(data, server.Url(),
+                                    "30.0 send TamselAds.ShowIcon\n"
+                                    "30.5 tap \"IconAd (Landscape)/Tile\"\n"
+                                    "32.0 quit\n" +
+                                        AfterTheFetch);
     ASSERT_EQ(second.Run.ExitCode, 0) << second.Run.All();
     EXPECT_EQ(Count(second.Log, "not keeping"), 0) << second.Log;
     for (const char* f : CachedFiles) EXPECT_TRUE(fs::is_regular_file(data.Path / f)) << f;
