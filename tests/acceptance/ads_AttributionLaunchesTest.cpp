@@ -37,9 +37,9 @@ std::string StoredInstallId(const TempDir& data) {
     return prefs.is_object() ? prefs.value("AttributionInstallId", std::string()) : std::string();
 }
 
-// A minute on the menu: the project fetch and the consent lookup answer, mediation starts
-// and attribution connects.
-const std::string OnTheMenu = "60.0 quit\n";
+// A minute on the menu after the project fetch and the consent lookup have answered,
+// mediation has started and attribution's connect has been answered.
+const std::string OnTheMenu = "60.0 quit\n" + AfterTheFetch;
 
 TEST(AttributionLaunches, InstallThenOpenUnderOneInstallId) {
     DemoServer server;
