@@ -8,6 +8,7 @@
 //    on the real clock (as in a window: no frame waits for the decoder). "pictures_shown" is
 //    how many pictures reached the screen (180 when the decoder keeps up with 30 a second).
 //    Target: median under 6 ms.
+#include "support/ProcessTempDir.h"
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
 #include "engine/core/Log.h"
@@ -49,9 +50,8 @@ constexpr auto Step = std::chrono::microseconds(16667);
 
 const std::string& Clip720p() {
     static const std::string file = [] {
-        const auto dir = fs::temp_directory_path() / ("sd-videobench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        const auto out = (dir / "clip720p.mp4").string();
+        static const testsupport::ProcessTempDir dir("sd-videobench");
+        const auto out = dir.File("clip720p.mp4");
         const std::string cmd =
             "ffmpeg -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=" + std::to_string(ClipSeconds) +
             " -f lavfi -i sine=frequency=440:duration=4 -c:v libx264 -preset veryfast -pix_fmt "
@@ -83,7 +83,8 @@ double Percentile(std::vector<double> v, int p) {
 std::unique_ptr<engine::Engine> DrawingEngine() {
     engine::EngineConfig cfg;
     cfg.Headless = true;
-    cfg.DataDir = (fs::temp_directory_path() / ("sd-videobench-data-" + std::to_string(::getpid()))).string();
+    static const testsupport::ProcessTempDir data("sd-videobench-data");
+    cfg.DataDir = data.Path.string();
     cfg.ResourcesDir = SLAPDUEL_RESOURCES_DIR;
     auto eng = std::make_unique<engine::Engine>(cfg);
     engine::RenderSettings video;

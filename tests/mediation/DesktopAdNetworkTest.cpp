@@ -3,6 +3,7 @@
 // interstitial's close lock, the rewarded video's skip and completion, taps swallowed by the
 // overlay, and what it looks like in both orientations. Set SLAPDUEL_SHOT_DIR to keep the
 // pictures.
+#include "support/ProcessTempDir.h"
 #include "support/ShotImage.h"
 
 #include "engine/app/Engine.h"
@@ -52,7 +53,8 @@ struct TapFeed : engine::EngineSystem {
 };
 
 std::string TempDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("sd-ads-" + std::to_string(getpid()) + "-" + name);
+    static const testsupport::ProcessTempDir root("sd-ads");
+    auto dir = root.Path / name;
     std::filesystem::create_directories(dir);
     return dir.string();
 }

@@ -1,5 +1,6 @@
 // The engine demo scene photographed headless, checked by sampling regions: shapes in the
 // world, plain and filled widgets, the title text, in both orientations.
+#include "support/ProcessTempDir.h"
 #include "engine/app/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/render/RenderSystem.h"
@@ -25,9 +26,8 @@ using testsupport::Pixel;
 using Shot = testsupport::ShotImage;
 
 std::string TempFile(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("sd-render-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const testsupport::ProcessTempDir dir("sd-render");
+    return dir.File(name);
 }
 
 std::unique_ptr<engine::Engine> DemoEngine(int w, int h) {

@@ -2,6 +2,7 @@
 // Small videos made for the tests with Debian's ffmpeg, once per test program, in a folder
 // of its own: a clip whose picture k is one flat colour of a known palette (so a pixel says
 // which picture is on show), the same clip with a sound track, and broken files.
+#include "support/ProcessTempDir.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,12 +27,8 @@ inline constexpr int ClipPictures = 12;
 inline constexpr int ClipW = 64, ClipH = 48;
 
 inline const fs::path& Folder() {
-    static const fs::path dir = [] {
-        auto d = fs::temp_directory_path() / ("sd-video-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const testsupport::ProcessTempDir dir("sd-video");
+    return dir.Path;
 }
 
 inline bool Run(const std::string& command) {
