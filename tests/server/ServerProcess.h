@@ -2,6 +2,7 @@
 // Runs the built slapduel-server from outside: its admin and demo commands to completion, and
 // its serve command as a child process on a free loopback port, stopped by SIGTERM or kill -9.
 #include "server/crypto/Digest.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -82,63 +83,14 @@ struct Run {
 // Runs `program` with `args` to its end (killed after `timeout`), capturing both outputs.
 inline Run RunProgram(const std::string& program, const std::vector<std::string>& args,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
-    Run run;
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return run;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, err[1], 2);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    posix_spawn_file_actions_addclose(&fa, err[0]);
-    // Only 1 and 2 keep the pipes: a daemon the program leaves running must not hold them open.
-    posix_spawn_file_actions_addclose(&fa, out[1]);
-    posix_spawn_file_actions_addclose(&fa, err[1]);
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    auto env = ChildEnvironment(all);
-    auto envp = Pointers(env);
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    close(err[1]);
-    if (rc != 0) {
-        close(out[0]);
-        close(err[0]);
-        return run;
-    }
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open = 2;
-    char buf[4096];
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (open > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) {
-            kill(pid, SIGKILL);
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) (i == 0 ? run.Out : run.Err).append(buf, static_cast<std::size_t>(n));
-            else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (auto& f : fds)
-        if (f.fd >= 0) close(f.fd);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    return run;
+    testsupport::ChildOptions options;
+    options.Timeout = timeout;
+    options.Environment = ChildEnvironment(all);
+    options.SearchPath = true;
+    auto child = testsupport::RunChild(std::move(all), options);
+    return Run{child.ExitCode, std::move(child.Out), std::move(child.Err)};
 }
 
 // Runs the server binary with `args` to its end.
