@@ -30,6 +30,7 @@
 #include "game/duel/AiController.h"
 #include "game/duel/PlayerControllers.h"
 #include "game/autoplay/AutoplayBot.h"
+#include "game/autoplay/ShownControls.h"
 #include "game/level/LMC_GamePlay.h"
 
 #include <benchmark/benchmark.h>
@@ -47,6 +48,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using slapduel::ClickIfShown;
+using slapduel::FindShown;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -133,18 +136,6 @@ public:
         auto* button = player->SlapBtn.Get();
         if (button && button->ActiveInHierarchy()) return Phase::Aiming;
         return Phase::Other;
-    }
-
-    static void ClickIfShown(engine::GameObject* o) {
-        if (!o || !o->ActiveInHierarchy()) return;
-        if (auto* b = o->GetComponent<engine::Button>(); b && b->Interactable) b->Click();
-    }
-    static engine::GameObject* FindShown(engine::GameObject* root, std::string_view name) {
-        if (!root || !root->ActiveInHierarchy()) return nullptr;
-        if (root->Name == name) return root;
-        for (const auto& child : root->Children())
-            if (auto* found = FindShown(child.get(), name)) return found;
-        return nullptr;
     }
 
     // The player's part between frames that the bot does not play: the menu's play control,

@@ -9,6 +9,7 @@
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/Balance.h"
 #include "game/autoplay/BalanceCurve.h"
+#include "game/autoplay/ShownControls.h"
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
 
@@ -29,20 +30,6 @@ constexpr int MaxDuels = 60; // a bot that cannot finish its levels stops here
 constexpr const char* PlayButton = "MainMenu/PlayButton";
 constexpr const char* NextButtons[] = {"LevelPanel/LevelCanvas/GameWinDialogue/Window/NextButton",
                                        "LevelPanel/LevelCanvas/GameLooseDialogue/Window/RetryButton"};
-
-// A shown object called `name` at or below `root`.
-engine::GameObject* FindShown(engine::GameObject* root, std::string_view name) {
-    if (!root || !root->ActiveInHierarchy()) return nullptr;
-    if (root->Name == name) return root;
-    for (const auto& child : root->Children())
-        if (auto* found = FindShown(child.get(), name)) return found;
-    return nullptr;
-}
-
-void ClickIfShown(engine::GameObject* object) {
-    if (!object) return;
-    if (auto* button = object->GetComponent<engine::Button>(); button && button->Interactable) button->Click();
-}
 
 std::string Fixed(float value) {
     char buffer[32];

@@ -1,4 +1,5 @@
 #include "game/autoplay/BalanceCurve.h"
+#include "game/autoplay/ShownControls.h"
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
@@ -47,15 +48,6 @@ constexpr double DuelLimit = 900.0;
 constexpr double DialogLimit = 60.0;
 constexpr const char* Usage =
     "usage: slapduel --headless --balance N --curve LEVELS [--shopping none|greedy|all] [--jobs J] [--json FILE]\n";
-
-// A shown object called `name` at or below `root`.
-engine::GameObject* FindShown(engine::GameObject* root, std::string_view name) {
-    if (!root || !root->ActiveInHierarchy()) return nullptr;
-    if (root->Name == name) return root;
-    for (const auto& child : root->Children())
-        if (auto* found = FindShown(child.get(), name)) return found;
-    return nullptr;
-}
 
 engine::GameObject* Shown(const std::string& path) {
     auto* object = engine::GameObject::FindByPath(path, false);
