@@ -5,46 +5,25 @@
 #include "engine/app/Engine.h"
 #include "engine/net/WebRequests.h"
 
+#include "support/LoopbackPort.h"
+
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-class SilentListener {
-public:
-    SilentListener() {
-        Fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(Fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(Fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        listen(Fd, 16);
-        Url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/lmc/fetchproject.php";
-    }
-    ~SilentListener() { close(Fd); }
-    std::string Url;
-
-private:
-    int Fd = -1;
-};
-
 void RunFrames(benchmark::State& state, int requests) {
-    SilentListener server;
+    const testsupport::LoopbackPort server(true);
+    const std::string url = server.Url("/lmc/fetchproject.php");
     engine::Engine eng{engine::EngineConfig{}};
     engine::WebLimits limits;
     limits.ConnectTimeoutMs = 600'000;
     limits.TotalTimeoutMs = 600'000;
     std::vector<engine::WebRequest> inFlight;
     for (int i = 0; i < requests; ++i)
-        inFlight.push_back(eng.Services.Web.Post(server.Url, {{"ProjectId", "7"}, {"Platform", "Google"}}, limits));
+        inFlight.push_back(eng.Services.Web.Post(url, {{"ProjectId", "7"}, {"Platform", "Google"}}, limits));
     // Let the connections open and the requests go out before measuring.
     for (int i = 0; i < 60; ++i) eng.Frame();
     for (auto _ : state) eng.Frame();

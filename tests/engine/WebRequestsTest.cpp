@@ -4,6 +4,8 @@
 #include "engine/app/Engine.h"
 #include "engine/object/GameObject.h"
 
+#include "support/LoopbackPort.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -79,36 +81,6 @@ private:
     int Port = 0;
     std::atomic<bool> Stopping{false};
     std::thread Thread;
-};
-
-// A socket on loopback: listening (the kernel completes connections, nobody ever answers)
-// or closed again at once (its port refuses connections).
-class RawPort {
-public:
-    explicit RawPort(bool listening) {
-        Fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(Fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(Fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        Port = ntohs(addr.sin_port);
-        if (listening) {
-            listen(Fd, 8);
-        } else {
-            close(Fd);
-            Fd = -1;
-        }
-    }
-    ~RawPort() {
-        if (Fd >= 0) close(Fd);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port) + "/"; }
-
-private:
-    int Fd = -1;
-    int Port = 0;
 };
 
 class Fetcher : public engine::Component {
@@ -222,14 +194,14 @@ TEST_F(WebRequestsTest, AddressesOutsideTheRulesAreRefusedBeforeAnyTraffic) {
 }
 
 TEST_F(WebRequestsTest, RefusedConnectionAndSilentServerFail) {
-    RawPort closed(false);
+    testsupport::LoopbackPort closed(false);
     auto refused = Web().Get(closed.Url());
     const auto& r = Await(refused);
     EXPECT_EQ(r.Status, WebStatus::Failed);
     EXPECT_EQ(r.Code, 0);
     EXPECT_FALSE(r.Error.empty());
 
-    RawPort silent(true);
+    testsupport::LoopbackPort silent(true);
     WebLimits shortWait;
     shortWait.TotalTimeoutMs = 300;
     const auto start = Clock::now();
@@ -255,7 +227,7 @@ TEST_F(WebRequestsTest, BodyOverTheCapFailsAndKeepsNothing) {
 }
 
 TEST_F(WebRequestsTest, PollingNeverBlocksAFrame) {
-    RawPort silent(true);
+    testsupport::LoopbackPort silent(true);
     auto a = Web().Get(silent.Url());
     auto b = Web().Get(Server.Url("/slow"));
     auto c = Web().Post(silent.Url(), {{"x", "1"}});
