@@ -3,6 +3,8 @@
 // (durable at the answer), and the idle server's memory.
 #include "server/crypto/Digest.h"
 
+#include "../BenchProcess.h"
+
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -14,18 +16,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -34,22 +31,7 @@ constexpr auto kRunFor = std::chrono::seconds(3);
 const std::string kSignature = "emlx7c2f9a4e81b3d6f05a9c7e2b4d8f1a36c0e5";
 const std::string kSecret = "demo-analytics-secret-1021-not-for-release";
 
-int RunQuiet(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using benchsupport::RunQuiet;
 
 // The demo studio served from a temporary folder for the whole benchmark run.
 class BenchServer {
@@ -77,26 +59,8 @@ private:
         const std::string db = (dir_ / "bench.db").string(), ads = (dir_ / "ads").string();
         RunQuiet({SLAPDUEL_SERVER_BINARY, "demo", "--db", db, "--ads-root", ads, "--resources",
                   std::string(SLAPDUEL_SOURCE_DIR) + "/resources"});
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::vector<std::string> args{SLAPDUEL_SERVER_BINARY, "serve", "--db", db, "--ads-root", ads};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn(&Pid, argv[0], &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(out[1]);
         std::string line;
-        char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (poll(&p, 1, 20000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        close(out[0]);
+        Pid = benchsupport::SpawnServer({SLAPDUEL_SERVER_BINARY, "serve", "--db", db, "--ads-root", ads}, line);
         auto colon = line.rfind(':');
         if (colon != std::string::npos) Port = std::stoi(line.substr(colon + 1));
     }
@@ -297,25 +261,13 @@ void BM_IdleMemory(benchmark::State& state) {
     RunQuiet({SLAPDUEL_SERVER_BINARY, "demo", "--db", db, "--ads-root", ads, "--resources",
               std::string(SLAPDUEL_SOURCE_DIR) + "/resources"});
     for (auto _ : state) {
-        int out[2];
-        if (pipe(out) != 0) break;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        std::vector<std::string> args{SLAPDUEL_SERVER_BINARY, "serve", "--db", db, "--ads-root", ads};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(out[1]);
         std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        close(out[0]);
+        const pid_t pid =
+            benchsupport::SpawnServer({SLAPDUEL_SERVER_BINARY, "serve", "--db", db, "--ads-root", ads}, line);
+        if (pid == 0 || line.rfind(':') == std::string::npos) {
+            state.SkipWithError("the server did not start");
+            break;
+        }
         const int port = std::stoi(line.substr(line.rfind(':') + 1));
         {
             httplib::Client client("127.0.0.1", port);
