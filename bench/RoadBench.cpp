@@ -8,76 +8,21 @@
 // at 1280x720, timed from the engine's creation; "first_menu_ms" is the median start to the
 // first drawn frame in which the play control takes a tap (target: under 150 ms), and
 // "worst_after_ms" the slowest of the 120 frames after it (target: under 16 ms).
-#include "engine/app/Engine.h"
-#include "engine/app/SimulationSystems.h"
 #include "engine/core/Log.h"
-#include "engine/object/GameObject.h"
-#include "engine/object/World.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UISystem.h"
-#include "game/app/GameApp.h"
-#include "game/app/Road.h"
-#include "game/content/SplashScene.h"
-#include "game/scenes/LMC_SplashScreen.h"
+
+#include "BenchRoad.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 namespace {
 
-struct RoadTimes {
-    int Frames = 0;
-    double FirstMenuMs = 0;
-    double WorstAfterMs = 0;
-};
-
-// One road from the engine's creation to the menu's first interactive frame, then
-// `framesAfter` more frames.
-RoadTimes RunRoad(const std::string& dir, engine::RenderMode mode, int framesAfter) {
-    RoadTimes times;
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    {
-        engine::EngineConfig config;
-        config.Headless = mode != engine::RenderMode::Window;
-        config.DataDir = dir;
-        config.ResourcesDir = SLAPDUEL_RESOURCES_DIR;
-        engine::Engine eng(config);
-        engine::RenderSettings video;
-        video.Mode = mode;
-        video.VSync = false;
-        if (!eng.AddSystem<engine::RenderSystem>(video).Init()) return times;
-        eng.AddSystem<engine::UISystem>();
-        engine::AddSimulationSystems(eng);
-        slapduel::SetUpGame(eng);
-        slapduel::SetUpRoad(eng);
-        eng.Services.Scenes.LoadSceneNow(slapduel::SplashSceneName);
-        if (auto* splash = engine::World::Current().FindObjectOfType<Halcyra::Loomcraft::LMC_SplashScreen>())
-            splash->WaitTime = 0.f;
-        engine::Vec2 pixel;
-        for (; times.Frames < 600; ++times.Frames) {
-            eng.Frame();
-            auto* play = engine::GameObject::FindByPath("MainMenu/PlayButton", false);
-            if (play && play->ActiveInHierarchy() && engine::UISystem::ScreenCenter(*play, pixel) &&
-                engine::UISystem::HitTest(pixel) == play)
-                break;
-        }
-        times.FirstMenuMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        for (int i = 0; i < framesAfter; ++i) {
-            const auto before = Clock::now();
-            eng.Frame(1.f / 60);
-            times.WorstAfterMs =
-                std::max(times.WorstAfterMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
-        }
-    }
-    slapduel::ShutDownGame();
-    return times;
-}
+using benchsupport::RoadTimes;
+using benchsupport::RunRoad;
 
 void RoadToMenuDrawnInWindow(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
@@ -114,36 +59,8 @@ void RoadToMenu(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / ("slapduel-roadbench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     int frames = 0;
-    for (auto _ : state) {
-        {
-            engine::EngineConfig config;
-            config.Headless = true;
-            config.DataDir = dir.string();
-            config.ResourcesDir = SLAPDUEL_RESOURCES_DIR;
-            engine::Engine eng(config);
-            engine::RenderSettings video;
-            video.Mode = engine::RenderMode::Headless;
-            video.VSync = false;
-            (void)eng.AddSystem<engine::RenderSystem>(video).Init();
-            eng.AddSystem<engine::UISystem>();
-            engine::AddSimulationSystems(eng);
-            slapduel::SetUpGame(eng);
-            slapduel::SetUpRoad(eng);
-            eng.Services.Scenes.LoadSceneNow(slapduel::SplashSceneName);
-            if (auto* splash = engine::World::Current().FindObjectOfType<Halcyra::Loomcraft::LMC_SplashScreen>())
-                splash->WaitTime = 0.f;
-            frames = 0;
-            engine::Vec2 pixel;
-            for (; frames < 600; ++frames) {
-                eng.Frame();
-                auto* play = engine::GameObject::FindByPath("MainMenu/PlayButton", false);
-                if (play && play->ActiveInHierarchy() && engine::UISystem::ScreenCenter(*play, pixel) &&
-                    engine::UISystem::HitTest(pixel) == play)
-                    break;
-            }
-        }
-        slapduel::ShutDownGame();
-    }
+    for (auto _ : state)
+        frames = RunRoad(dir.string(), engine::RenderMode::Headless, 0).Frames;
     state.counters["frames"] = frames;
     std::filesystem::remove_all(dir);
 }
