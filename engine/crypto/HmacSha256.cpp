@@ -1,5 +1,7 @@
 #include "engine/crypto/HmacSha256.h"
 
+#include "engine/crypto/Hex.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -11,14 +13,7 @@ std::string HmacSha256Hex(std::string_view key, std::string_view text) {
     if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
               reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &length))
         return {};
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0xf];
-    }
-    return out;
+    return ToHex(digest, length);
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/crypto/Sha256.h"
 
+#include "engine/crypto/Hex.h"
+
 #include <memory>
 #include <openssl/evp.h>
 
@@ -13,14 +15,7 @@ std::string Sha256Hex(std::string_view text) {
         EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1 ||
         EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
         return {};
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0xf];
-    }
-    return out;
+    return ToHex(digest, length);
 }
 
 } // namespace engine
