@@ -150,19 +150,24 @@ std::string WebRequests::CheckAddress(const std::string& url) {
     return error;
 }
 
+std::string WebRequests::PercentEncode(std::string_view text) {
+    if (text.empty()) return {};
+    GlobalInit();
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (!escaped) return {};
+    std::string out(escaped);
+    curl_free(escaped);
+    return out;
+}
+
 std::string WebRequests::EncodeForm(const std::vector<WebField>& fields) {
     GlobalInit();
     std::string body;
-    auto append = [&body](const std::string& text) {
-        char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-        if (escaped) body += escaped;
-        curl_free(escaped);
-    };
     for (const auto& f : fields) {
         if (!body.empty()) body += '&';
-        append(f.Name);
+        body += PercentEncode(f.Name);
         body += '=';
-        append(f.Value);
+        body += PercentEncode(f.Value);
     }
     return body;
 }

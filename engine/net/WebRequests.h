@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -112,6 +113,9 @@ public:
     static std::string CheckAddress(const std::string& url);
     // The fields as an application/x-www-form-urlencoded body.
     static std::string EncodeForm(const std::vector<WebField>& fields);
+    // `text` with everything but letters, digits and "-._~" percent-encoded; "" when it is
+    // empty or memory ran out (never the text unescaped).
+    static std::string PercentEncode(std::string_view text);
 
 private:
     WebRequest Start(const std::string& url, const std::string* body, const std::vector<WebField>& headers,

@@ -4,10 +4,9 @@
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/json/JsonRecord.h"
+#include "engine/net/WebRequests.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/Preferences.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
@@ -40,14 +39,7 @@ bool HasErrorWord(std::string_view query, bool withFailed) {
 
 // Store ids come from the studio's server; everything but letters, digits and "-._~" is
 // percent-encoded, so an id can never add parameters or a path to the store link.
-std::string EncodeId(std::string_view id) {
-    if (id.empty()) return {};
-    char* escaped = curl_easy_escape(nullptr, id.data(), static_cast<int>(id.size()));
-    if (!escaped) return {}; // out of memory: no link rather than an unescaped one
-    std::string out(escaped);
-    curl_free(escaped);
-    return out;
-}
+std::string EncodeId(std::string_view id) { return engine::WebRequests::PercentEncode(id); }
 
 } // namespace
 
