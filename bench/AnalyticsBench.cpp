@@ -5,13 +5,12 @@
 #include "engine/app/Engine.h"
 #include "platform/analytics/DesktopAnalytics.h"
 
+#include "support/LoopbackPort.h"
+
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <filesystem>
-#include <netinet/in.h>
 #include <random>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -49,21 +48,14 @@ void BM_AnalyticsEvent(benchmark::State& state) {
 }
 
 void BM_AnalyticsFrameWithBatchInFlight(benchmark::State& state) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    listen(fd, 16);
+    const testsupport::LoopbackPort silent(true);
     BenchDir dir;
     engine::Engine eng{On(dir)};
     platform::DesktopAnalytics sdk(dir.Path.string());
     platform::AnalyticsSetup setup;
     setup.Settings.ProjectId = 1021;
     setup.Settings.SecretKey = "bench-only-key";
-    setup.ServerAddress = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    setup.ServerAddress = silent.Url("");
     sdk.Initialize(setup);
     for (int i = 0; i < 100; ++i)
         sdk.ProgressionEvent(platform::ProgressionStatus::Start, std::to_string(i));
@@ -77,7 +69,6 @@ void BM_AnalyticsFrameWithBatchInFlight(benchmark::State& state) {
         sdk.Update();
     }
     if (!sdk.Sending()) state.SkipWithError("the batch ended early");
-    close(fd);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // answers.
 #include "server/ServerProcess.h"
 #include "support/GameProcess.h"
+#include "support/LoopbackPort.h"
 
 #include <httplib.h>
 
@@ -83,40 +84,13 @@ private:
 };
 
 // A loopback socket that accepts connections and never says a word.
-class SilentServer {
-public:
-    SilentServer() {
-        Fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(Fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(Fd, 16);
-        socklen_t len = sizeof addr;
-        getsockname(Fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        Port = ntohs(addr.sin_port);
-    }
-    ~SilentServer() { close(Fd); }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port); }
-
-private:
-    int Fd = -1;
-    int Port = 0;
+struct SilentServer : testsupport::LoopbackPort {
+    SilentServer() : LoopbackPort(true) {}
+    std::string Url() const { return LoopbackPort::Url(""); }
 };
 
 // A loopback address nobody listens on (connection refused).
-inline std::string RefusedUrl() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int port = ntohs(addr.sin_port);
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(port);
-}
+inline std::string RefusedUrl() { return testsupport::LoopbackPort(false).Url(""); }
 
 // A script line that holds the run until the launch's talks with the server have ended (the
 // project fetch, mediation's start after it): a headless run outpaces any server, so a script
