@@ -32,14 +32,16 @@ std::vector<std::string> Flags(const Collector& c, const std::string& log) {
 }
 
 // Launches the game to its menu until the event file is empty: each launch sends what the
-// runs before it left, as soon as its mediation has started (which a headless run's clock may
-// outrun on a busy machine). Each launch's analytics log joins `logs`.
+// runs before it left, as soon as its mediation has started. A launch waits for the fetch
+// that starts mediation and, twenty seconds on, for the answers to what it sent. Each
+// launch's analytics log joins `logs`.
 bool LaunchUntilSent(const Collector& c, const testsupport::TempDir& data, std::vector<std::string>& logs) {
     const std::string events = data.File(platform::DesktopAnalytics::FileName);
     for (int i = 0; i < 6; ++i) {
         logs.push_back(data.File("menu" + std::to_string(i) + ".jsonl"));
         auto flags = Flags(c, logs.back());
-        flags.insert(flags.end(), {"--no-render", "--quit-after", "20"});
+        flags.insert(flags.end(), {"--no-render", "--replay",
+                                   data.Write("menu.txt", "1.0 wait net\n20.0 wait net\n20.5 quit\n")});
         const auto run = testsupport::RunHeadless(data, flags);
         if (run.ExitCode != 0) {
             ADD_FAILURE() << run.All();
