@@ -32,12 +32,13 @@ void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile, const AdsO
 
     auto desktop = std::make_unique<platform::DesktopNativeServices>();
     desktop->SetStorePageURL(Halcyra::Loomcraft::LMCSettings::GetRateUsURL().value_or(""));
-    if (nativeLogFile.empty()) platform::NativeServices::Install(std::move(desktop));
-    else platform::NativeServices::Install(
-        std::make_unique<platform::RecordingNativeServices>(std::move(desktop), nativeLogFile));
+    std::unique_ptr<platform::NativeServices> native = std::move(desktop);
+    if (!nativeLogFile.empty())
+        native = std::make_unique<platform::RecordingNativeServices>(std::move(native), nativeLogFile);
     // Headless runs record the links they would open instead of starting a browser.
     if (eng.IsHeadless()) engine::Application::SetURLOpener([](const std::string&) { return true; });
-    if (!eng.FindSystem<platform::NativeServicesFrame>()) eng.AddSystem<platform::NativeServicesFrame>();
+    if (auto* frame = eng.FindSystem<platform::NativeServicesFrame>()) frame->Replace(std::move(native));
+    else eng.AddSystem<platform::NativeServicesFrame>(std::move(native));
     // The ad-mediation SDK the mediation controller talks to (AdMediation::Current()).
     if (!eng.FindSystem<platform::AdMediationFrame>()) {
         std::unique_ptr<platform::AdMediation> network = std::make_unique<platform::DesktopAdNetwork>(

@@ -1,16 +1,8 @@
 #include "platform/native/NativeServices.h"
 
-#include "platform/native/DesktopNativeServices.h"
-
-#include <utility>
+#include "engine/core/Context.h"
 
 namespace platform {
-namespace {
-std::unique_ptr<NativeServices>& Installed() {
-    static std::unique_ptr<NativeServices> services = std::make_unique<DesktopNativeServices>();
-    return services;
-}
-} // namespace
 
 std::string_view ToString(ShareResult result) {
     switch (result) {
@@ -21,11 +13,6 @@ std::string_view ToString(ShareResult result) {
     return "";
 }
 
-NativeServices& NativeServices::Current() { return *Installed(); }
-
-std::unique_ptr<NativeServices> NativeServices::Install(std::unique_ptr<NativeServices> services) {
-    if (!services) services = std::make_unique<DesktopNativeServices>();
-    return std::exchange(Installed(), std::move(services));
-}
+NativeServices& NativeServices::Current() { return engine::Context::Current().Get<NativeServices>(); }
 
 } // namespace platform

@@ -1,8 +1,9 @@
 #pragma once
 // The phone's native services as one interface: alerts, the share sheet, the store's review
-// prompt, local notifications and the game-services settings. Game code reaches the installed
-// implementation through NativeServices::Current() and never checks for a missing one: the
-// desktop implementation is installed until something else is.
+// prompt, local notifications and the game-services settings. Game code reaches the run's
+// implementation through NativeServices::Current(); it is plugged into the run by
+// NativeServicesFrame (platform/native/NativeServicesFrame.h), and a run without one stops
+// with the service's name instead of handing out a stand-in.
 //
 // Every completion (alert button, share result) and every notification event arrives later on
 // the main thread, from the frame loop; none is called from inside the request itself.
@@ -69,10 +70,8 @@ public:
     engine::Event<const std::string&> DidReceiveRemoteNotification;
     engine::Event<const std::string&> DidFinishRegisterForRemoteNotification; // error text, "" when none
 
-    // The installed implementation (the desktop one until Install is called).
+    // The run's implementation; stops the program when none is plugged in.
     static NativeServices& Current();
-    // Installs `services` (null brings back the desktop one) and hands back the previous one.
-    static std::unique_ptr<NativeServices> Install(std::unique_ptr<NativeServices> services);
 };
 
 } // namespace platform

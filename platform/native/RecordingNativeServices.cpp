@@ -1,5 +1,7 @@
 #include "platform/native/RecordingNativeServices.h"
 
+#include "engine/core/Context.h"
+
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -177,12 +179,18 @@ bool RecordingNativeServices::FinishShare(ShareResult result) {
     return true;
 }
 
-ScopedRecordingNativeServices::ScopedRecordingNativeServices() {
-    auto recorder = std::make_unique<RecordingNativeServices>();
-    Recorder = recorder.get();
-    Previous = NativeServices::Install(std::move(recorder));
+ScopedRecordingNativeServices::ScopedRecordingNativeServices()
+    : Recorder(std::make_unique<RecordingNativeServices>()), Where(&engine::Context::Current()) {
+    Previous = Where->Find<NativeServices>();
+    Where->Provide<NativeServices>(*Recorder);
 }
 
-ScopedRecordingNativeServices::~ScopedRecordingNativeServices() { NativeServices::Install(std::move(Previous)); }
+ScopedRecordingNativeServices::~ScopedRecordingNativeServices() {
+    // Contexts end in the reverse order of their making: the one it was plugged into is still
+    // the current one, unless that one has ended and taken the recorder with it.
+    if (!engine::Context::Exists() || &engine::Context::Current() != Where) return;
+    Where->Withdraw<NativeServices>(*Recorder);
+    if (Previous && !Where->Find<NativeServices>()) Where->Provide<NativeServices>(*Previous);
+}
 
 } // namespace platform

@@ -19,6 +19,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace engine {
+class Context;
+}
+
 namespace platform {
 
 class RecordingNativeServices : public NativeServices {
@@ -79,8 +83,8 @@ private:
     NotificationSchedule Memory{""};
 };
 
-// Installs a recording implementation for the lifetime of the object and restores the
-// previous one afterwards (tests).
+// Plugs a recording implementation into the current run for the lifetime of the object, over
+// the run's own, and plugs that one back afterwards (tests).
 class ScopedRecordingNativeServices {
 public:
     ScopedRecordingNativeServices();
@@ -88,11 +92,12 @@ public:
     ScopedRecordingNativeServices(const ScopedRecordingNativeServices&) = delete;
     ScopedRecordingNativeServices& operator=(const ScopedRecordingNativeServices&) = delete;
     RecordingNativeServices& operator*() const { return *Recorder; }
-    RecordingNativeServices* operator->() const { return Recorder; }
+    RecordingNativeServices* operator->() const { return Recorder.get(); }
 
 private:
-    RecordingNativeServices* Recorder = nullptr; // owned by the installed slot
-    std::unique_ptr<NativeServices> Previous;
+    std::unique_ptr<RecordingNativeServices> Recorder;
+    engine::Context* Where = nullptr;
+    NativeServices* Previous = nullptr; // owned by the run's frame
 };
 
 } // namespace platform

@@ -231,11 +231,10 @@ TEST(NotificationSchedule, TheFrameLoopWritesAFramesChangesOnce) {
     engine::EngineConfig config;
     config.Headless = true;
     engine::Engine eng{config};
-    eng.AddSystem<platform::NativeServicesFrame>();
     const std::string dir = TempDir("frame");
     auto owned = std::make_unique<platform::DesktopNativeServices>(platform::DesktopNativeServices::Options{.DataDir = dir});
     auto* desktop = owned.get();
-    auto previous = platform::NativeServices::Install(std::move(owned));
+    eng.AddSystem<platform::NativeServicesFrame>(std::move(owned));
     auto& native = platform::NativeServices::Current();
     native.CancelAllLocalNotifications();
     native.ClearNotifications();
@@ -250,7 +249,6 @@ TEST(NotificationSchedule, TheFrameLoopWritesAFramesChangesOnce) {
     const std::string text = ReadText(engine::FileSystem::Join(dir, NotificationSchedule::FileName));
     EXPECT_NE(text.find("local-1"), std::string::npos) << text;
     EXPECT_NE(text.find("\"RegisteredTypes\": 7"), std::string::npos) << text;
-    platform::NativeServices::Install(std::move(previous));
 }
 
 struct DesktopWorld : ::testing::Test {

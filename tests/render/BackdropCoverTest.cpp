@@ -67,11 +67,13 @@ protected:
     void SetUp() override {
         const auto frame = GetParam();
         Run = std::make_unique<testsupport::GameTestRun>(SLAPDUEL_SOURCE_DIR "/resources", frame.Width, frame.Height);
+        Native = std::make_unique<platform::ScopedRecordingNativeServices>(); // into the run's engine
     }
     bool Portrait() const { return GetParam().Height > GetParam().Width; }
 
+    // Recorded native services in the run's engine, for as long as the run's world lives.
+    std::unique_ptr<platform::ScopedRecordingNativeServices> Native;
     std::unique_ptr<testsupport::GameTestRun> Run;
-    platform::ScopedRecordingNativeServices Native;
 };
 
 // The picture a backdrop should show on this screen, as a surface.
