@@ -4,6 +4,7 @@
 #include "engine/json/JsonRecord.h"
 #include "engine/scene/Resources.h"
 #include "game/app/GameDescription.h"
+#include "game/config/SettingsAsset.h"
 #include "game/config/SharedUtils.h"
 
 #include <algorithm>
@@ -31,29 +32,10 @@ std::unique_ptr<FHSettings>& FHSettings::Cached() {
 }
 
 std::unique_ptr<FHSettings> FHSettings::Load(std::string* error) {
-    auto settings = std::make_unique<FHSettings>();
-    const auto asset = engine::Resources::LoadText(ResourcePath);
-    std::string reason;
-    if (asset.Status == engine::AssetStatus::Missing) return settings;
-    if (asset.Status == engine::AssetStatus::Unreadable) {
-        reason = asset.Error;
-    } else if (auto read = engine::json::FromJsonOverwrite(asset.Text, *settings); !read) {
-        reason = engine::Resources::FullPath(ResourcePath, ".json") + ": " + read.Error;
-        settings = std::make_unique<FHSettings>(); // no half-read keys
-    }
-    if (error) *error = reason;
-    return settings;
+    return slapduel::LoadSettingsAsset<FHSettings>(ResourcePath, error);
 }
 
-FHSettings& FHSettings::Instance() {
-    auto& cached = Cached();
-    if (!cached) {
-        std::string error;
-        cached = Load(&error);
-        if (!error.empty()) engine::Log::Error("FHSettings unreadable, using the defaults: " + error);
-    }
-    return *cached;
-}
+FHSettings& FHSettings::Instance() { return slapduel::CachedSettings(Cached(), "FHSettings", &FHSettings::Load); }
 
 void FHSettings::SetInstance(std::unique_ptr<FHSettings> settings) { Cached() = std::move(settings); }
 

@@ -4,6 +4,7 @@
 #include "engine/json/JsonRecord.h"
 #include "engine/scene/Resources.h"
 #include "game/app/GameDescription.h"
+#include "game/config/SettingsAsset.h"
 #include "game/config/SharedUtils.h"
 
 #include <algorithm>
@@ -29,29 +30,10 @@ std::unique_ptr<LMCSettings>& LMCSettings::Cached() {
 }
 
 std::unique_ptr<LMCSettings> LMCSettings::Load(std::string* error) {
-    auto settings = std::make_unique<LMCSettings>();
-    const auto asset = engine::Resources::LoadText(ResourcePath);
-    std::string reason;
-    if (asset.Status == engine::AssetStatus::Missing) return settings;
-    if (asset.Status == engine::AssetStatus::Unreadable) {
-        reason = asset.Error;
-    } else if (auto read = engine::json::FromJsonOverwrite(asset.Text, *settings); !read) {
-        reason = engine::Resources::FullPath(ResourcePath, ".json") + ": " + read.Error;
-        settings = std::make_unique<LMCSettings>(); // no half-read settings
-    }
-    if (error) *error = reason;
-    return settings;
+    return slapduel::LoadSettingsAsset<LMCSettings>(ResourcePath, error);
 }
 
-LMCSettings& LMCSettings::Instance() {
-    auto& cached = Cached();
-    if (!cached) {
-        std::string error;
-        cached = Load(&error);
-        if (!error.empty()) engine::Log::Error("LMCSettings unreadable, using the defaults: " + error);
-    }
-    return *cached;
-}
+LMCSettings& LMCSettings::Instance() { return slapduel::CachedSettings(Cached(), "LMCSettings", &LMCSettings::Load); }
 
 void LMCSettings::SetInstance(std::unique_ptr<LMCSettings> settings) {
     Cached() = std::move(settings);
