@@ -10,6 +10,7 @@
 #include "game/app/GameApp.h"
 
 #include "BenchProcess.h"
+#include "BenchStats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,10 +94,7 @@ double TimedRun(std::vector<std::string> args) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchsupport::Median;
 
 void BM_BootBesideEmptySdlProgram(benchmark::State& state) {
     const std::string dir = BootDir("beside");

@@ -33,6 +33,8 @@
 #include "game/autoplay/ShownControls.h"
 #include "game/level/LMC_GamePlay.h"
 
+#include "BenchStats.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,16 +55,8 @@ using slapduel::FindShown;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-double Percentile(std::vector<double> v, int p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * std::size_t(p) / 100)];
-}
+using benchsupport::Median;
+using benchsupport::Percentile;
 
 class DuelRun {
 public:

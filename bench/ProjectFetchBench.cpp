@@ -9,6 +9,7 @@
 
 #include "BenchRoad.h"
 #include "BenchProcess.h"
+#include "BenchStats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,10 +61,7 @@ double RoadToMenu(const std::string& dir, const std::string& server) {
     return road.ReachedMenu ? road.FirstMenuMs : -1;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchsupport::Median;
 
 void BM_RoadToMenuWithServerBesideOffline(benchmark::State& state) {
     engine::Log::SetConsole(false);

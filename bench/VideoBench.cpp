@@ -25,6 +25,8 @@
 #include "game/content/SplashScene.h"
 #include "game/scenes/LMC_SplashScreen.h"
 
+#include "BenchStats.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,16 +71,8 @@ double CpuSeconds() {
            1e-6 * double(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-double Percentile(std::vector<double> v, int p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, v.size() * std::size_t(p) / 100)];
-}
+using benchsupport::Median;
+using benchsupport::Percentile;
 
 std::unique_ptr<engine::Engine> DrawingEngine() {
     engine::EngineConfig cfg;
