@@ -30,6 +30,10 @@ public:
     void Replay(const std::vector<SdlDrawCall>& calls) const;
 
 private:
+    // A see-through fill over the off-screen frame, blended here with SDL's own arithmetic
+    // (SDL's per-pixel loop costs 2 ms for a full-frame dimmer); false when SDL must draw it.
+    bool BlendFillOffscreen(const SdlDrawCall& call);
+
     const SdlWindow& Frame;
     bool Recording = false;
     std::vector<SdlDrawCall> Recorded;

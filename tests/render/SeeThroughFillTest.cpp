@@ -1,0 +1,78 @@
+// See-through fills (dialog dimmers) over the off-screen frame are blended by the backend
+// itself: the frame must come out the same, pixel for pixel and alpha included, as when SDL's
+// software renderer fills it, whatever the colour, the alpha, a fractional or partly off-frame
+// rectangle and the clip.
+#include "engine/render/SdlRenderBackend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+struct FillCase {
+    Rect Dest;
+    Color Tint;
+    bool Clipped;
+};
+
+std::vector<Uint32> ReadFrame(SdlRenderBackend& sdl, int w, int h) {
+    std::vector<Uint32> pixels(std::size_t(w) * std::size_t(h));
+    EXPECT_EQ(SDL_RenderReadPixels(sdl.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0);
+    return pixels;
+}
+
+TEST(SeeThroughFill, MatchesSdlsOwnFillPixelForPixel) {
+    constexpr int W = 97, H = 61;
+    SdlRenderBackend sdl(true);
+    RenderSettings settings;
+    settings.Mode = RenderMode::Headless;
+    settings.Width = W;
+    settings.Height = H;
+    ASSERT_TRUE(sdl.Init(settings, nullptr));
+    sdl.SetLayerCaching(false);
+    // Noise with every alpha beneath, so the frame's own alpha varies too.
+    const TextureId noise = sdl.CreatePixelTexture(W, H);
+    ASSERT_NE(noise, 0u);
+    std::mt19937 rng(11);
+    std::vector<std::uint8_t> rgba(std::size_t(W) * H * 4);
+    for (auto& b : rgba) b = std::uint8_t(rng());
+    ASSERT_TRUE(sdl.UpdatePixels(noise, rgba.data(), W * 4));
+
+    const FillCase cases[] = {
+        {{0, 0, W, H}, {12, 16, 28, 235}, false},        // a full-frame dimmer
+        {{0, 0, W, H}, {11, 6, 24, 170}, false},
+        {{-3.7f, 5.2f, 50.9f, 80.4f}, {200, 40, 90, 128}, false}, // fractional, past two edges
+        {{10, 10, 60, 30}, {255, 255, 255, 1}, true},    // clipped, nearly clear
+        {{20.5f, -9, 0.4f, 30}, {0, 0, 0, 254}, false},  // thinner than a pixel
+        {{0, 0, W, H}, {255, 128, 0, 77}, true},
+        {{120, 70, 10, 10}, {255, 0, 0, 128}, false},    // off the frame
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fill " << c.Dest.X << "," << c.Dest.Y << " " << c.Dest.W << "x" << c.Dest.H
+                                        << " alpha " << int(c.Tint.A));
+        const Rect clip{7.3f, 4.f, 41.f, 33.6f};
+        sdl.StartRecording();
+        sdl.BeginFrame({30, 60, 90, 255});
+        sdl.DrawTexture(noise, nullptr, {0, 0, W, H}, 0.f, {}, false, false, {255, 255, 255, 255});
+        if (c.Clipped) sdl.SetClip(&clip);
+        sdl.FillRect(c.Dest, c.Tint);
+        sdl.SetClip(nullptr);
+        sdl.FillRect({W / 2.f, 0, W / 2.f, H}, {90, 200, 10, 100}); // a second one over the first
+        sdl.Present();
+        const auto calls = sdl.StopRecording();
+        const auto ours = ReadFrame(sdl, W, H);
+        sdl.Replay(calls); // the same calls, every one of them to SDL
+        const auto theirs = ReadFrame(sdl, W, H);
+        int differing = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i) differing += ours[i] != theirs[i];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+} // namespace
