@@ -11,7 +11,8 @@
 // Counters: the median and p95 of the whole run and of each phase (counter: the start
 // counter; aiming: the slap control is up, camera moves included; slap: the player's slap on
 // its way; answer: the opponent's; fall: a fighter down, the camera following, before the
-// dialog; win and loss: their dialogs), the straight-to-SDL median and the ratio, textures
+// dialog; win and loss: their dialogs; ad: the interstitial between levels) with the
+// straight-to-SDL median of each, the whole run's straight-to-SDL median and the ratio, textures
 // and text textures made per measured frame, how often the steady stage layer was
 // composited, and the duels played.
 #include "engine/app/Engine.h"
@@ -162,7 +163,7 @@ void BM_DuelFrameSoftware(benchmark::State& state) {
     DuelRun run(int(state.range(0)), int(state.range(1)));
     const int duels = int(state.range(2));
     std::vector<double> engineMs, sdlMs;
-    std::vector<double> byPhase[int(DuelRun::Phase::Count)];
+    std::vector<double> byPhase[int(DuelRun::Phase::Count)], sdlByPhase[int(DuelRun::Phase::Count)];
     const int texturesBefore = run.Sdl->TexturesMade();
     const int textBefore = run.Renderer->TextTexturesMade();
     const int layersBefore = run.Sdl->LayersBuilt();
@@ -188,6 +189,7 @@ void BM_DuelFrameSoftware(benchmark::State& state) {
             engineMs.push_back(frameMs);
             sdlMs.push_back(Ms(t2, t3));
             byPhase[int(phase)].push_back(frameMs);
+            sdlByPhase[int(phase)].push_back(Ms(t2, t3));
             ++frames;
         }
         state.SetIterationTime(total / 1000.0);
@@ -201,6 +203,7 @@ void BM_DuelFrameSoftware(benchmark::State& state) {
     for (int p = 1; p < int(DuelRun::Phase::Count); ++p) {
         state.counters[std::string(DuelRun::PhaseNames[p]) + "_median_ms"] = Median(byPhase[p]);
         state.counters[std::string(DuelRun::PhaseNames[p]) + "_p95_ms"] = Percentile(byPhase[p], 95);
+        state.counters[std::string(DuelRun::PhaseNames[p]) + "_sdl_median_ms"] = Median(sdlByPhase[p]);
     }
     state.counters["frames"] = double(frames);
     state.counters["textures_per_frame"] = frames ? double(run.Sdl->TexturesMade() - texturesBefore) / double(frames) : 0;
