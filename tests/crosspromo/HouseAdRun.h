@@ -33,15 +33,8 @@ public:
         // Links are recorded, never handed to a browser.
         engine::Application::SetURLOpener([](const std::string&) { return true; });
         if (draw) {
-            engine::RenderSettings video;
-            video.Mode = engine::RenderMode::Headless;
-            video.Width = width;
-            video.Height = height;
-            video.VSync = false;
             std::string error;
-            Renderer = &Engine->AddSystem<engine::RenderSystem>(video);
-            EXPECT_TRUE(Renderer->Init(&error)) << error;
-            Engine->AddSystem<engine::UISystem>();
+            EXPECT_TRUE(AddHeadlessDrawing(width, height, error)) << error;
         }
     }
     ~HouseAdRun() { slapduel::StudioServer::Configure("http://127.0.0.1:9"); }
@@ -93,7 +86,6 @@ public:
         return std::make_unique<testsupport::ShotImage>(file);
     }
 
-    engine::RenderSystem* Renderer = nullptr;
     TamselAds* Ads = nullptr;
 };
 

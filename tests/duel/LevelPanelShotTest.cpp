@@ -41,14 +41,9 @@ protected:
         const auto frame = GetParam();
         Run = std::make_unique<testsupport::GameTestRun>(SLAPDUEL_SOURCE_DIR "/resources", frame.Width, frame.Height);
         engine::AddSimulationSystems(*Run->Engine);
-        engine::RenderSettings video{.Mode = engine::RenderMode::Headless,
-                                     .Width = frame.Width,
-                                     .Height = frame.Height,
-                                     .VSync = false};
-        Renderer = &Run->Engine->AddSystem<engine::RenderSystem>(video);
         std::string error;
-        ASSERT_TRUE(Renderer->Init(&error)) << error;
-        Run->Engine->AddSystem<engine::UISystem>();
+        ASSERT_TRUE(Run->AddHeadlessDrawing(frame.Width, frame.Height, error)) << error;
+        Renderer = Run->Renderer;
         GameManager::Instance().InitializeGame();
         ASSERT_TRUE(Run->Engine->Services.Scenes.LoadSceneNow("GamePlay"));
         slapduel::StartLevelPanelNow();

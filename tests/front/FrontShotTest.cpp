@@ -37,15 +37,8 @@ constexpr Pixel Cover{0x1B, 0x1D, 0x3A};
 class ShotRun : public fronttest::FrontRun {
 public:
     ShotRun(int width, int height) : FrontRun(width, height) {
-        engine::RenderSettings video;
-        video.Mode = engine::RenderMode::Headless;
-        video.Width = width;
-        video.Height = height;
-        video.VSync = false;
         std::string error;
-        Renderer = &Engine->AddSystem<engine::RenderSystem>(video);
-        EXPECT_TRUE(Renderer->Init(&error)) << error;
-        Engine->AddSystem<engine::UISystem>();
+        EXPECT_TRUE(AddHeadlessDrawing(width, height, error)) << error;
         if (const char* dir = std::getenv("SLAPDUEL_SHOT_DIR"))
             ShotDir = dir;
         else
@@ -68,7 +61,6 @@ public:
         back->AddComponent<engine::Image>().Sprite = "Art/UI/splash_background";
         return canvas;
     }
-    engine::RenderSystem* Renderer = nullptr;
     std::string ShotDir;
 };
 

@@ -5,6 +5,8 @@
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
 #include "game/app/GameApp.h"
 #include "game/config/SharedUtils.h"
 #include "platform/attribution/AttributionFrame.h"
@@ -54,8 +56,23 @@ public:
 
     std::string SavePath() const { return Data.File("SavedGame.json"); }
 
+    // Draws the run into off-screen frames of `width` x `height` and takes UI input, as the
+    // program does for --headless; false, with the reason in `error`, when drawing could not start.
+    bool AddHeadlessDrawing(int width, int height, std::string& error) {
+        engine::RenderSettings video;
+        video.Mode = engine::RenderMode::Headless;
+        video.Width = width;
+        video.Height = height;
+        video.VSync = false;
+        Renderer = &Engine->AddSystem<engine::RenderSystem>(video);
+        const bool drawing = Renderer->Init(&error);
+        Engine->AddSystem<engine::UISystem>();
+        return drawing;
+    }
+
     TempDir Data;
     std::unique_ptr<engine::Engine> Engine;
+    engine::RenderSystem* Renderer = nullptr; // after AddHeadlessDrawing
 };
 
 } // namespace testsupport
