@@ -27,24 +27,26 @@ RenderSystem* DrawingRenderer() {
 }
 } // namespace
 
-VideoResult VideoPlayer::Fail(std::string why) {
+VideoResult VideoPlayer::Fail(VideoError kind, std::string why) {
     Stop();
     Error = std::move(why);
+    ErrorKind = kind;
     Log::Warning("video " + Log::Quote(Url) + ": " + Error);
     ErrorReceived.Raise(*this, Error);
-    return {false, Error};
+    return {false, Error, kind};
 }
 
 VideoResult VideoPlayer::Open(const std::string& path) {
     Stop();
     Url = path;
     Error.clear();
+    ErrorKind = VideoError::None;
     Props = {};
     const VideoPathResult checked = VideoPath::Check(path, RootFolder);
-    if (!checked) return Fail(checked.Error);
+    if (!checked) return Fail(VideoError::Refused, checked.Error);
     auto decoder = std::make_unique<VideoDecoder>();
     std::string why;
-    if (!decoder->Open(checked.Resolved, PlayAudio, why)) return Fail(why);
+    if (!decoder->Open(checked.Resolved, PlayAudio, why)) return Fail(VideoError::BadFile, why);
     decoder->SetConvert(DrawingRenderer() != nullptr);
     Props = decoder->Info();
     Worker = std::make_unique<VideoWorker>(std::move(decoder), IsLooping);
@@ -107,7 +109,7 @@ void VideoPlayer::LateUpdate() {
     }
     PumpAudio();
     if (due.Failed) {
-        (void)Fail(due.Error);
+        (void)Fail(due.Stalled ? VideoError::Stalled : VideoError::BadFile, due.Error);
         return;
     }
     // End handlers may stop, destroy or reopen this player: nothing of it is read after them.

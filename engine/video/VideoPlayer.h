@@ -33,9 +33,15 @@ namespace engine {
 class RawImage;
 class VideoWorker;
 
+// Why a video did not play: the path was refused, the file itself did not open or decode,
+// or (fixed-step runs) the decoder gave no picture within its time limit, which says
+// nothing about the file.
+enum class VideoError { None, Refused, BadFile, Stalled };
+
 struct VideoResult {
     bool Ok = true;
     std::string Error;
+    VideoError Kind = VideoError::None;
     explicit operator bool() const { return Ok; }
 };
 
@@ -83,6 +89,7 @@ public:
     // Transient.
     const DecodedPicture* Picture() const;
     const std::string& LastError() const { return Error; }
+    VideoError LastErrorKind() const { return ErrorKind; }
 
     void Start() override;
     void LateUpdate() override;
@@ -90,7 +97,7 @@ public:
     void OnDestroy() override;
 
 private:
-    VideoResult Fail(std::string why);
+    VideoResult Fail(VideoError kind, std::string why);
     RawImage* Target() const;
     // The size the picture is drawn at (0 x 0: the video's own): pictures are scaled down to
     // it before they are uploaded.
@@ -108,6 +115,7 @@ private:
     int TextureId = 0, TextureW = 0, TextureH = 0;
     int AudioStream = 0; // the mixer's stream voice, 0 for none
     std::string Error;
+    VideoError ErrorKind = VideoError::None;
 };
 
 } // namespace engine

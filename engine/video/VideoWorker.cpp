@@ -157,7 +157,7 @@ VideoWorker::Due VideoWorker::Advance(double clock, bool wait) {
         Changed.notify_all();
         if (!wait || due.Finished || !Queue.empty() || Exited) break;
         if (!Changed.wait_for(guard, StallLimit, [&] { return !Queue.empty() || Exited.load(); })) {
-            due.Failed = due.Finished = FinishedSeen = true;
+            due.Failed = due.Stalled = due.Finished = FinishedSeen = true;
             due.Error = "the video decoder is stuck";
             break;
         }

@@ -46,6 +46,7 @@ public:
         int Ends = 0;            // passes that ended
         bool Finished = false;   // the last pass ended: nothing more will come
         bool Failed = false;
+        bool Stalled = false;    // failed because no picture came in time, not because of the file
         std::string Error;
     };
     // `wait` blocks until the worker has decoded past `clock` (fixed-step runs: the same

@@ -32,8 +32,8 @@ void TamselAdsVideo::OnEnable() {
     EndSubscription = p->LoopPointReached.Subscribe([self](engine::VideoPlayer&) {
         if (auto* v = self.Get()) v->NextPending = true;
     });
-    ErrorSubscription = p->ErrorReceived.Subscribe([self](engine::VideoPlayer&, const std::string& error) {
-        if (auto* v = self.Get()) v->OnVideoError(error);
+    ErrorSubscription = p->ErrorReceived.Subscribe([self](engine::VideoPlayer& player, const std::string& error) {
+        if (auto* v = self.Get()) v->OnVideoError(player.LastErrorKind(), error);
     });
 }
 
@@ -79,9 +79,16 @@ void TamselAdsVideo::CreateAdWithPosition(float PosX, float PosY, const std::str
     if (auto* rect = VideoObject.Get()) PlaceAt(*rect, PosX, PosY);
 }
 
-void TamselAdsVideo::OnVideoError(const std::string& error) {
-    engine::Log::Warning("House ads: the video " + engine::Log::Quote(VideoPath, 160) + " does not play (" + error +
-                         "); it is deleted");
+void TamselAdsVideo::OnVideoError(engine::VideoError kind, const std::string& error) {
+    const std::string what = "House ads: the video " + engine::Log::Quote(VideoPath, 160) + " does not play (" + error;
+    if (kind != engine::VideoError::BadFile) {
+        // A decoder too slow on a busy machine, or a path that is not a file of ours: the
+        // file is not to blame, so it is kept and the next video is shown.
+        engine::Log::Warning(what + "); the next video is shown");
+        NextPending = true;
+        return;
+    }
+    engine::Log::Warning(what + "); it is deleted");
     const bool removed = !VideoPath.empty() && engine::FileSystem::Remove(VideoPath) &&
                          !engine::FileSystem::Exists(VideoPath);
     // Each failing file is gone before the next is tried, so this ends.

@@ -3,6 +3,7 @@
 // button. When a video ends the view asks the house-ad engine for the next one, so the
 // remembered view plays the catalogue's videos one after another until it is destroyed.
 #include "engine/object/Object.h"
+#include "engine/video/VideoPlayer.h"
 #include "game/crosspromo/TamselAdsView.h"
 
 #include <cstdint>
@@ -42,10 +43,12 @@ public:
     void OnDisable() override;
     void Update() override;
 
+    // The player gave up on the video: a cached file that does not open or decode is deleted
+    // (the next launch fetches it again) and the rotation moves on; after a decoder that was
+    // merely too slow (a busy machine) or a refused path the file is kept and it moves on too.
+    void OnVideoError(engine::VideoError kind, const std::string& error);
+
 private:
-    // A cached video that does not play is deleted (the next launch fetches it again) and the
-    // rotation moves on.
-    void OnVideoError(const std::string& error);
     bool ButtonBound = false;
     bool NextPending = false;
     std::uint64_t EndSubscription = 0, ErrorSubscription = 0;

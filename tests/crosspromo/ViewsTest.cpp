@@ -333,6 +333,23 @@ TEST(HouseAdViews, AVideoThatDoesNotPlayIsDeletedAndTheRotationGoesOn) {
     EXPECT_EQ(ads.videoPrefab->appName, "Noodle Tower");
 }
 
+TEST(HouseAdViews, AStuckDecoderKeepsTheVideoAndTheRotationGoesOn) {
+    CachedCatalogue run(true);
+    auto* fhObject = engine::GameObject::Create("Controller");
+    fhObject->AddComponent<Halcyra::Fairhaul::Fairhaul>()._TamselAds = run.Ads;
+    auto& ads = *run.Ads;
+    ads.ShowVideo();
+    auto* view = ads.videoPrefab.Get();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return view->Screen->TextureId != 0; }, 10.0)) << view->player->LastError();
+    // What the player reports when no picture comes in time on a busy machine.
+    view->player->Stop();
+    view->OnVideoError(engine::VideoError::Stalled, "the video decoder is stuck");
+    ASSERT_TRUE(run.StepUntil([&] { return ads.currentVideo == 7; }, 10.0));
+    EXPECT_TRUE(fs::exists(run.Data.Path / Games[0].Video));
+    EXPECT_EQ(ads.videoPrefab->appName, "Noodle Tower");
+}
+
 TEST(HouseAdViews, TheControllerLetsShowsThroughOnlyOnceTheCatalogueIsReady) {
     CachedCatalogue run;
     auto& fh = engine::GameObject::Create("Controller")->AddComponent<Halcyra::Fairhaul::Fairhaul>();

@@ -190,6 +190,8 @@ TEST_F(VideoPlayerTest, BrokenFilesAreErrorsNeverEnds) {
         EXPECT_EQ(Ends, 0);
         EXPECT_FALSE(Player->IsPlaying());
         EXPECT_FALSE(Player->LastError().empty());
+        EXPECT_NE(Player->LastErrorKind(), engine::VideoError::None);
+        EXPECT_NE(Player->LastErrorKind(), engine::VideoError::Stalled);
     }
 }
 
@@ -269,7 +271,7 @@ TEST_F(VideoPlayerTest, APlayerWithARootRefusesFilesOutsideIt) {
     const auto root = Folder() / "root-only";
     fs::create_directories(root);
     Player->RootFolder = root.string();
-    EXPECT_FALSE(Player->Open(ColouredClip()));
+    EXPECT_EQ(Player->Open(ColouredClip()).Kind, engine::VideoError::Refused);
     EXPECT_EQ(Errors, 1);
     fs::copy_file(ColouredClip(), root / "clip.mp4", fs::copy_options::overwrite_existing);
     EXPECT_TRUE(Player->Open((root / "clip.mp4").string())) << Player->LastError();
