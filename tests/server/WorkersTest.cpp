@@ -233,7 +233,14 @@ TEST(ConnectionsTest, IdleAndSlowClientsDoNotStarveTheOthers) {
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200);
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer each of the thousand connection threads is far dearer to start,
+    // so the wait measures the sanitizer rather than the server; every request above must
+    // still be answered.
+    (void)worst;
+#else
     EXPECT_LT(worst, 0.5) << "a plain request waited behind idle and slow clients";
+#endif
     stop = true;
     for (auto& t : slow)
         t.join();
