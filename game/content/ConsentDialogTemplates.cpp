@@ -37,16 +37,20 @@ struct Places {
     RectLayout Intro, PrivacyToggle, PrivacyText, PrivacyButton, ConsentToggle, ConsentText, Accept, Close;
 };
 
+// Landscape leaves the bottom 100 canvas units free, where the menu's network banner docks
+// when the dialog is reopened from the menu.
+constexpr float LandscapeLift = 40.f;
+
 const Places Landscape{
-    .Window = {960.f, 600.f},
+    .Window = {960.f, 560.f},
     .Intro = TopLeft({60.f, 92.f}, {840.f, 96.f}),
     .PrivacyToggle = TopLeft({60.f, 214.f}, {64.f, 64.f}),
     .PrivacyText = TopLeft({150.f, 206.f}, {520.f, 80.f}),
     .PrivacyButton = TopLeft({680.f, 210.f}, {230.f, 72.f}),
     .ConsentToggle = TopLeft({60.f, 330.f}, {64.f, 64.f}),
     .ConsentText = TopLeft({150.f, 312.f}, {750.f, 110.f}),
-    .Accept = BottomCentre({-170.f, -40.f}, {300.f, 100.f}),
-    .Close = BottomCentre({170.f, -40.f}, {300.f, 100.f}),
+    .Accept = BottomCentre({-170.f, -30.f}, {300.f, 100.f}),
+    .Close = BottomCentre({170.f, -30.f}, {300.f, 100.f}),
 };
 
 const Places Portrait{
@@ -96,6 +100,7 @@ GameObject* BuildDialog(GameObject* parent, bool portrait) {
     const Places& l = Landscape;
     const Places& p = Portrait;
     GameObject* window = TitledPanel(root, "Window", "PRIVACY", l.Window, p.Window);
+    if (auto* rect = window->GetComponent<engine::RectTransform>()) rect->Layout.Position.Y -= LandscapeLift;
 
     auto& intro = BodyText(window, "Intro", l.Intro, p.Intro, 28.f);
     intro.SetText("We care about your privacy. Please accept our Privacy Policy and tell us whether we may use "
