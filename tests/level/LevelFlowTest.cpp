@@ -269,7 +269,7 @@ TEST_F(LevelScene, TheEndDialogsLoadTheGamePlaySceneAfresh) {
     }
 }
 
-// The reward panel shows every coin the duel paid, counted up, with the reward (the spec'd
+// The reward panel shows every coin the duel paid, counted up, with the reward (the level's set
 // figure) in the breakdown under it.
 TEST_F(LevelScene, TheRewardPanelCountsUpToEveryCoinTheDuelPaid) {
     struct Row {
