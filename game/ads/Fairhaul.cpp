@@ -28,6 +28,7 @@ const bool Registered = engine::RegisterMethods<Fairhaul>({
     {"ShowRewardedVideo", &Fairhaul::ShowRewardedVideo},
     {"ShowConsentDialogue", &Fairhaul::ShowConsentDialogue},
     {"HideConsentDialogue", &Fairhaul::HideConsentDialogue},
+    {"HideCrosspromoIcon", &Fairhaul::HideCrosspromoIcon},
 });
 
 platform::AdMediation& Sdk() { return platform::AdMediation::Current(); }

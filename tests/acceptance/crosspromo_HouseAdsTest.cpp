@@ -4,6 +4,7 @@
 #include "acceptance/StudioRun.h"
 
 #include <filesystem>
+#include <map>
 
 using namespace acceptance;
 namespace fs = std::filesystem;
@@ -43,16 +44,27 @@ TEST(HouseAds, TheDemoCatalogueIsCachedOnceAndATapOpensTheStorePage) {
 
     // The server's files go away: a second launch that asked for any would say so.
     for (const auto& e : fs::directory_iterator(server.Studio.Ads)) fs::remove_all(e.path());
+    // The menu may already show an icon (when the launch's fetch beat the menu to it), so the
+    // script clears the icons and asks for exactly one before it taps it.
     const auto second = PlayAgainst(data, server.Url(),
-                                    "30.0 send TamselAds.ShowIcon\n"
+                                    "30.0 send Fairhaul.HideCrosspromoIcon\n"
+                                    "30.1 send TamselAds.ShowIcon\n"
                                     "30.5 tap \"IconAd (Landscape)/Tile\"\n"
                                     "32.0 quit\n" +
                                         AfterTheFetch);
     ASSERT_EQ(second.Run.ExitCode, 0) << second.Run.All();
     EXPECT_EQ(Count(second.Log, "not keeping"), 0) << second.Log;
     for (const char* f : CachedFiles) EXPECT_TRUE(fs::is_regular_file(data.Path / f)) << f;
-    EXPECT_EQ(Count(second.Log, "House ad displayed: ICON \"Pillow Brawl\""), 1) << second.Log;
-    EXPECT_EQ(Count(second.Log, "House ad tapped: ICON \"Pillow Brawl\""), 1) << second.Log;
-    EXPECT_EQ(Count(second.Log, "OpenURL: \"https://play.google.com/store/apps/details?id=com.emberlynx.pillowbrawl\""), 1)
-        << second.Log;
+    // The icon tapped is the last one shown, and its own store page opens.
+    const std::string shown = "House ad displayed: ICON \"";
+    const auto at = second.Log.rfind(shown);
+    ASSERT_NE(at, std::string::npos) << second.Log;
+    const std::string game = second.Log.substr(at + shown.size(), second.Log.find('"', at + shown.size()) - at - shown.size());
+    const std::map<std::string, std::string> store = {
+        {"Pillow Brawl", "https://play.google.com/store/apps/details?id=com.emberlynx.pillowbrawl"},
+        {"Noodle Tower", "https://play.google.com/store/apps/details?id=com.vexmoor.noodletower"}};
+    ASSERT_TRUE(store.count(game)) << game << "\n" << second.Log;
+    EXPECT_EQ(Count(second.Log, "House ad tapped: ICON \"" + game + "\""), 1) << second.Log;
+    EXPECT_EQ(Count(second.Log, "House ad tapped: ICON"), 1) << second.Log;
+    EXPECT_EQ(Count(second.Log, "OpenURL: \"" + store.at(game) + "\""), 1) << second.Log;
 }
