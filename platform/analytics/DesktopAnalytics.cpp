@@ -47,6 +47,16 @@ bool PlainText(const std::string& s, std::size_t max) {
            std::none_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
+// The fields every event starts with, in the order the collector reads them.
+nlohmann::ordered_json EventHead(const std::string& id, const std::string& install, const char* type) {
+    nlohmann::ordered_json j;
+    j["Id"] = id;
+    j["Time"] = static_cast<std::int64_t>(std::time(nullptr));
+    if (!install.empty()) j["Install"] = install;
+    j["Type"] = type;
+    return j;
+}
+
 std::string Dump(const nlohmann::ordered_json& j) {
     // Text from outside (a promoted game's name) may hold broken UTF-8: replaced, never thrown.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -225,11 +235,7 @@ void DesktopAnalytics::ProgressionEvent(ProgressionStatus status, const std::str
         return;
     }
     const std::string id = NewId();
-    nlohmann::ordered_json j;
-    j["Id"] = id;
-    j["Time"] = static_cast<std::int64_t>(std::time(nullptr));
-    if (!Install.empty()) j["Install"] = Install;
-    j["Type"] = "progression";
+    auto j = EventHead(id, Install, "progression");
     j["Status"] = std::string(ToString(status));
     j["Levels"] = level2.empty() ? nlohmann::ordered_json::array({level1})
                                  : nlohmann::ordered_json::array({level1, level2});
@@ -242,11 +248,7 @@ void DesktopAnalytics::DesignEvent(const std::string& eventId) {
         return;
     }
     const std::string id = NewId();
-    nlohmann::ordered_json j;
-    j["Id"] = id;
-    j["Time"] = static_cast<std::int64_t>(std::time(nullptr));
-    if (!Install.empty()) j["Install"] = Install;
-    j["Type"] = "design";
+    auto j = EventHead(id, Install, "design");
     j["Event"] = eventId;
     Add(id, Dump(j));
 }
