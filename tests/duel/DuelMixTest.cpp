@@ -33,13 +33,13 @@ constexpr int MaxVolume = 128;
 
 // A clip in the device's format: interleaved 16-bit stereo at 44.1 kHz, as SDL_mixer holds it.
 std::vector<std::int16_t> DeviceSamples(const std::string& file) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec clip{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &data, &length)) return {};
+    if (!SDL_LoadWAV(file.c_str(), &clip, &data, &length)) return {};
     SDL_AudioCVT cvt{};
     std::vector<std::int16_t> out;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, Rate) >= 0) {
+    if (SDL_BuildAudioCVT(&cvt, clip.format, clip.channels, clip.freq, AUDIO_S16SYS, 2, Rate) >= 0) {
         std::vector<Uint8> buffer(std::size_t(length) * std::size_t(std::max(1, cvt.len_mult)));
         std::copy(data, data + length, buffer.begin());
         cvt.buf = buffer.data();
