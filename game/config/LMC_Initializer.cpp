@@ -25,6 +25,29 @@ template <typename E> std::optional<E> FromName(std::string_view name, int count
     return std::nullopt;
 }
 
+// Posts the project's form (id, signature, the app version where asked, platform) to `url`.
+// With no project id assigned nothing is sent: the error is shown and the request is empty.
+engine::WebRequest PostProjectForm(const std::string& url, bool withVersion) {
+    if (LMCSettings::GetProjectID() == -1) {
+        SharedUtils::ShowError_LMC(Unassigned);
+        return {};
+    }
+    std::vector<engine::WebField> form{{"ProjectId", std::to_string(LMCSettings::GetProjectID())},
+                                       {"Signature", LMCSettings::GetSignature().value_or("")}};
+    if (withVersion) form.push_back({"Version", engine::Application::Version()});
+    form.push_back({"Platform", std::string(ToString(LMCSettings::GetPlatform()))});
+    return engine::WebRequests::Current().Post(url, form);
+}
+
+// True when the request came back with an answer; a transport failure is shown as it is.
+bool Answered(const engine::WebRequest& request) {
+    if (const auto& result = request.Result(); !result) {
+        SharedUtils::ShowError_LMC(result.Error);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void LMC_Initializer::Awake() {
@@ -82,21 +105,11 @@ LMC_Initializer::ToPlacements(const std::vector<AdPlacementsServer>& rows) {
 }
 
 engine::Coroutine LMC_Initializer::FetchProjectData() {
-    if (LMCSettings::GetProjectID() == -1) {
-        SharedUtils::ShowError_LMC(Unassigned);
-        co_return;
-    }
-    engine::WebRequest request = engine::WebRequests::Current().Post(
-        Url(ProjectPath), {{"ProjectId", std::to_string(LMCSettings::GetProjectID())},
-                           {"Signature", LMCSettings::GetSignature().value_or("")},
-                           {"Version", engine::Application::Version()},
-                           {"Platform", std::string(ToString(LMCSettings::GetPlatform()))}});
+    engine::WebRequest request = PostProjectForm(Url(ProjectPath), true);
+    if (!request.Valid()) co_return;
     co_await engine::WaitForRequest{request};
+    if (!Answered(request)) co_return;
     const auto& result = request.Result();
-    if (!result) {
-        SharedUtils::ShowError_LMC(result.Error);
-        co_return;
-    }
     if (SharedUtils::HasError_LMC(result.Body, false)) {
         SharedUtils::ShowError_LMC("Project record not synced to server for Project ID: " + ProjectTag());
         co_return;
@@ -119,20 +132,11 @@ engine::Coroutine LMC_Initializer::FetchProjectData() {
 }
 
 engine::Coroutine LMC_Initializer::FetchProjectPlacements() {
-    if (LMCSettings::GetProjectID() == -1) {
-        SharedUtils::ShowError_LMC(Unassigned);
-        co_return;
-    }
-    engine::WebRequest request = engine::WebRequests::Current().Post(
-        Url(PlacementsPath), {{"ProjectId", std::to_string(LMCSettings::GetProjectID())},
-                              {"Signature", LMCSettings::GetSignature().value_or("")},
-                              {"Platform", std::string(ToString(LMCSettings::GetPlatform()))}});
+    engine::WebRequest request = PostProjectForm(Url(PlacementsPath), false);
+    if (!request.Valid()) co_return;
     co_await engine::WaitForRequest{request};
+    if (!Answered(request)) co_return;
     const auto& result = request.Result();
-    if (!result) {
-        SharedUtils::ShowError_LMC(result.Error);
-        co_return;
-    }
     if (SharedUtils::HasError_LMC(result.Body, true)) {
         SharedUtils::ShowError_LMC("Project ad placements were not synced to server for Project ID: " +
                                    ProjectTag());
@@ -156,21 +160,12 @@ engine::Coroutine LMC_Initializer::FetchProjectPlacements() {
 }
 
 engine::Coroutine LMC_Initializer::FetchMediationIDs() {
-    if (LMCSettings::GetProjectID() == -1) {
-        SharedUtils::ShowError_LMC(Unassigned);
-        co_return;
-    }
-    engine::WebRequest request = engine::WebRequests::Current().Post(
-        Url(MediationPath), {{"ProjectId", std::to_string(LMCSettings::GetProjectID())},
-                             {"Signature", LMCSettings::GetSignature().value_or("")},
-                             {"Platform", std::string(ToString(LMCSettings::GetPlatform()))}});
+    engine::WebRequest request = PostProjectForm(Url(MediationPath), false);
+    if (!request.Valid()) co_return;
     co_await engine::WaitForRequest{request};
+    // Without an answer the facade asks the controller to initialise on its next ad request.
+    if (!Answered(request)) co_return;
     const auto& result = request.Result();
-    if (!result) {
-        // The facade asks the controller to initialise on its next ad request.
-        SharedUtils::ShowError_LMC(result.Error);
-        co_return;
-    }
     if (SharedUtils::HasError_LMC(result.Body, true)) {
         InitializeMediation();
         SharedUtils::ShowError_LMC("Failed to fetch project mediation keys from server for Project ID" +
