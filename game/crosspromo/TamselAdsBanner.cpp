@@ -15,21 +15,9 @@ const bool Registered = engine::RegisterMethods<TamselAdsBanner>({
 
 void TamselAdsBanner::CreateAd(std::shared_ptr<AdTexture> adIcon, const std::string& name, const std::string& promo,
                                const std::string& url) {
-    appURL = url;
-    appName = name;
-    ShowPicture(Components.Icon, adIcon.get());
-    Keep(std::move(adIcon));
-    ShowText(Components.Name, name);
-    ShowText(Components.PromoText, promo);
-    engine::Handle<TamselAdsBanner> self(this);
-    if (auto* b = Components.DownloadBtn.Get())
-        b->OnClick.Subscribe([self] {
-            if (auto* v = self.Get()) v->OpenURL();
-        });
-    if (auto* b = Components.CloseBtn.Get())
-        b->OnClick.Subscribe([self] {
-            if (auto* v = self.Get()) v->CloseInterstitial();
-        });
+    ShowEntry(Components, std::move(adIcon), name, promo, url);
+    CallOnClick(Components.DownloadBtn.Get(), &TamselAdsBanner::OpenURL);
+    CallOnClick(Components.CloseBtn.Get(), &TamselAdsBanner::CloseInterstitial);
     ReportDisplayed();
 }
 

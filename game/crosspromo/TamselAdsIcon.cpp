@@ -12,12 +12,7 @@ void TamselAdsIcon::CreateAd(std::shared_ptr<AdTexture> adIcon, const std::strin
     ShowPicture(Components.Icon, adIcon.get());
     Keep(std::move(adIcon));
     ShowText(Components.Name, name);
-    if (auto* b = Components.DownloadBtn.Get()) {
-        engine::Handle<TamselAdsIcon> self(this);
-        b->OnClick.Subscribe([self] {
-            if (auto* v = self.Get()) v->OpenURL();
-        });
-    }
+    CallOnClick(Components.DownloadBtn.Get(), &TamselAdsIcon::OpenURL);
     ReportDisplayed();
 }
 

@@ -19,27 +19,15 @@ const bool Registered = engine::RegisterMethods<TamselAdsInterstitial>({
 
 void TamselAdsInterstitial::CreateAd(std::shared_ptr<AdTexture> adImage, std::shared_ptr<AdTexture> adIcon,
                                      const std::string& name, const std::string& promo, const std::string& url) {
-    appURL = url;
-    appName = name;
-    ShowPicture(Components.Icon, adIcon.get());
+    ShowEntry(Components, std::move(adIcon), name, promo, url);
     ShowPicture(Components.AdBG, adImage.get());
     ShowPicture(Components.AdImage, adImage.get());
-    Keep(std::move(adIcon));
     Keep(std::move(adImage));
-    ShowText(Components.Name, name);
-    ShowText(Components.PromoText, promo);
     if (auto* close = Components.CloseBtn.Get()) close->Interactable = false;
     if (auto* fill = Components.CloseFill.Get()) fill->FillAmount = 0.f;
     Timer = 0.f;
-    engine::Handle<TamselAdsInterstitial> self(this);
-    if (auto* b = Components.DownloadBtn.Get())
-        b->OnClick.Subscribe([self] {
-            if (auto* v = self.Get()) v->OpenURL();
-        });
-    if (auto* b = Components.CloseBtn.Get())
-        b->OnClick.Subscribe([self] {
-            if (auto* v = self.Get()) v->CloseInterstitial();
-        });
+    CallOnClick(Components.DownloadBtn.Get(), &TamselAdsInterstitial::OpenURL);
+    CallOnClick(Components.CloseBtn.Get(), &TamselAdsInterstitial::CloseInterstitial);
     ReportDisplayed();
 }
 

@@ -26,20 +26,10 @@ void TamselAdsNative::CreateAd(std::shared_ptr<AdTexture> adImage, std::shared_p
 
 void TamselAdsNative::BuildAd(std::shared_ptr<AdTexture> adImage, std::shared_ptr<AdTexture> adIcon,
                               const std::string& name, const std::string& promo, const std::string& url) {
-    appURL = url;
-    appName = name;
-    ShowPicture(Components.Icon, adIcon.get());
+    ShowEntry(Components, std::move(adIcon), name, promo, url);
     ShowPicture(Components.AdImage, adImage.get());
-    Keep(std::move(adIcon));
     Keep(std::move(adImage));
-    ShowText(Components.Name, name);
-    ShowText(Components.PromoText, promo);
-    if (auto* b = Components.DownloadBtn.Get()) {
-        engine::Handle<TamselAdsNative> self(this);
-        b->OnClick.Subscribe([self] {
-            if (auto* v = self.Get()) v->OpenURL();
-        });
-    }
+    CallOnClick(Components.DownloadBtn.Get(), &TamselAdsNative::OpenURL);
     ReportDisplayed();
 }
 

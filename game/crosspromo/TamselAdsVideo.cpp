@@ -63,10 +63,7 @@ void TamselAdsVideo::BuildAd(const std::string& videoUrl, const std::string& nam
     // One binding per view: a reused view opens the link of the video now playing, once.
     if (!ButtonBound) {
         if (auto* b = gameObject()->GetComponentInChildren<engine::Button>(true)) {
-            engine::Handle<TamselAdsVideo> self(this);
-            b->OnClick.Subscribe([self] {
-                if (auto* v = self.Get()) v->OpenURL();
-            });
+            CallOnClick(b, &TamselAdsVideo::OpenURL);
             ButtonBound = true;
         }
     }

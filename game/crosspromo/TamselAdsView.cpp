@@ -23,6 +23,16 @@ void TamselAdsView::OpenURL() {
 
 void TamselAdsView::ReportDisplayed() { ReportHouseAdDisplayed(Kind(), appName); }
 
+void TamselAdsView::ShowEntry(const InterstitialData& parts, std::shared_ptr<AdTexture> icon,
+                              const std::string& name, const std::string& promo, const std::string& url) {
+    appURL = url;
+    appName = name;
+    ShowPicture(parts.Icon, icon.get());
+    Keep(std::move(icon));
+    ShowText(parts.Name, name);
+    ShowText(parts.PromoText, promo);
+}
+
 void TamselAdsView::Keep(std::shared_ptr<AdTexture> texture) {
     if (texture) Pictures.push_back(std::move(texture));
 }
