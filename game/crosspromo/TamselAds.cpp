@@ -141,6 +141,31 @@ AdTypes ScannedKind(AdTypes adType) {
     }
 }
 
+// Whether `urls` holds an icon and a full-screen image of `project`, in that order.
+std::pair<bool, bool> SyncedPictures(int project, const std::vector<CrossPromoURL>& urls) {
+    bool icon = false, image = false;
+    for (const auto& e : urls) {
+        if (e.Project != project) continue;
+        icon |= e.AdType == static_cast<int>(AdTypes::ICON);
+        image |= e.AdType == static_cast<int>(AdTypes::INTERSTITIAL);
+    }
+    return {icon, image};
+}
+
+// True when the request came back with an answer; a transport failure is shown as it is.
+bool Answered(const engine::WebRequest& request) {
+    if (const auto& result = request.Result(); !result) {
+        SharedUtils::ShowError_FH(result.Error);
+        return false;
+    }
+    return true;
+}
+
+// The view component on a freshly made view object, or null when either is missing.
+template <typename View> View* ViewOn(engine::GameObject* object) {
+    return object ? object->GetComponent<View>() : nullptr;
+}
+
 template <typename View> void DestroyAll() {
     for (auto* view : engine::Context::Current().Objects.FindObjectsOfType<View>(true))
         engine::GameObject::Destroy(view->gameObject());
@@ -190,11 +215,8 @@ engine::Coroutine TamselAds::InitializeTamselAds() {
     // was sent in: the start-up of the other kits goes on first.
     co_await engine::NextFrame{};
     co_await engine::WaitForRequest{request};
+    if (!Answered(request)) co_return;
     const engine::WebResult& result = request.Result();
-    if (!result) {
-        SharedUtils::ShowError_FH(result.Error);
-        co_return;
-    }
     const std::string answer = result.Body;
     if (SharedUtils::HasError_FH(answer)) co_return;
     std::vector<std::string> lines = Lines(answer);
@@ -222,11 +244,8 @@ engine::Coroutine TamselAds::ConfigureBaseAds() {
     fields.push_back({"Count", std::to_string(crossPromoData.size())});
     engine::WebRequest request = engine::WebRequests::Current().Post(Url(AdFileRequestPath), fields);
     co_await engine::WaitForRequest{request};
+    if (!Answered(request)) co_return;
     const engine::WebResult& result = request.Result();
-    if (!result) {
-        SharedUtils::ShowError_FH(result.Error);
-        co_return;
-    }
     if (SharedUtils::HasError_FH(result.Body)) co_return;
 
     // An entry whose file would land anywhere but in its own project's folder is dropped
@@ -245,12 +264,7 @@ engine::Coroutine TamselAds::ConfigureBaseAds() {
             crossPromoURLs.push_back(entry);
             continue;
         }
-        bool icon = false, image = false;
-        for (const auto& e : entries) {
-            if (e.Project != entry.Project) continue;
-            icon |= e.AdType == static_cast<int>(AdTypes::ICON);
-            image |= e.AdType == static_cast<int>(AdTypes::INTERSTITIAL);
-        }
+        const auto [icon, image] = SyncedPictures(entry.Project, entries);
         SharedUtils::ShowWarning_FH(std::string(icon ? "" : "Icon Ad") + (image ? "" : "Interstitial Ad") +
                                     " Hasn't Been Synced");
     }
@@ -263,12 +277,7 @@ engine::Coroutine TamselAds::ConfigureBaseAds() {
 }
 
 bool TamselAds::IsAdEligible(int project, const std::vector<CrossPromoURL>& urls) {
-    bool icon = false, image = false;
-    for (const auto& e : urls) {
-        if (e.Project != project) continue;
-        icon |= e.AdType == static_cast<int>(AdTypes::ICON);
-        image |= e.AdType == static_cast<int>(AdTypes::INTERSTITIAL);
-    }
+    const auto [icon, image] = SyncedPictures(project, urls);
     return icon && image;
 }
 
@@ -386,12 +395,15 @@ void TamselAds::SelectNextAd(AdTypes adType, int currentIndex) {
     }
 }
 
+bool TamselAds::IsCached(const CrossPromoURL& entry) {
+    if (IsRegularFile(LocalPath(entry))) return true;
+    engine::Log::Warning("House ads: " + entry.FileLink + " is not in the cache");
+    return false;
+}
+
 std::shared_ptr<AdTexture> TamselAds::Picture(const CrossPromoURL& entry) {
+    if (!IsCached(entry)) return nullptr;
     const std::string path = LocalPath(entry);
-    if (!IsRegularFile(path)) {
-        engine::Log::Warning("House ads: " + entry.FileLink + " is not in the cache");
-        return nullptr;
-    }
     std::string error;
     auto texture = AdTexture::Load(path, &error);
     if (!texture) {
@@ -433,8 +445,7 @@ void TamselAds::ShowIcon() {
     if (!entry) return;
     auto icon = Picture(*entry);
     if (!icon) return;
-    auto* object = MakeView(IconPrefab);
-    auto* view = object ? object->GetComponent<TamselAdsIcon>() : nullptr;
+    auto* view = ViewOn<TamselAdsIcon>(MakeView(IconPrefab));
     if (view) view->CreateAd(std::move(icon), entry->Name, entry->DownloadLink);
 }
 
@@ -444,8 +455,7 @@ void TamselAds::ShowBanner() {
     if (!entry) return;
     auto icon = GetIcon(currentBannerProject);
     if (!icon) return;
-    auto* object = MakeView(BannerPrefab);
-    auto* view = object ? object->GetComponent<TamselAdsBanner>() : nullptr;
+    auto* view = ViewOn<TamselAdsBanner>(MakeView(BannerPrefab));
     if (view) view->CreateAd(std::move(icon), entry->Name, GetPromoText(currentBannerProject), entry->DownloadLink);
 }
 
@@ -456,8 +466,7 @@ void TamselAds::ShowInterstitial() {
     auto image = GetInterstitial();
     auto icon = image ? GetIcon(currentInterstitialProject) : nullptr;
     if (!image || !icon) return;
-    auto* object = MakeView(InterstitialPrefab);
-    auto* view = object ? object->GetComponent<TamselAdsInterstitial>() : nullptr;
+    auto* view = ViewOn<TamselAdsInterstitial>(MakeView(InterstitialPrefab));
     if (view)
         view->CreateAd(std::move(image), std::move(icon), entry->Name, GetPromoText(currentInterstitialProject),
                        entry->DownloadLink);
@@ -477,8 +486,7 @@ void TamselAds::ShowNative(const engine::Vec2* position) {
     auto image = Picture(*entry);
     auto icon = image ? GetIcon(currentNativeProject) : nullptr;
     if (!image || !icon) return;
-    auto* object = MakeView(NativeAdPrefab);
-    auto* view = object ? object->GetComponent<TamselAdsNative>() : nullptr;
+    auto* view = ViewOn<TamselAdsNative>(MakeView(NativeAdPrefab));
     if (!view) return;
     const std::string promo = GetPromoText(currentNativeProject);
     if (position)
@@ -487,36 +495,31 @@ void TamselAds::ShowNative(const engine::Vec2* position) {
     else view->BuildAd(std::move(image), std::move(icon), entry->Name, promo, entry->DownloadLink);
 }
 
-void TamselAds::ShowVideo() {
+const CrossPromoURL* TamselAds::NextCachedVideo() {
     SelectNextAd(AdTypes::VIDEO, currentVideo);
     const auto* entry = At(currentVideo);
+    if (!entry || !IsCached(*entry)) return nullptr;
+    return entry;
+}
+
+void TamselAds::ShowVideo() {
+    const auto* entry = NextCachedVideo();
     if (!entry) return;
     const std::string path = LocalPath(*entry);
-    if (!IsRegularFile(path)) {
-        engine::Log::Warning("House ads: " + entry->FileLink + " is not in the cache");
-        return;
-    }
     auto* view = videoPrefab.Get();
     if (view && view->IsDestroyed()) view = nullptr;
     if (!view) {
-        auto* object = MakeView(VideoAdPrefab);
-        view = object ? object->GetComponent<TamselAdsVideo>() : nullptr;
+        view = ViewOn<TamselAdsVideo>(MakeView(VideoAdPrefab));
         videoPrefab = view;
     }
     if (view) view->BuildAd(path, entry->Name, entry->DownloadLink);
 }
 
 void TamselAds::ShowVideoWithPosition(float PosX, float PosY) {
-    SelectNextAd(AdTypes::VIDEO, currentVideo);
-    const auto* entry = At(currentVideo);
+    const auto* entry = NextCachedVideo();
     if (!entry) return;
     const std::string path = LocalPath(*entry);
-    if (!IsRegularFile(path)) {
-        engine::Log::Warning("House ads: " + entry->FileLink + " is not in the cache");
-        return;
-    }
-    auto* object = MakeView(VideoAdPrefab);
-    auto* view = object ? object->GetComponent<TamselAdsVideo>() : nullptr;
+    auto* view = ViewOn<TamselAdsVideo>(MakeView(VideoAdPrefab));
     if (view) view->CreateAdWithPosition(PosX, PosY, path, entry->Name, entry->DownloadLink);
 }
 

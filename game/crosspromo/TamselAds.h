@@ -87,6 +87,11 @@ public:
     void DestroyVideo() { DestroyAd(Shared::AdTypes::VIDEO); }
 
 private:
+    // True when the entry's file is in the cache; a missing one is said in the log.
+    static bool IsCached(const CrossPromoURL& entry);
+    // Moves the video rotation on; the entry now due, or null when there is none or its file
+    // is not in the cache.
+    const CrossPromoURL* NextCachedVideo();
     std::shared_ptr<AdTexture> Picture(const CrossPromoURL& entry);
     engine::GameObject* MakeView(const std::string& prefab);
     void ShowNative(const engine::Vec2* position);
