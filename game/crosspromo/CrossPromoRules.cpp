@@ -1,5 +1,7 @@
 #include "game/crosspromo/CrossPromoRules.h"
 
+#include "engine/net/WebRequests.h"
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -104,15 +106,13 @@ bool IsStoreLink(std::string_view url, Shared::Platforms platform) {
 }
 
 std::string EncodePath(std::string_view path) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : path) {
-        if (IsNameChar(c) || c == '.' || c == '~' || c == '/') out += static_cast<char>(c);
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
+    for (std::size_t start = 0;;) {
+        const auto slash = path.find('/', start);
+        out += engine::WebRequests::PercentEncode(path.substr(start, slash - start));
+        if (slash == std::string_view::npos) break;
+        out += '/';
+        start = slash + 1;
     }
     return out;
 }

@@ -47,6 +47,18 @@ TEST(CrossPromoRules, AFileLinkIsAPlainFileInItsOwnProjectsFolder) {
     EXPECT_FALSE(CheckFileLink("1022/" + std::string(65, 'a') + ".png", 1022, 1).empty());
 }
 
+TEST(CrossPromoRules, AFileLinkIsEncodedPieceByPieceKeepingItsSlashes) {
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {"7/icon_1.png", "7/icon_1.png"},
+        {"7/a b~c-d.e.png", "7/a%20b~c-d.e.png"},
+        {"7//x?#%.mp4", "7//x%3F%23%25.mp4"},
+        {"7/\xC3\xA9t\xC3\xA9.jpg", "7/%C3%A9t%C3%A9.jpg"},
+        {"", ""},
+        {"/", "/"},
+    };
+    for (const auto& [link, encoded] : rows) EXPECT_EQ(EncodePath(link), encoded) << link;
+}
+
 TEST(CrossPromoRules, ABodyMustBeOfItsKindAndWithinItsCap) {
     const std::string png("\x89PNG\r\n\x1a\n rest", 13), jpg("\xFF\xD8\xFF\xE0 rest", 8);
     const std::string mp4("\0\0\0\x18" "ftypisom", 12), webm("\x1A\x45\xDF\xA3 rest", 9);
