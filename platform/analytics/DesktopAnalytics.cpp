@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
+#include "engine/crypto/Hex.h"
 #include "engine/crypto/HmacSha256.h"
 #include "engine/crypto/SecureRandom.h"
 #include "engine/storage/FileSystem.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,14 +26,17 @@ namespace {
 
 constexpr std::size_t kCollectorMaxEvents = 500;
 
-std::string Hex(const unsigned char* bytes, std::size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string out(2 * n, '0');
-    for (std::size_t i = 0; i < n; ++i) {
-        out[2 * i] = digits[bytes[i] >> 4];
-        out[2 * i + 1] = digits[bytes[i] & 15];
+// Writes as much of `bytes` as the file takes, through interruptions; the count written
+// (short of the whole when a write failed, with errno saying why).
+std::size_t WriteAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
     }
-    return out;
+    return done;
 }
 
 // The collector's rule for ids: 1 to 64 of A-Z a-z 0-9 - _ .
@@ -90,7 +95,7 @@ std::string DesktopAnalytics::NewId() {
     const auto now = std::chrono::system_clock::now().time_since_epoch().count();
     const std::uint64_t parts[2] = {static_cast<std::uint64_t>(now),
                                     (static_cast<std::uint64_t>(::getpid()) << 32) | ++counter};
-    return Hex(reinterpret_cast<const unsigned char*>(parts), sizeof parts);
+    return engine::ToHex(reinterpret_cast<const unsigned char*>(parts), sizeof parts);
 }
 
 void DesktopAnalytics::Open() {
@@ -134,9 +139,13 @@ void DesktopAnalytics::Open() {
         Warn("dropped " + std::to_string(dropped) + " unreadable line(s) of " + Path);
         if (!Rewrite()) return;
     }
+    OpenForAppend();
+    if (!Pending.empty()) NextSend = Now();
+}
+
+void DesktopAnalytics::OpenForAppend() {
     Fd = ::open(Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (Fd < 0) engine::Log::Error("Analytics: cannot write " + Path + ": " + std::strerror(errno));
-    if (!Pending.empty()) NextSend = Now();
 }
 
 bool DesktopAnalytics::Append(const std::string& line) {
@@ -144,18 +153,13 @@ bool DesktopAnalytics::Append(const std::string& line) {
     struct stat st {};
     const bool sized = ::fstat(Fd, &st) == 0;
     const std::string bytes = line + '\n';
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(Fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // A full disk: take the half line back so the file stays whole.
-            if (sized && done > 0 && ::ftruncate(Fd, st.st_size) != 0) {
-            }
-            engine::Log::Error("Analytics: cannot write " + Path + ": " + std::strerror(errno));
-            return false;
+    if (const std::size_t done = WriteAll(Fd, bytes); done < bytes.size()) {
+        const std::string why = std::strerror(errno);
+        // A full disk: take the half line back so the file stays whole.
+        if (sized && done > 0 && ::ftruncate(Fd, st.st_size) != 0) {
         }
-        done += static_cast<std::size_t>(n);
+        engine::Log::Error("Analytics: cannot write " + Path + ": " + why);
+        return false;
     }
     return true;
 }
@@ -172,13 +176,7 @@ bool DesktopAnalytics::Rewrite() {
     // back, the collector counts them once.
     const std::string temp = Path + ".new";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool ok = fd >= 0;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
+    bool ok = fd >= 0 && WriteAll(fd, text) == text.size();
     const std::string why = ok ? "" : std::strerror(errno);
     if (fd >= 0 && ::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), Path.c_str()) != 0) ok = false;
@@ -191,8 +189,7 @@ bool DesktopAnalytics::Rewrite() {
     // The appends go on in the new file.
     if (Fd >= 0) {
         ::close(Fd);
-        Fd = ::open(Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (Fd < 0) engine::Log::Error("Analytics: cannot write " + Path + ": " + std::strerror(errno));
+        OpenForAppend();
     }
     return true;
 }

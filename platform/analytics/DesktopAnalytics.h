@@ -71,6 +71,8 @@ private:
 
     void Open();
     void Add(std::string id, std::string line);
+    // Opens the file for appending events (Fd; -1 and said in the log when it cannot be).
+    void OpenForAppend();
     bool Append(const std::string& line);
     bool Rewrite();
     void StartBatch();
