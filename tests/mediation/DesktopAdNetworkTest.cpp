@@ -3,6 +3,7 @@
 // interstitial's close lock, the rewarded video's skip and completion, taps swallowed by the
 // overlay, and what it looks like in both orientations. Set SLAPDUEL_SHOT_DIR to keep the
 // pictures.
+#include "support/HeadlessDrawing.h"
 #include "support/ProcessTempDir.h"
 #include "support/ShotImage.h"
 
@@ -72,15 +73,8 @@ public:
         config.ResourcesDir = SLAPDUEL_SOURCE_DIR "/resources";
         Eng = std::make_unique<engine::Engine>(config);
         Taps = &Eng->AddSystem<TapFeed>();
-        engine::RenderSettings video;
-        video.Mode = engine::RenderMode::Headless;
-        video.Width = width;
-        video.Height = height;
-        video.VSync = false;
-        Renderer = &Eng->AddSystem<engine::RenderSystem>(video);
         std::string error;
-        EXPECT_TRUE(Renderer->Init(&error)) << error;
-        Eng->AddSystem<engine::UISystem>();
+        EXPECT_TRUE(testsupport::AddHeadlessDrawing(*Eng, width, height, Renderer, error)) << error;
         auto network = std::make_unique<platform::DesktopAdNetwork>(fill);
         Network = network.get();
         Sdk = &Eng->AddSystem<platform::AdMediationFrame>(

@@ -2,11 +2,10 @@
 // One headless run of the game inside a test: an engine on a temporary data directory,
 // set up as the program sets it up, and every run-wide singleton ended afterwards.
 #include "support/GameProcess.h"
+#include "support/HeadlessDrawing.h"
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UISystem.h"
 #include "game/app/GameApp.h"
 #include "game/config/SharedUtils.h"
 #include "platform/attribution/AttributionFrame.h"
@@ -59,15 +58,7 @@ public:
     // Draws the run into off-screen frames of `width` x `height` and takes UI input, as the
     // program does for --headless; false, with the reason in `error`, when drawing could not start.
     bool AddHeadlessDrawing(int width, int height, std::string& error) {
-        engine::RenderSettings video;
-        video.Mode = engine::RenderMode::Headless;
-        video.Width = width;
-        video.Height = height;
-        video.VSync = false;
-        Renderer = &Engine->AddSystem<engine::RenderSystem>(video);
-        const bool drawing = Renderer->Init(&error);
-        Engine->AddSystem<engine::UISystem>();
-        return drawing;
+        return testsupport::AddHeadlessDrawing(*Engine, width, height, Renderer, error);
     }
 
     TempDir Data;
