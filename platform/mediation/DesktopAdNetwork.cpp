@@ -224,12 +224,15 @@ void DesktopAdNetwork::ShowFullScreen(bool rewarded) {
     auto& cardImage = card->AddComponent<engine::Image>();
     cardImage.Tint = CardTint;
     cardImage.CornerRadius = 28.f;
-    ui::AddText(*ui::Element("Tag", card, RectLayout::At({0.5f, 0.f}, {0, 36}, {-60, 40}, {0.5f, 0.f})),
-                ConsentGiven ? "Test Ad  \xC2\xB7  personalised" : "Test Ad  \xC2\xB7  non-personalised", 26,
+    auto* tag = ui::Element("Tag", card, RectLayout::At({0.5f, 0.f}, {0, 36}, {-60, 40}, {0.5f, 0.f}));
+    ui::AddText(*tag, ConsentGiven ? "Test Ad  \xC2\xB7  personalised" : "Test Ad  \xC2\xB7  non-personalised", 26,
                 Color::Hex(0x6b7280))
         .Bold = false;
-    card->FindChild("Tag")->GetComponent<engine::RectTransform>()->Layout.AnchorMin.X = 0.f;
-    card->FindChild("Tag")->GetComponent<engine::RectTransform>()->Layout.AnchorMax.X = 1.f;
+    // The tag spans the card's width, whatever its orientation's size.
+    if (auto* rect = tag->GetComponent<engine::RectTransform>()) {
+        rect->Layout.AnchorMin.X = 0.f;
+        rect->Layout.AnchorMax.X = 1.f;
+    }
     ui::AddText(*ui::Element("Title", sheet, RectLayout::At({0.5f, 0.5f}, {0, -90}, {800, 80}),
                              RectLayout::At({0.5f, 0.5f}, {0, -160}, {580, 80})),
                 rewarded ? "Rewarded Video" : "Interstitial", 64, InkTint);
