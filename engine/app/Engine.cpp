@@ -20,7 +20,7 @@ Engine::Engine(EngineConfig config) : Settings(std::move(config)) {
     Services.Screen.Height = Settings.Height;
     Random::Seed(Settings.Seed);
     if (!Settings.DataDir.empty()) {
-        if (auto r = FileSystem::CreateDirectories(Settings.DataDir); !r) Log::Error(r.Error);
+        if (auto r = FileSystem::CreateDirectories(Settings.DataDir); !r) Log::Error(r.Error());
     }
     Services.App.Description = Settings.App;
     Application::SetPaths(Settings.DataDir, Settings.ResourcesDir.empty() ? Settings.App.ResourcesDir : Settings.ResourcesDir);

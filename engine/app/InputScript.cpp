@@ -103,11 +103,10 @@ ScriptParseResult InputScript::Parse(const std::string& text, const std::string&
 }
 
 ScriptParseResult InputScript::Load(const std::string& path) {
-    std::string error;
-    auto text = FileSystem::ReadAll(path, &error);
+    auto text = FileSystem::ReadAll(path);
     if (!text) {
         ScriptParseResult r;
-        r.Error = path + ":0: " + error;
+        r.Error = path + ":0: " + text.Error();
         return r;
     }
     return Parse(*text, path);

@@ -21,11 +21,10 @@ TextAsset Resources::LoadText(std::string_view path, std::string_view extension)
     TextAsset asset;
     const std::string full = FullPath(path, extension);
     if (!FileSystem::Exists(full)) return asset;
-    std::string error;
-    auto text = FileSystem::ReadAll(full, &error);
+    auto text = FileSystem::ReadAll(full);
     if (!text) {
         asset.Status = AssetStatus::Unreadable;
-        asset.Error = error;
+        asset.Error = text.Error();
         return asset;
     }
     asset.Status = AssetStatus::Loaded;

@@ -80,7 +80,7 @@ void SyncDirectory(const std::string& dir) {
 }
 } // namespace
 
-FileResult FileSystem::WriteAtomic(const std::string& path, std::string_view bytes) {
+Status FileSystem::WriteAtomic(const std::string& path, std::string_view bytes) {
     RemoveLeftoverTemporaries(path);
 
     constexpr int Attempts = 8;
@@ -92,7 +92,7 @@ FileResult FileSystem::WriteAtomic(const std::string& path, std::string_view byt
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST && attempt < Attempts) continue;
-            return {false, Errno("cannot create", tmp)};
+            return Fail(Errno("cannot create", tmp));
         }
         // A sweep by another game on this folder can only take the file between the create
         // and the lock; it unlinks while holding the lock, which this then finds.
@@ -100,10 +100,10 @@ FileResult FileSystem::WriteAtomic(const std::string& path, std::string_view byt
         if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
             ::close(fd);
             fd = -1;
-            if (attempt >= Attempts) return {false, "cannot create " + tmp + ": removed while being created"};
+            if (attempt >= Attempts) return Fail("cannot create " + tmp + ": removed while being created");
         }
     }
-    auto fail = [&](FileResult r) {
+    auto fail = [&](Failure<> r) -> Status {
         ::unlink(tmp.c_str());
         ::close(fd);
         return r;
@@ -114,60 +114,56 @@ FileResult FileSystem::WriteAtomic(const std::string& path, std::string_view byt
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail({false, Errno("cannot write", tmp)});
+            return fail(Fail(Errno("cannot write", tmp)));
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) return fail({false, Errno("cannot sync", tmp)});
+    if (::fsync(fd) != 0) return fail(Fail(Errno("cannot sync", tmp)));
     // Renamed while the lock is still held, so no sweep can take the file first.
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail({false, Errno("cannot replace", path)});
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(Fail(Errno("cannot replace", path)));
     ::close(fd); // the bytes are synced and in place; nothing a failed close could lose
     SyncDirectory(Parent(path)); // makes the rename itself durable
     return {};
 }
 
-ReadResult FileSystem::ReadRegularFile(const std::string& path, std::size_t maxBytes) {
-    ReadResult result;
-    auto fail = [&](ReadStatus status, std::string why) {
-        result.Status = status;
-        result.Error = std::move(why);
-        result.Text.clear();
-        return result;
-    };
+Result<std::string, ReadFailure> FileSystem::ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+    auto unreadable = [](std::string why) { return engine::Fail(ReadFailure::Unreadable, std::move(why)); };
     // Non-blocking so that a FIFO in the file's place opens at once instead of waiting for
     // a writer; it is then refused like every other thing that is not a regular file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail(errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, Errno("cannot open", path));
+    if (fd < 0)
+        return engine::Fail(errno == ENOENT ? ReadFailure::Missing : ReadFailure::Unreadable, Errno("cannot open", path));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        auto r = fail(ReadStatus::Unreadable, Errno("cannot examine", path));
+        auto r = unreadable(Errno("cannot examine", path));
         ::close(fd);
         return r;
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(ReadStatus::Unreadable, path + " is " + KindOf(st.st_mode) + ", not a regular file");
+        return unreadable(path + " is " + KindOf(st.st_mode) + ", not a regular file");
     }
     auto tooLarge = [&](unsigned long long size) {
-        return fail(ReadStatus::Unreadable, path + " is " + std::to_string(size) + " bytes, more than the " +
-                                                std::to_string(maxBytes) + " bytes a file of this kind may hold");
+        return unreadable(path + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+                          " bytes a file of this kind may hold");
     };
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         ::close(fd);
         return tooLarge(static_cast<unsigned long long>(st.st_size));
     }
-    result.Text.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::string text;
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t got = 0;
     for (;;) {
-        if (got == result.Text.size()) {
+        if (got == text.size()) {
             if (got > maxBytes) break; // grew past the cap while being read
-            result.Text.resize(std::min(maxBytes + 1, got * 2 + 4096));
+            text.resize(std::min(maxBytes + 1, got * 2 + 4096));
         }
-        const ssize_t n = ::read(fd, result.Text.data() + got, result.Text.size() - got);
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            auto r = fail(ReadStatus::Unreadable, Errno("cannot read", path));
+            auto r = unreadable(Errno("cannot read", path));
             ::close(fd);
             return r;
         }
@@ -176,27 +172,21 @@ ReadResult FileSystem::ReadRegularFile(const std::string& path, std::size_t maxB
     }
     ::close(fd);
     if (got > maxBytes) return tooLarge(got);
-    result.Text.resize(got);
-    return result;
+    text.resize(got);
+    return text;
 }
 
-std::optional<std::string> FileSystem::ReadAll(const std::string& path, std::string* error) {
+Result<std::string> FileSystem::ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = Errno("cannot open", path);
-        return std::nullopt;
-    }
+    if (!in) return Fail(Errno("cannot open", path));
     std::ostringstream ss;
     ss << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = Errno("cannot read", path);
-        return std::nullopt;
-    }
+    if (in.bad()) return Fail(Errno("cannot read", path));
     return ss.str();
 }
 
-FileResult FileSystem::Rename(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return {false, Errno(("cannot rename " + from + " to").c_str(), to)};
+Status FileSystem::Rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return Fail(Errno(("cannot rename " + from + " to").c_str(), to));
     SyncDirectory(Parent(to));
     return {};
 }
@@ -206,15 +196,15 @@ bool FileSystem::Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-FileResult FileSystem::Remove(const std::string& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return {false, Errno("cannot delete", path)};
+Status FileSystem::Remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Fail(Errno("cannot delete", path));
     return {};
 }
 
-FileResult FileSystem::CreateDirectories(const std::string& path) {
+Status FileSystem::CreateDirectories(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    if (ec) return {false, "cannot create directory " + path + ": " + ec.message()};
+    if (ec) return Fail("cannot create directory " + path + ": " + ec.message());
     return {};
 }
 

@@ -11,46 +11,34 @@
 // Reads of the game's own files (save, preferences, reminders) go through ReadRegularFile,
 // which takes regular files only, up to a size cap per file kind, and never blocks on a FIFO
 // or reads a device.
+#include "engine/core/Result.h"
+
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
-struct FileResult {
-    bool Ok = true;
-    std::string Error;
-    explicit operator bool() const { return Ok; }
-};
-
-// How a read of one of the game's files went.
-enum class ReadStatus {
-    Ok,        // Text holds the whole file
+// Why a read of one of the game's files failed.
+enum class ReadFailure {
     Missing,   // there is no file by that name (or only a link to nothing)
     Unreadable // something is there but could not be read, or is not a file of ours (Error says what)
 };
 
-struct ReadResult {
-    ReadStatus Status = ReadStatus::Ok;
-    std::string Text;
-    std::string Error;
-    explicit operator bool() const { return Status == ReadStatus::Ok; }
-};
-
 class FileSystem {
 public:
-    [[nodiscard]] static FileResult WriteAtomic(const std::string& path, std::string_view bytes);
+    // Replaces the file with `bytes`; on failure the old file (if any) is left whole.
+    static Status WriteAtomic(const std::string& path, std::string_view bytes);
     // The whole of a regular file of at most `maxBytes`. Links are followed; a directory, FIFO,
     // device or socket, a larger file or a failed open or read is Unreadable, with the reason.
-    [[nodiscard]] static ReadResult ReadRegularFile(const std::string& path, std::size_t maxBytes);
-    // The whole file, or nullopt with the reason in `error`.
-    [[nodiscard]] static std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr);
+    static Result<std::string, ReadFailure> ReadRegularFile(const std::string& path, std::size_t maxBytes);
+    // The whole file, whatever it is.
+    static Result<std::string> ReadAll(const std::string& path);
     // Renames `from` to `to` (replacing `to`) and syncs the directory.
-    [[nodiscard]] static FileResult Rename(const std::string& from, const std::string& to);
+    static Status Rename(const std::string& from, const std::string& to);
     static bool Exists(const std::string& path);
-    [[nodiscard]] static FileResult Remove(const std::string& path); // ok when it does not exist
-    [[nodiscard]] static FileResult CreateDirectories(const std::string& path);
+    static Status Remove(const std::string& path); // ok when it does not exist
+    static Status CreateDirectories(const std::string& path);
     static std::string Join(std::string_view a, std::string_view b);
     static std::string Parent(std::string_view path);
     // The name WriteAtomic's temporaries of `path` start with.

@@ -13,15 +13,15 @@ void Preferences::Open(std::string path) {
     Values = nlohmann::json::object();
     WritesOff = false;
     auto read = FileSystem::ReadRegularFile(Path, MaxFileBytes);
-    if (read.Status == ReadStatus::Missing) return;
+    if (read.Is(ReadFailure::Missing)) return;
     if (!read) {
         // Perhaps a good file that cannot be opened just now: leave it for a later run.
         WritesOff = true;
-        Log::Error("Preferences: " + read.Error +
+        Log::Error("Preferences: " + read.Error() +
                    "; starting with no preferences, and this run's changes are not written over it");
         return;
     }
-    auto parsed = nlohmann::json::parse(read.Text, nullptr, false);
+    auto parsed = nlohmann::json::parse(*read, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         Log::Error("Preferences: " + Path + " is not a JSON object; starting with no preferences");
         return;
@@ -72,7 +72,7 @@ void Preferences::DeleteAll() {
 void Preferences::Save() {
     if (Path.empty() || WritesOff) return;
     if (auto r = FileSystem::WriteAtomic(Path, Values.dump(4) + "\n"); !r)
-        Log::Error("Preferences: " + r.Error + "; the change is kept for this run only");
+        Log::Error("Preferences: " + r.Error() + "; the change is kept for this run only");
 }
 
 } // namespace engine

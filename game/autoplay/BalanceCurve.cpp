@@ -346,7 +346,7 @@ CurvePlayer PlayCurvePlayer(const CurveGame& game, BotSkill skill, int index, st
     } cleanup{dir};
     if (!game.SaveBytes.empty())
         if (auto w = engine::FileSystem::WriteAtomic(dir + "/SavedGame.json", game.SaveBytes); !w) {
-            out.Problem = "the save's copy could not be written: " + w.Error;
+            out.Problem = "the save's copy could not be written: " + w.Error();
             return out;
         }
 
@@ -624,10 +624,9 @@ int RunCurve(const engine::EngineConfig& config, const CurveOptions& options,
         return 2;
     }
     if (read.Result == SaveFileRead::Outcome::Intact) {
-        std::string error;
-        auto bytes = engine::FileSystem::ReadAll(savePath, &error);
+        auto bytes = engine::FileSystem::ReadAll(savePath);
         if (!bytes) {
-            std::cerr << "slapduel: the save " << savePath << " cannot be read (" << error << ")\n";
+            std::cerr << "slapduel: the save " << savePath << " cannot be read (" << bytes.Error() << ")\n";
             return 2;
         }
         game.SaveBytes = std::move(*bytes);
@@ -667,7 +666,7 @@ int RunCurve(const engine::EngineConfig& config, const CurveOptions& options,
     std::cout << ToText(report);
     if (!options.JsonFile.empty()) {
         if (auto w = engine::FileSystem::WriteAtomic(options.JsonFile, ToJson(report)); !w) {
-            std::cerr << "slapduel: --json " << options.JsonFile << " could not be written: " << w.Error << "\n";
+            std::cerr << "slapduel: --json " << options.JsonFile << " could not be written: " << w.Error() << "\n";
             return 1;
         }
         std::cout << "balance curve written to " << options.JsonFile << "\n";

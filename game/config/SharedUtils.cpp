@@ -111,8 +111,8 @@ std::string SharedUtils::GetSavePath() {
 std::optional<ProjectMeta> SharedUtils::GetMeta() {
     const std::string path = GetSavePath();
     if (!engine::FileSystem::Exists(path)) return std::nullopt;
-    std::string error;
-    auto text = engine::FileSystem::ReadAll(path, &error);
+    auto text = engine::FileSystem::ReadAll(path);
+    std::string error = text.Error();
     ProjectMeta meta;
     if (text) {
         if (auto read = engine::json::FromJsonOverwrite(*text, meta); !read)

@@ -50,13 +50,13 @@ SaveFileRead LMC_SaveSystem::ReadRecord(const std::string& path, const SaveData&
     SaveFileRead read;
     read.Record = std::make_unique<SaveData>(start);
     auto file = engine::FileSystem::ReadRegularFile(path, MaxFileBytes);
-    if (file.Status == engine::ReadStatus::Missing) return read;
+    if (file.Is(engine::ReadFailure::Missing)) return read;
     if (!file) {
         read.Result = SaveFileRead::Outcome::Unreadable;
-        read.Problem = file.Error;
+        read.Problem = file.Error();
         return read;
     }
-    if (auto parsed = engine::json::FromJsonOverwrite(file.Text, *read.Record); !parsed)
+    if (auto parsed = engine::json::FromJsonOverwrite(*file, *read.Record); !parsed)
         read.Problem = parsed.Error;
     else
         read.Problem = read.Record->OutOfRange();
@@ -69,7 +69,7 @@ SaveFileRead LMC_SaveSystem::ReadRecord(const std::string& path, const SaveData&
     return read;
 }
 
-engine::FileResult LMC_SaveSystem::WriteRecord(SaveData& record, const std::string& path) {
+engine::Status LMC_SaveSystem::WriteRecord(SaveData& record, const std::string& path) {
     record.hashOfSaveData = Digest(record);
     return engine::FileSystem::WriteAtomic(path, engine::json::ToJson(record, true));
 }
@@ -94,7 +94,7 @@ bool LMC_SaveSystem::SaveProgress() {
     if (auto written = WriteRecord(*SaveData::Instance, path); !written) {
         ++FailedSaveCount;
         const bool previous = engine::FileSystem::Exists(path);
-        engine::Log::Error("Game save file could not be written (" + written.Error + "); " +
+        engine::Log::Error("Game save file could not be written (" + written.Error() + "); " +
                            (previous ? "the previous file is kept" : "there is no save file yet") +
                            " and this run's progress stays in memory");
         return false;
@@ -133,7 +133,7 @@ void LMC_SaveSystem::LoadProgress() {
     const std::string rejected = path + ".rejected";
     if (auto kept = engine::FileSystem::Rename(path, rejected); !kept) {
         LeaveAlone(path);
-        engine::Log::Error("Game save file could not be set aside (" + kept.Error +
+        engine::Log::Error("Game save file could not be set aside (" + kept.Error() +
                            "); it is left as it is, and this run's fresh record is not saved");
         return;
     }
@@ -149,7 +149,7 @@ void LMC_SaveSystem::DeleteProgress() {
                            " could not be read at start, so this run leaves it as it is");
         return;
     }
-    if (auto removed = engine::FileSystem::Remove(path); !removed) engine::Log::Error(removed.Error);
+    if (auto removed = engine::FileSystem::Remove(path); !removed) engine::Log::Error(removed.Error());
 }
 
 } // namespace Halcyra::Loomcraft

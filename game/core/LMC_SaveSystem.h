@@ -61,7 +61,7 @@ public:
     // `path`, or set the record's digest and replace the file at `path` with it.
     // Reading overwrites the members the file names on a copy of `start`.
     static SaveFileRead ReadRecord(const std::string& path, const SaveData& start = {});
-    [[nodiscard]] static engine::FileResult WriteRecord(SaveData& record, const std::string& path);
+    static engine::Status WriteRecord(SaveData& record, const std::string& path);
 
     // Sets the digest and rewrites the whole file. False when the file was not written
     // (already logged; the record in memory is kept).

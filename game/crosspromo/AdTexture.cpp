@@ -16,10 +16,10 @@ AdTexture::~AdTexture() {
 std::shared_ptr<AdTexture> AdTexture::Load(const std::string& path, std::string* error) {
     auto bytes = engine::FileSystem::ReadRegularFile(path, MaxImageBytes);
     if (!bytes) {
-        if (error) *error = bytes.Error.empty() ? "no such file" : bytes.Error;
+        if (error) *error = bytes.Error().empty() ? "no such file" : bytes.Error();
         return nullptr;
     }
-    auto image = engine::DecodeImage(bytes.Text, MaxImageSide, MaxImageSide);
+    auto image = engine::DecodeImage(*bytes, MaxImageSide, MaxImageSide);
     if (!image) {
         if (error) *error = image.Error;
         return nullptr;

@@ -125,7 +125,7 @@ std::string WriteWhole(const std::string& path, std::string_view bytes) {
     }
     if (auto renamed = engine::FileSystem::Rename(part, path); !renamed) {
         ::unlink(part.c_str());
-        return renamed.Error;
+        return renamed.Error();
     }
     return {};
 }

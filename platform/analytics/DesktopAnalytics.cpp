@@ -105,10 +105,10 @@ void DesktopAnalytics::Open() {
     Path = engine::FileSystem::Join(Directory, FileName);
     ::unlink((Path + ".new").c_str()); // a rewrite cut short by a crash: the file itself is whole
     auto read = engine::FileSystem::ReadRegularFile(Path, MaxFileBytes);
-    if (read.Status == engine::ReadStatus::Unreadable) {
+    if (read.Is(engine::ReadFailure::Unreadable)) {
         // Not ours to replace: what is there stays as it is, and this run keeps its events
         // in memory.
-        engine::Log::Error("Analytics: cannot read " + Path + " (" + read.Error +
+        engine::Log::Error("Analytics: cannot read " + Path + " (" + read.Error() +
                            "); it is left as it is and this run's events are kept in memory only");
         FileOff = true;
         return;
@@ -116,13 +116,13 @@ void DesktopAnalytics::Open() {
     std::size_t dropped = 0;
     if (read) {
         std::size_t start = 0;
-        while (start < read.Text.size()) {
-            const auto end = read.Text.find('\n', start);
+        while (start < read->size()) {
+            const auto end = read->find('\n', start);
             if (end == std::string::npos) { // torn by a crash in the middle of a write
                 ++dropped;
                 break;
             }
-            const std::string line = read.Text.substr(start, end - start);
+            const std::string line = read->substr(start, end - start);
             start = end + 1;
             if (line.empty()) continue;
             auto j = nlohmann::json::parse(line, nullptr, false);

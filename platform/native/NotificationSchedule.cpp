@@ -49,24 +49,24 @@ std::string OutOfRange(int registeredTypes, int nextNumber, const std::vector<Lo
 void NotificationSchedule::Load() {
     if (FilePath.empty()) return;
     auto file = engine::FileSystem::ReadRegularFile(FilePath, MaxFileBytes);
-    if (file.Status == engine::ReadStatus::Missing) return;
+    if (file.Is(engine::ReadFailure::Missing)) return;
     if (!file) {
         // Perhaps a good schedule that cannot be opened just now: leave it for a later run.
         WritesOff = true;
-        Error = "Local notifications: " + file.Error +
+        Error = "Local notifications: " + file.Error() +
                 "; starting with an empty schedule, and this run does not write over the file";
         engine::Log::Error(Error);
         return;
     }
     Record loaded;
-    auto read = engine::json::FromJsonOverwrite(file.Text, loaded);
+    auto read = engine::json::FromJsonOverwrite(*file, loaded);
     const std::string problem =
         read ? OutOfRange(loaded.RegisteredTypes, loaded.NextNumber, loaded.Scheduled, loaded.Delivered) : read.Error;
     if (!problem.empty()) {
         Error = "Local notifications: cannot read " + FilePath + " (" + problem + "); starting with an empty schedule";
         engine::Log::Error(Error);
         // Keep the unreadable file for a person to look at rather than overwriting it silently.
-        (void)engine::FileSystem::WriteAtomic(FilePath + ".unreadable", file.Text);
+        (void)engine::FileSystem::WriteAtomic(FilePath + ".unreadable", *file);
         return;
     }
     for (auto* list : {&loaded.Scheduled, &loaded.Delivered})
@@ -81,7 +81,7 @@ void NotificationSchedule::Flush() {
     for (auto* list : {&out.Scheduled, &out.Delivered})
         for (auto& n : *list) n.PackUserInfo();
     if (auto r = engine::FileSystem::WriteAtomic(FilePath, engine::json::ToJson(out, true)); !r) {
-        Error = "Local notifications: cannot write " + FilePath + ": " + r.Error;
+        Error = "Local notifications: cannot write " + FilePath + ": " + r.Error();
         engine::Log::Error(Error);
     }
 }

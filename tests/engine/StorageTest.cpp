@@ -11,12 +11,13 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 
 using engine::FileSystem;
-using engine::ReadStatus;
+using engine::ReadFailure;
 using testsupport::ReadFile;
 using testsupport::ScopedLimit;
 using testsupport::TempDir;
@@ -50,7 +51,7 @@ TEST(AtomicWrite, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
         ScopedLimit full(RLIMIT_FSIZE, 10); // storage full, for root too
         auto r = FileSystem::WriteAtomic(path, std::string(100, 'n'));
         EXPECT_FALSE(r);
-        EXPECT_NE(r.Error.find(path), std::string::npos) << r.Error;
+        EXPECT_NE(r.Error().find(path), std::string::npos) << r.Error();
     }
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(Names(dir), std::vector<std::string>{"save.json"});
@@ -135,58 +136,58 @@ TEST(RegularFileRead, TakesOnlyRegularFilesWithinTheCap) {
     struct Case {
         const char* Name;
         std::function<std::string(const TempDir&)> Make; // returns the path to read
-        ReadStatus Status;
+        std::optional<ReadFailure> Fails; // none: the whole file is read
         const char* Reason;
     };
     const std::vector<Case> cases = {
-        {"a regular file", [](const TempDir& d) { return d.Write("f", "{}"); }, ReadStatus::Ok, ""},
-        {"exactly at the cap", [](const TempDir& d) { return d.Write("f", std::string(1000, ' ')); }, ReadStatus::Ok, ""},
+        {"a regular file", [](const TempDir& d) { return d.Write("f", "{}"); }, std::nullopt, ""},
+        {"exactly at the cap", [](const TempDir& d) { return d.Write("f", std::string(1000, ' ')); }, std::nullopt, ""},
         {"a link to a regular file",
          [](const TempDir& d) {
              std::filesystem::create_symlink(d.Write("real", "{}"), d.File("f"));
              return d.File("f");
          },
-         ReadStatus::Ok, ""},
-        {"nothing", [](const TempDir& d) { return d.File("f"); }, ReadStatus::Missing, "No such file"},
+         std::nullopt, ""},
+        {"nothing", [](const TempDir& d) { return d.File("f"); }, ReadFailure::Missing, "No such file"},
         {"a link to nothing",
          [](const TempDir& d) {
              std::filesystem::create_symlink(d.File("gone"), d.File("f"));
              return d.File("f");
          },
-         ReadStatus::Missing, "No such file"},
+         ReadFailure::Missing, "No such file"},
         {"one byte over the cap", [](const TempDir& d) { return d.Write("f", std::string(1001, ' ')); },
-         ReadStatus::Unreadable, "1001 bytes, more than the 1000"},
+         ReadFailure::Unreadable, "1001 bytes, more than the 1000"},
         {"a directory",
          [](const TempDir& d) {
              std::filesystem::create_directory(d.File("f"));
              return d.File("f");
          },
-         ReadStatus::Unreadable, "is a directory"},
+         ReadFailure::Unreadable, "is a directory"},
         {"a FIFO",
          [](const TempDir& d) {
              ::mkfifo(d.File("f").c_str(), 0644);
              return d.File("f");
          },
-         ReadStatus::Unreadable, "is a FIFO"},
+         ReadFailure::Unreadable, "is a FIFO"},
         {"a link to /dev/zero",
          [](const TempDir& d) {
              std::filesystem::create_symlink("/dev/zero", d.File("f"));
              return d.File("f");
          },
-         ReadStatus::Unreadable, "is a character device"},
+         ReadFailure::Unreadable, "is a character device"},
         {"a link to itself",
          [](const TempDir& d) {
              std::filesystem::create_symlink(d.File("f"), d.File("f"));
              return d.File("f");
          },
-         ReadStatus::Unreadable, "symbolic links"},
+         ReadFailure::Unreadable, "symbolic links"},
         {"no permission",
          [](const TempDir& d) {
              const std::string f = d.Write("f", "{}");
              std::filesystem::permissions(f, std::filesystem::perms::none);
              return f;
          },
-         ReadStatus::Unreadable, "Permission denied"},
+         ReadFailure::Unreadable, "Permission denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -198,26 +199,24 @@ TEST(RegularFileRead, TakesOnlyRegularFilesWithinTheCap) {
         TempDir dir;
         const std::string path = c.Make(dir);
         auto read = FileSystem::ReadRegularFile(path, 1000);
-        EXPECT_EQ(read.Status, c.Status) << read.Error;
-        EXPECT_NE(read.Error.find(c.Reason), std::string::npos) << read.Error;
-        if (read.Status != ReadStatus::Ok) {
-            EXPECT_TRUE(read.Text.empty());
-        }
+        if (c.Fails) EXPECT_TRUE(read.Is(*c.Fails)) << read.Error();
+        else EXPECT_TRUE(read) << read.Error();
+        EXPECT_NE(read.Error().find(c.Reason), std::string::npos) << read.Error();
     }
 
     TempDir dir;
     const std::string file = dir.Write("f", "{}");
     ScopedLimit noFiles(RLIMIT_NOFILE, ScopedLimit::NoMoreFiles());
     auto read = FileSystem::ReadRegularFile(file, 1000);
-    EXPECT_EQ(read.Status, ReadStatus::Unreadable);
-    EXPECT_NE(read.Error.find("Too many open files"), std::string::npos) << read.Error;
+    EXPECT_TRUE(read.Is(ReadFailure::Unreadable));
+    EXPECT_NE(read.Error().find("Too many open files"), std::string::npos) << read.Error();
 }
 
 TEST(FileSystemOps, ReadRemoveExists) {
     TempDir dir;
-    std::string error;
-    EXPECT_FALSE(FileSystem::ReadAll(dir.File("none"), &error));
-    EXPECT_NE(error.find("none"), std::string::npos);
+    auto none = FileSystem::ReadAll(dir.File("none"));
+    EXPECT_FALSE(none);
+    EXPECT_NE(none.Error().find("none"), std::string::npos);
     EXPECT_TRUE(FileSystem::Remove(dir.File("none"))); // nothing to remove is fine
     dir.Write("f", "x");
     EXPECT_TRUE(FileSystem::Exists(dir.File("f")));

@@ -33,7 +33,7 @@ std::string TempDir(const std::string& name) {
 }
 
 std::string ReadText(const std::string& path) {
-    return engine::FileSystem::ReadAll(path).value_or("<missing>");
+    return engine::FileSystem::ReadAll(path).ValueOr("<missing>");
 }
 
 LocalNotification Reminder(std::int64_t fireDate, RepeatInterval repeat = RepeatInterval::HOUR) {
