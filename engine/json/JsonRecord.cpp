@@ -128,16 +128,16 @@ void WriteString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-ReadResult Parse(std::string_view text, nlohmann::json& out) {
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {false, "the text is empty"};
+Status Parse(std::string_view text, nlohmann::json& out) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Fail("the text is empty");
     RawFloatSax sax(out);
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
     } catch (const std::exception& e) {
-        return {false, std::string("not valid JSON (") + e.what() + ")"};
+        return Fail(std::string("not valid JSON (") + e.what() + ")");
     }
-    if (!ok) return {false, sax.Error.empty() ? "not valid JSON" : sax.Error};
+    if (!ok) return Fail(sax.Error.empty() ? "not valid JSON" : sax.Error);
     return {};
 }
 

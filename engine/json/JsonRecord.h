@@ -15,15 +15,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 #include <nlohmann/json.hpp>
 
 namespace engine::json {
-
-struct ReadResult {
-    bool Ok = true;
-    std::string Error;
-    explicit operator bool() const { return Ok; }
-};
 
 namespace detail {
 
@@ -32,7 +28,7 @@ std::string FormatDouble(double value);
 void WriteString(std::string& out, std::string_view text);
 // Parses text keeping the exact digits of every fractional number, so floats are read
 // from their own text rather than through a double.
-ReadResult Parse(std::string_view text, nlohmann::json& out);
+Status Parse(std::string_view text, nlohmann::json& out);
 // A fractional number as kept by Parse: its source text (valid while `value` lives), or
 // nothing when the value is not one.
 std::optional<std::string_view> RawNumber(const nlohmann::json& value);
@@ -175,8 +171,8 @@ public:
             Reader inner(j);
             inner.Prefix = path + ".";
             v.Reflect(inner);
-            if (!inner.Result.Ok) {
-                Result = inner.Result;
+            if (!inner.Outcome) {
+                Outcome = inner.Outcome;
                 return false;
             }
         }
@@ -185,17 +181,17 @@ public:
 
     template <typename T>
     void operator()(std::string_view name, T& field) {
-        if (!Result.Ok) return;
+        if (!Outcome) return;
         auto it = Object->find(std::string(name));
         if (it == Object->end()) return;
         Value(*it, field, Prefix + std::string(name));
     }
 
-    ReadResult Result;
+    Status Outcome;
 
 private:
     bool Fail(const std::string& path, const char* expected) {
-        Result = {false, "member \"" + path + "\" is not " + expected};
+        Outcome = engine::Fail("member \"" + path + "\" is not " + expected);
         return false;
     }
     const nlohmann::json* Object;
@@ -212,15 +208,16 @@ std::string ToJson(const T& record, bool pretty = false) {
     return out;
 }
 
-// Overwrites the record's fields from the members of a JSON object.
+// Overwrites the record's fields from the members of a JSON object. Fails on text that is not
+// a JSON object or on a member of the wrong type (Error names it).
 template <typename T>
-ReadResult FromJsonOverwrite(std::string_view text, T& record) {
+Status FromJsonOverwrite(std::string_view text, T& record) {
     nlohmann::json root;
     if (auto r = detail::Parse(text, root); !r) return r;
-    if (!root.is_object()) return {false, "the text is not a JSON object"};
+    if (!root.is_object()) return Fail("the text is not a JSON object");
     detail::Reader reader(root);
     record.Reflect(reader);
-    return reader.Result;
+    return reader.Outcome;
 }
 
 } // namespace engine::json

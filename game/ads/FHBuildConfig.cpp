@@ -16,7 +16,7 @@ FHBuildConfig FHBuildConfig::Load() {
     }
     if (auto read = engine::json::FromJsonOverwrite(asset.Text, config); !read) {
         engine::Log::Error("FHBuildConfig unreadable: " + engine::Resources::FullPath(ResourcePath, ".json") + ": " +
-                           read.Error);
+                           read.Error());
         return {};
     }
     return config;

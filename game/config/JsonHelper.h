@@ -21,9 +21,9 @@ struct JsonHelper {
     static std::optional<std::vector<T>> FromJson(std::string_view json, std::string* error = nullptr) {
         Wrapper<T> wrapper;
         auto read = engine::json::FromJsonOverwrite(json, wrapper);
-        if (read && !wrapper.Data) read = {false, "member \"Data\" is missing"};
+        if (read && !wrapper.Data) read = engine::Fail("member \"Data\" is missing");
         if (!read) {
-            if (error) *error = read.Error;
+            if (error) *error = read.Error();
             return std::nullopt;
         }
         return std::move(wrapper.Data);

@@ -117,7 +117,7 @@ engine::Coroutine LMC_Initializer::FetchProjectData() {
     LMCVariables record;
     if (auto read = engine::json::FromJsonOverwrite(result.Body, record); !read) {
         SharedUtils::ShowError_LMC("Project record from server could not be read for Project ID: " +
-                                   ProjectTag() + " (" + read.Error + ")");
+                                   ProjectTag() + " (" + read.Error() + ")");
         co_return;
     }
     LMCSettings::OverrideProjectSettings(record.TestAds, record.ShowAds, record.ShowCrossPromo,

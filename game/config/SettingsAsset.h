@@ -23,7 +23,7 @@ std::unique_ptr<T> LoadSettingsAsset(std::string_view resourcePath, std::string*
     if (asset.Status == engine::AssetStatus::Unreadable) {
         reason = asset.Error;
     } else if (auto read = engine::json::FromJsonOverwrite(asset.Text, *settings); !read) {
-        reason = engine::Resources::FullPath(resourcePath, ".json") + ": " + read.Error;
+        reason = engine::Resources::FullPath(resourcePath, ".json") + ": " + read.Error();
         settings = std::make_unique<T>(); // no half-read settings
     }
     if (error) *error = reason;

@@ -116,7 +116,7 @@ std::optional<ProjectMeta> SharedUtils::GetMeta() {
     ProjectMeta meta;
     if (text) {
         if (auto read = engine::json::FromJsonOverwrite(*text, meta); !read)
-            error = path + ": " + read.Error;
+            error = path + ": " + read.Error();
         else
             return meta;
     }

@@ -35,7 +35,7 @@ std::vector<LMC_StoreManager::VirtualItem> LoadItems() {
         return {};
     }
     if (auto r = engine::json::FromJsonOverwrite(asset.Text, items); !r) {
-        engine::Log::Error("Store items unreadable: " + r.Error);
+        engine::Log::Error("Store items unreadable: " + r.Error());
         return {};
     }
     return items.VirtualItems;

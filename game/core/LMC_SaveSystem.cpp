@@ -57,7 +57,7 @@ SaveFileRead LMC_SaveSystem::ReadRecord(const std::string& path, const SaveData&
         return read;
     }
     if (auto parsed = engine::json::FromJsonOverwrite(*file, *read.Record); !parsed)
-        read.Problem = parsed.Error;
+        read.Problem = parsed.Error();
     else
         read.Problem = read.Record->OutOfRange();
     if (read.Problem.empty() && IsIntact(*read.Record)) {

@@ -17,7 +17,7 @@ bool AnalyticsSettings::Load(AnalyticsSettings& out, std::string* error) {
     }
     AnalyticsSettings loaded;
     if (auto r = engine::json::FromJsonOverwrite(asset.Text, loaded); !r) {
-        if (error) *error = "analytics set-up unreadable: " + r.Error;
+        if (error) *error = "analytics set-up unreadable: " + r.Error();
         return false;
     }
     out = loaded;

@@ -15,7 +15,7 @@ GameServicesSettings GameServicesSettings::Load(std::string* error) {
     }
     GameServicesSettings loaded;
     if (auto r = engine::json::FromJsonOverwrite(asset.Text, loaded); !r) {
-        if (error) *error = "Game services settings unreadable: " + r.Error;
+        if (error) *error = "Game services settings unreadable: " + r.Error();
         return settings;
     }
     return loaded;

@@ -61,7 +61,7 @@ void NotificationSchedule::Load() {
     Record loaded;
     auto read = engine::json::FromJsonOverwrite(*file, loaded);
     const std::string problem =
-        read ? OutOfRange(loaded.RegisteredTypes, loaded.NextNumber, loaded.Scheduled, loaded.Delivered) : read.Error;
+        read ? OutOfRange(loaded.RegisteredTypes, loaded.NextNumber, loaded.Scheduled, loaded.Delivered) : read.Error();
     if (!problem.empty()) {
         Error = "Local notifications: cannot read " + FilePath + " (" + problem + "); starting with an empty schedule";
         engine::Log::Error(Error);

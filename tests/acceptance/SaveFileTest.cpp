@@ -58,7 +58,7 @@ void SaveProgressInto(const TempDir& dir, int coins) {
     if (text.empty()) return ::testing::AssertionFailure() << path << " is missing or empty";
     SaveData record;
     auto read = engine::json::FromJsonOverwrite(text, record);
-    if (!read) return ::testing::AssertionFailure() << path << ": " << read.Error << "\n" << text;
+    if (!read) return ::testing::AssertionFailure() << path << ": " << read.Error() << "\n" << text;
     if (!LMC_SaveSystem::IsIntact(record))
         return ::testing::AssertionFailure() << path << " has a digest that does not match\n" << text;
     return ::testing::AssertionSuccess();

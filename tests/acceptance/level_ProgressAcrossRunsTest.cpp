@@ -26,7 +26,7 @@ GameRun PlayOneDuel(const TempDir& data, const std::string& verb, const std::str
 SaveData ReadSave(const TempDir& data) {
     SaveData save;
     auto read = engine::json::FromJsonOverwrite(ReadFile(data.File("SavedGame.json")), save);
-    EXPECT_TRUE(read) << read.Error;
+    EXPECT_TRUE(read) << read.Error();
     return save;
 }
 

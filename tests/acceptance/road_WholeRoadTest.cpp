@@ -32,7 +32,7 @@ void SeedSave(const TempDir& data, int coins) {
 SaveData ReadSave(const TempDir& data) {
     SaveData save;
     auto read = engine::json::FromJsonOverwrite(ReadFile(data.File("SavedGame.json")), save);
-    EXPECT_TRUE(read) << read.Error;
+    EXPECT_TRUE(read) << read.Error();
     return save;
 }
 

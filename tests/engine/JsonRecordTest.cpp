@@ -138,7 +138,7 @@ TEST(JsonRecord, ReadsOverwriteByName) {
     auto read = engine::json::FromJsonOverwrite(
         R"({"Unknown": {"deep": [1, 2]}, "S": "new", "List": [{"Flag": true}, {}], "F": 2, "Maybe": "here", "K": 0})",
         r);
-    ASSERT_TRUE(read) << read.Error;
+    ASSERT_TRUE(read) << read.Error();
     EXPECT_EQ(r.I, 9); // missing member: unchanged
     EXPECT_EQ(r.S, "new");
     EXPECT_EQ(r.F, 2.f); // an integer is a fine float
@@ -177,7 +177,7 @@ TEST(JsonRecord, WrongShapesAreErrorsNamingTheMember) {
         Record r;
         auto read = engine::json::FromJsonOverwrite(c.Text, r);
         EXPECT_FALSE(read) << c.Text;
-        EXPECT_NE(read.Error.find(c.Error), std::string::npos) << c.Text << " -> " << read.Error;
+        EXPECT_NE(read.Error().find(c.Error), std::string::npos) << c.Text << " -> " << read.Error();
     }
 }
 
