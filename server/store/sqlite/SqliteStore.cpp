@@ -1,6 +1,7 @@
 #include "server/store/sqlite/SqliteStore.h"
 
 #include "server/store/Analytics.h"
+#include "server/store/ProjectRows.h"
 
 #include <algorithm>
 #include <ctime>
@@ -95,31 +96,8 @@ CREATE INDEX connects_project_day ON connects(project_id, day);
 )",
 };
 
-Digest DigestOf(const std::string& blob) {
-    Digest d{};
-    if (blob.size() == d.size()) std::copy(blob.begin(), blob.end(), d.begin());
-    return d;
-}
-
-constexpr const char* kProjectColumns =
-    "id, developer_id, name, brand, category, active, test_ads, show_ads, show_cross_promo, enable_log, "
-    "campaign_type, campaign_override";
-
 Project ReadProject(const Statement& s) {
-    Project p;
-    p.Id = static_cast<int>(s.Int(0));
-    p.DeveloperId = s.Int(1);
-    p.Name = s.Text(2);
-    p.Brand = static_cast<int>(s.Int(3));
-    p.Category = static_cast<int>(s.Int(4));
-    p.Active = s.Int(5) != 0;
-    p.Switches.TestAds = s.Int(6) != 0;
-    p.Switches.ShowAds = s.Int(7) != 0;
-    p.Switches.ShowCrossPromo = s.Int(8) != 0;
-    p.Switches.EnableLog = s.Int(9) != 0;
-    p.Switches.CampaignType = static_cast<int>(s.Int(10));
-    p.Switches.CampaignOverride = static_cast<int>(s.Int(11));
-    return p;
+    return ProjectFromColumns([&](int col) { return s.Int(col); }, [&](int col) { return s.Text(col); });
 }
 
 } // namespace
@@ -252,17 +230,15 @@ bool SqliteStore::UpdateProject(const Project& p) {
 }
 
 std::optional<Project> SqliteStore::FindProject(int id) {
-    static const std::string sql = std::string("SELECT ") + kProjectColumns + " FROM projects WHERE id = ?1";
-    Statement s(Reader(), sql.c_str());
+    Statement s(Reader(), "SELECT " PROJECT_COLUMNS " FROM projects WHERE id = ?1");
     s.Bind(1, id);
     if (!s.Step()) return std::nullopt;
     return ReadProject(s);
 }
 
 std::vector<Project> SqliteStore::ListProjects() {
-    static const std::string sql = std::string("SELECT ") + kProjectColumns + " FROM projects ORDER BY id";
     std::vector<Project> out;
-    Statement s(Reader(), sql.c_str());
+    Statement s(Reader(), "SELECT " PROJECT_COLUMNS " FROM projects ORDER BY id");
     while (s.Step())
         out.push_back(ReadProject(s));
     return out;
@@ -283,10 +259,8 @@ bool SqliteStore::RemoveProject(int id) {
 std::optional<ProjectAccess> SqliteStore::Access(int projectId) {
     auto& c = Reader();
     ReadTransaction snapshot(c);
-    static const std::string sql = std::string("SELECT ") + kProjectColumns +
-                                   ", (SELECT signature_sha256 FROM developers d WHERE d.id = developer_id), "
-                                   "analytics_secret FROM projects WHERE id = ?1";
-    Statement s(c, sql.c_str());
+    Statement s(c, "SELECT " PROJECT_COLUMNS ", (SELECT signature_sha256 FROM developers d WHERE d.id = developer_id), "
+                   "analytics_secret FROM projects WHERE id = ?1");
     s.Bind(1, projectId);
     if (!s.Step()) return std::nullopt;
     ProjectAccess a;
