@@ -1,6 +1,7 @@
 #include "server/store/postgres/PgStore.h"
 
 #include "server/store/Analytics.h"
+#include "server/store/ProjectRows.h"
 
 #include <algorithm>
 #include <array>
@@ -116,31 +117,8 @@ CREATE TABLE connect_days(
 // Held while migrating or adding a partition, so processes starting together do it once.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7316402218)";
 
-Digest DigestOf(const std::string& blob) {
-    Digest d{};
-    if (blob.size() == d.size()) std::copy(blob.begin(), blob.end(), d.begin());
-    return d;
-}
-
-#define PROJECT_COLUMNS                                                                                              \
-    "id, developer_id, name, brand, category, active, test_ads, show_ads, show_cross_promo, enable_log, "            \
-    "campaign_type, campaign_override"
-
 Project ReadProject(const pg::Result& r, int row) {
-    Project p;
-    p.Id = static_cast<int>(r.Int(row, 0));
-    p.DeveloperId = r.Int(row, 1);
-    p.Name = r.Text(row, 2);
-    p.Brand = static_cast<int>(r.Int(row, 3));
-    p.Category = static_cast<int>(r.Int(row, 4));
-    p.Active = r.Int(row, 5) != 0;
-    p.Switches.TestAds = r.Int(row, 6) != 0;
-    p.Switches.ShowAds = r.Int(row, 7) != 0;
-    p.Switches.ShowCrossPromo = r.Int(row, 8) != 0;
-    p.Switches.EnableLog = r.Int(row, 9) != 0;
-    p.Switches.CampaignType = static_cast<int>(r.Int(row, 10));
-    p.Switches.CampaignOverride = static_cast<int>(r.Int(row, 11));
-    return p;
+    return ProjectFromColumns([&](int col) { return r.Int(row, col); }, [&](int col) { return r.Text(row, col); });
 }
 
 Param Bytes(const Digest& d) { return Param::Bytes(d.data(), d.size()); }
