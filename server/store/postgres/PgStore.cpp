@@ -142,6 +142,30 @@ bool IsHouseAdEvent(const std::string& design) {
     return true;
 }
 
+// Rows bound as one array a column, which the statement takes apart with unnest.
+class Columns {
+public:
+    explicit Columns(std::size_t count) : values_(count) {}
+    void Add(std::initializer_list<std::string> row) {
+        auto column = values_.begin();
+        for (const auto& value : row) (column++)->push_back(value);
+    }
+    bool Empty() const { return values_.front().empty(); }
+    const std::vector<std::vector<std::string>>& Values() const { return values_; }
+
+private:
+    std::vector<std::vector<std::string>> values_;
+};
+
+// Adds a batch's counts to a day roll-up in one statement: $1 is the project, $2 the shard,
+// then one array a column in the order of `rows`. No rows, no statement.
+void AddToRollUp(pg::Connection& c, const char* sql, int projectId, int shard, const Columns& rows) {
+    if (rows.Empty()) return;
+    std::vector<Param> params{projectId, shard};
+    for (const auto& column : rows.Values()) params.emplace_back(pg::ArrayLiteral(column));
+    c.Run(sql, params);
+}
+
 template <typename T> std::vector<std::string> Texts(const std::vector<T>& v) {
     std::vector<std::string> out;
     out.reserve(v.size());
@@ -576,46 +600,29 @@ IngestResult PgStore::IngestEvents(int projectId, const std::vector<Event>& even
         if (e.Type == EventType::Design && IsHouseAdEvent(e.Design)) ++perPromo[{day, e.Design}];
     }
     const int shard = Shard();
-    if (!perDay.empty()) {
-        std::vector<std::string> d, n;
-        for (const auto& [day, count] : perDay) {
-            d.push_back(day);
-            n.push_back(std::to_string(count));
-        }
-        c->Run("INSERT INTO event_days(project_id, day, shard, events) "
-               "SELECT $1::int, unnest($2::date[]), $3::smallint, unnest($4::bigint[]) "
-               "ON CONFLICT (project_id, day, shard) DO UPDATE SET events = event_days.events + excluded.events",
-               {projectId, pg::ArrayLiteral(d), shard, pg::ArrayLiteral(n)});
-    }
-    if (!perLevel.empty()) {
-        std::vector<std::string> d, l, s, w, f;
-        for (const auto& [key, counts] : perLevel) {
-            d.push_back(key.first);
-            l.push_back(key.second);
-            s.push_back(std::to_string(counts[0]));
-            w.push_back(std::to_string(counts[1]));
-            f.push_back(std::to_string(counts[2]));
-        }
-        c->Run("INSERT INTO level_days(project_id, day, level, shard, starts, wins, fails) "
-               "SELECT $1::int, unnest($2::date[]), unnest($3::text[]), $4::smallint, unnest($5::bigint[]), unnest($6::bigint[]), "
-               "unnest($7::bigint[]) "
-               "ON CONFLICT (project_id, day, level, shard) DO UPDATE SET starts = level_days.starts + excluded.starts, "
-               "wins = level_days.wins + excluded.wins, fails = level_days.fails + excluded.fails",
-               {projectId, pg::ArrayLiteral(d), pg::ArrayLiteral(l), shard, pg::ArrayLiteral(s), pg::ArrayLiteral(w),
-                pg::ArrayLiteral(f)});
-    }
-    if (!perPromo.empty()) {
-        std::vector<std::string> d, k, n;
-        for (const auto& [key, count] : perPromo) {
-            d.push_back(key.first);
-            k.push_back(key.second);
-            n.push_back(std::to_string(count));
-        }
-        c->Run("INSERT INTO promo_days(project_id, day, design, shard, events) "
-               "SELECT $1::int, unnest($2::date[]), unnest($3::text[]), $4::smallint, unnest($5::bigint[]) "
-               "ON CONFLICT (project_id, day, design, shard) DO UPDATE SET events = promo_days.events + excluded.events",
-               {projectId, pg::ArrayLiteral(d), pg::ArrayLiteral(k), shard, pg::ArrayLiteral(n)});
-    }
+    Columns dayRows(2), levelRows(5), promoRows(3);
+    for (const auto& [day, count] : perDay) dayRows.Add({day, std::to_string(count)});
+    for (const auto& [key, counts] : perLevel)
+        levelRows.Add({key.first, key.second, std::to_string(counts[0]), std::to_string(counts[1]),
+                       std::to_string(counts[2])});
+    for (const auto& [key, count] : perPromo) promoRows.Add({key.first, key.second, std::to_string(count)});
+    AddToRollUp(*c,
+                "INSERT INTO event_days(project_id, day, shard, events) "
+                "SELECT $1::int, unnest($3::date[]), $2::smallint, unnest($4::bigint[]) "
+                "ON CONFLICT (project_id, day, shard) DO UPDATE SET events = event_days.events + excluded.events",
+                projectId, shard, dayRows);
+    AddToRollUp(*c,
+                "INSERT INTO level_days(project_id, day, level, shard, starts, wins, fails) "
+                "SELECT $1::int, unnest($3::date[]), unnest($4::text[]), $2::smallint, unnest($5::bigint[]), "
+                "unnest($6::bigint[]), unnest($7::bigint[]) "
+                "ON CONFLICT (project_id, day, level, shard) DO UPDATE SET starts = level_days.starts + excluded.starts, "
+                "wins = level_days.wins + excluded.wins, fails = level_days.fails + excluded.fails",
+                projectId, shard, levelRows);
+    AddToRollUp(*c,
+                "INSERT INTO promo_days(project_id, day, design, shard, events) "
+                "SELECT $1::int, unnest($3::date[]), unnest($4::text[]), $2::smallint, unnest($5::bigint[]) "
+                "ON CONFLICT (project_id, day, design, shard) DO UPDATE SET events = promo_days.events + excluded.events",
+                projectId, shard, promoRows);
     t.Commit(); // synchronous_commit is on: the answer waits for the WAL on disk
     return result;
 }
