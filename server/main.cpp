@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
     serve->add_option("--db-connections", serveOpts.DbConnections,
                       "Connections to a database server per process (default 16)")
         ->check(CLI::Range(1, 256));
+    serve->add_option("--keep-events-days", serveOpts.KeepEventsDays,
+                      "Days of analytics events a database server keeps; the daily figures stay (default 365; "
+                      "0 keeps them all)")
+        ->check(CLI::Range(0, 36500));
     serve->add_option("--ads-root", serveOpts.AdsRoot, "Folder holding the house-ad files")->required();
     serve->add_option("--listen", listen, "HOST:PORT; port 0 picks a free one (default 127.0.0.1:0)");
     serve->add_option("--region", region, "What the region lookup answers")->check(CLI::IsMember({"eea", "outside", "error"}));

@@ -124,7 +124,7 @@ namespace {
 int ServeHere(const ServeOptions& o, bool tls, int port, const std::function<void(int)>& bound) {
     std::unique_ptr<Store> store;
     try {
-        store = OpenStore(o.Db, o.DbConnections);
+        store = OpenStore(o.Db, o.DbConnections, o.KeepEventsDays);
     } catch (const std::exception& e) {
         std::cerr << "slapduel-server: " << e.what() << "\n";
         return 2;

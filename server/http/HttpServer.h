@@ -1,6 +1,7 @@
 #pragma once
 // The serve command: the routes over cpp-httplib, one store, limits set once at start-up.
 #include "server/http/Routes.h"
+#include "server/store/OpenStore.h"
 
 #include <string>
 
@@ -19,6 +20,7 @@ struct ServeOptions {
     int Workers = 1;        // server processes on the one port
     int CacheMs = 1000;     // how long a project or house-ad answer may be reused (0: never)
     int DbConnections = 16; // a database server's connections per process
+    int KeepEventsDays = kKeepEventsDays; // days of analytics events a database server keeps (0: all)
 };
 
 // True for 127.0.0.0/8, ::1 and "localhost": the only hosts served without TLS.

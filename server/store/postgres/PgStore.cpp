@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <map>
 #include <random>
 
@@ -127,6 +129,24 @@ std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 std::int64_t DayNumber(std::int64_t time) { return time / 86400 - (time % 86400 < 0 ? 1 : 0); } // rounded down
 std::string DayText(std::int64_t day) { return DayOf(day * 86400); }
 
+// events_YYYYMMDD
+std::string PartitionName(std::int64_t day) {
+    std::string name = "events_" + DayText(day);
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+}
+
+std::optional<std::int64_t> DayOfPartition(const std::string& name) {
+    if (name.size() != 15 || name.rfind("events_", 0) != 0 ||
+        !std::all_of(name.begin() + 7, name.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = std::atoi(name.substr(7, 4).c_str()) - 1900;
+    tm.tm_mon = std::atoi(name.substr(11, 2).c_str()) - 1;
+    tm.tm_mday = std::atoi(name.substr(13, 2).c_str());
+    return DayNumber(static_cast<std::int64_t>(timegm(&tm)));
+}
+
 // The roll-up row this transaction adds to: spread so concurrent batches rarely share one.
 int Shard() {
     thread_local std::minstd_rand rng{std::random_device{}()};
@@ -184,12 +204,16 @@ bool PgStore::IsUrl(const std::string& db) {
     return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
 }
 
-std::int64_t PgStore::KeptDay(std::int64_t time, std::int64_t today) {
-    return std::clamp(DayNumber(time), today - kPastDays, today + kAheadDays);
+std::int64_t PgStore::KeptDay(std::int64_t time, std::int64_t today, int pastDays) {
+    return std::clamp(DayNumber(time), today - pastDays, today + kAheadDays);
 }
 
-PgStore::PgStore(const std::string& url, int connections)
-    : url_(url), pool_(url, connections) {
+int PgStore::PastDays() const {
+    return keepEventsDays_ == kKeepEventsForever ? kPastDays : std::min(kPastDays, keepEventsDays_);
+}
+
+PgStore::PgStore(const std::string& url, int connections, int keepEventsDays)
+    : url_(url), pool_(url, connections), keepEventsDays_(std::max(kKeepEventsForever, keepEventsDays)) {
     const char* key = std::getenv("SLAPDUEL_SERVER_SECRETS_KEY");
     if (!key || !*key)
         throw StoreError("a PostgreSQL database keeps its secrets under the key in SLAPDUEL_SERVER_SECRETS_KEY "
@@ -200,24 +224,57 @@ PgStore::PgStore(const std::string& url, int connections)
     Migrate();
     SealOldSecrets();
     {
-        auto c = pool_.Acquire();
-        auto r = c->Run("SELECT c.relname FROM pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid "
-                        "WHERE i.inhparent = 'events'::regclass");
+        const auto days = PartitionDays();
         std::lock_guard lock(daysMutex_);
-        for (int i = 0; i < r.Rows(); ++i) {
-            // events_YYYYMMDD
-            const std::string name = r.Text(i, 0);
-            if (name.size() != 15) continue;
-            std::tm tm{};
-            tm.tm_year = std::atoi(name.substr(7, 4).c_str()) - 1900;
-            tm.tm_mon = std::atoi(name.substr(11, 2).c_str()) - 1;
-            tm.tm_mday = std::atoi(name.substr(13, 2).c_str());
-            days_.insert(DayNumber(static_cast<std::int64_t>(timegm(&tm))));
-        }
+        days_.insert(days.begin(), days.end());
     }
     const std::int64_t today = DayNumber(Now());
+    DropOldDaysOnce(today);
     for (std::int64_t d = today; d <= today + 1; ++d)
         EnsureDay(d);
+}
+
+std::vector<std::int64_t> PgStore::PartitionDays() {
+    auto c = pool_.Acquire();
+    auto r = c->Run("SELECT c.relname FROM pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid "
+                    "WHERE i.inhparent = 'events'::regclass");
+    std::vector<std::int64_t> days;
+    for (int i = 0; i < r.Rows(); ++i)
+        if (auto day = DayOfPartition(r.Text(i, 0))) days.push_back(*day);
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
+int PgStore::DropOldDays(std::int64_t today) {
+    if (keepEventsDays_ == kKeepEventsForever) return 0;
+    const std::int64_t oldestKept = today - keepEventsDays_;
+    // Listed afresh: the other serving processes make partitions of their own.
+    std::lock_guard lock(daysMutex_);
+    std::vector<std::int64_t> old;
+    for (std::int64_t day : PartitionDays())
+        if (day < oldestKept) old.push_back(day);
+    for (auto it = days_.begin(); it != days_.end() && *it < oldestKept;) it = days_.erase(it);
+    if (old.empty()) return 0;
+    auto c = pool_.Acquire();
+    Transaction t(*c);
+    c->Exec(kSchemaLock);
+    // DDL takes no parameters; the names are made of digits from a day number.
+    for (std::int64_t day : old)
+        c->Exec("DROP TABLE IF EXISTS " + PartitionName(day));
+    t.Commit();
+    return static_cast<int>(old.size());
+}
+
+void PgStore::DropOldDaysOnce(std::int64_t today) {
+    if (keepEventsDays_ == kKeepEventsForever || sweptDay_.exchange(today) == today) return;
+    try {
+        if (const int dropped = DropOldDays(today); dropped > 0)
+            std::cerr << "slapduel-server: dropped " << dropped << " day(s) of analytics events older than "
+                      << keepEventsDays_ << " days (the daily figures stay)\n";
+    } catch (const std::exception& e) {
+        // Tried again on the next server day (or the next start); the events stay meanwhile.
+        std::cerr << "slapduel-server: cannot drop old analytics events: " << e.what() << "\n";
+    }
 }
 
 void PgStore::Migrate() {
@@ -253,8 +310,7 @@ void PgStore::EnsureDay(std::int64_t day) {
     std::lock_guard lock(daysMutex_);
     if (days_.count(day)) return;
     const std::string from = DayText(day), to = DayText(day + 1);
-    std::string name = "events_" + from;
-    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    const std::string name = PartitionName(day);
     auto c = pool_.Acquire();
     Transaction t(*c);
     c->Exec(kSchemaLock);
@@ -550,11 +606,12 @@ IngestResult PgStore::IngestEvents(int projectId, const std::vector<Event>& even
     IngestResult result;
     if (events.empty()) return result;
     const std::int64_t today = DayNumber(Now());
+    DropOldDaysOnce(today); // before a connection is taken: it needs one of its own
     std::vector<std::string> ids, days, installs, times, types, statuses, level1, level2, designs;
     std::map<std::pair<std::string, std::string>, const Event*> byKey; // (id, day) → first event of the batch
     std::set<std::int64_t> seenDays;
     for (const auto& e : events) {
-        const std::int64_t day = KeptDay(e.Time, today);
+        const std::int64_t day = KeptDay(e.Time, today, PastDays());
         seenDays.insert(day);
         ids.push_back(e.Id);
         days.push_back(DayText(day));

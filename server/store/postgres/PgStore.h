@@ -13,10 +13,16 @@
 //
 // An event id is unique per project and day; a resent batch carries the same times, so it
 // lands on the same day and is counted as duplicates.
+//
+// The events themselves are kept for a set number of days (the serving processes' setting;
+// a year unless told otherwise): older day partitions are dropped at open and whenever the
+// server's day turns. The roll-ups stay, so the dashboard's figures for those days stay too,
+// and no event is counted on a day the store no longer keeps.
 #include "server/crypto/SecretBox.h"
 #include "server/store/Store.h"
 #include "server/store/postgres/PgDb.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,6 +34,7 @@ public:
     static constexpr int kPastDays = 400;
     static constexpr int kAheadDays = 2;
     static constexpr int kShards = 16;
+    static constexpr int kKeepEventsForever = 0;
 
     static int SchemaVersion();
     // True for "postgresql://…" and "postgres://…".
@@ -35,7 +42,9 @@ public:
     // Connects, then brings the schema up to date. Throws StoreUnavailable when the database
     // cannot be reached, StoreError for anything else (a refused login, a newer schema, no
     // secrets key: a shared database takes its key from SLAPDUEL_SERVER_SECRETS_KEY).
-    PgStore(const std::string& url, int connections);
+    // `keepEventsDays` days of events are kept before today (kKeepEventsForever: all of them;
+    // the admin tool opens the store so, leaving the partitions to the serving processes).
+    PgStore(const std::string& url, int connections, int keepEventsDays = kKeepEventsForever);
 
     std::int64_t AddDeveloper(const std::string& name, const Digest& signatureSha256) override;
     std::vector<Developer> ListDevelopers() override;
@@ -80,12 +89,21 @@ public:
     std::vector<PromoStatRow> PromoStats(int projectId) override;
 
     // The day (days since 1970) an event of device time `time` is kept under, `today` being
-    // the server's day.
-    static std::int64_t KeptDay(std::int64_t time, std::int64_t today);
+    // the server's day and `pastDays` the most days back an event is kept under.
+    static std::int64_t KeptDay(std::int64_t time, std::int64_t today, int pastDays = kPastDays);
     // Makes the day's event partition if it is not there yet (also for seeding).
     void EnsureDay(std::int64_t day);
+    // The days of the event partitions in the database, oldest first.
+    std::vector<std::int64_t> PartitionDays();
+    // Drops the event partitions of the days before `today` less the days kept, whoever made
+    // them; the number dropped (none while events are kept forever).
+    int DropOldDays(std::int64_t today);
 
 private:
+    // The most days back an event is counted under: never a day the store drops.
+    int PastDays() const;
+    // DropOldDays once a server day, a failure said on the error output (the batch goes on).
+    void DropOldDaysOnce(std::int64_t today);
     void Migrate();
     void SealOldSecrets();
     std::vector<ProjectPlatform> ReadPlatforms(pg::Connection& c, int projectId);
@@ -95,6 +113,8 @@ private:
     pg::Pool pool_;
     std::mutex daysMutex_;
     std::set<std::int64_t> days_; // partitions known to exist
+    int keepEventsDays_ = kKeepEventsForever;
+    std::atomic<std::int64_t> sweptDay_{-1}; // the server day old partitions were last dropped on
 };
 
 } // namespace sdserver
