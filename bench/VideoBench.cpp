@@ -114,7 +114,7 @@ void BM_Video720pPlayback(benchmark::State& state) {
         player.LoopPointReached.Subscribe([&](engine::VideoPlayer&) { ended = true; });
         const double cpu0 = CpuSeconds();
         if (!player.Open(Clip720p())) std::abort();
-        player.Play();
+        (void)player.Play();
         auto due = Clock::now();
         while (!ended && player.LastError().empty()) {
             const auto t0 = Clock::now();
@@ -164,7 +164,7 @@ void BM_MenuFrameWithVideo(benchmark::State& state) {
         auto& player = AddVideoPanel(engine::RectLayout::At({0.5f, 0.5f}, {0, 0}, {640, 360}));
         player.IsLooping = true;
         if (!player.Open(Clip720p())) std::abort();
-        player.Play();
+        (void)player.Play();
         eng->Frame(1.f / 60.f);
         due = Clock::now();
         long long last = player.Frame();

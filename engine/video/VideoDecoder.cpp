@@ -33,21 +33,18 @@ double Seconds(std::int64_t value, AVRational base) {
 // concat, image2) open further files or addresses named inside the file.
 constexpr const char* AllowedDemuxers = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm";
 
-bool OpenCodec(AVFormatContext* format, int stream, AVCodecContext*& out, std::string& error) {
+Status OpenCodec(AVFormatContext* format, int stream, AVCodecContext*& out) {
     const AVCodecParameters* par = format->streams[stream]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) {
-        error = std::string("no decoder for ") + avcodec_get_name(par->codec_id);
-        return false;
+        return Fail(std::string("no decoder for ") + avcodec_get_name(par->codec_id));
     }
     out = avcodec_alloc_context3(codec);
     if (!out) {
-        error = "out of memory";
-        return false;
+        return Fail("out of memory");
     }
     if (int rc = avcodec_parameters_to_context(out, par); rc < 0) {
-        error = AvError(rc);
-        return false;
+        return Fail(AvError(rc));
     }
     // One thread: the decoder is the worker, and its cost stays one core at most.
     out->thread_count = 1;
@@ -55,10 +52,9 @@ bool OpenCodec(AVFormatContext* format, int stream, AVCodecContext*& out, std::s
     out->err_recognition |= AV_EF_EXPLODE;
     out->pkt_timebase = format->streams[stream]->time_base;
     if (int rc = avcodec_open2(out, codec, nullptr); rc < 0) {
-        error = std::string("cannot open the ") + codec->name + " decoder: " + AvError(rc);
-        return false;
+        return Fail(std::string("cannot open the ") + codec->name + " decoder: " + AvError(rc));
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -80,7 +76,7 @@ void VideoDecoder::Close() {
     VideoStream = AudioStream = -1;
 }
 
-bool VideoDecoder::Open(const std::string& file, bool audio, std::string& error) {
+Status VideoDecoder::Open(const std::string& file, bool audio) {
     // FFmpeg's own lines would go to standard error from any thread; every failure comes
     // back to the player as a result with its reason instead.
     static const bool Quiet = (av_log_set_level(AV_LOG_QUIET), true);
@@ -89,8 +85,7 @@ bool VideoDecoder::Open(const std::string& file, bool audio, std::string& error)
     Props = {};
     Format = avformat_alloc_context();
     if (!Format) {
-        error = "out of memory";
-        return false;
+        return Fail("out of memory");
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -102,32 +97,27 @@ bool VideoDecoder::Open(const std::string& file, bool audio, std::string& error)
     if (rc < 0) {
         // avformat_open_input frees the context on failure.
         Format = nullptr;
-        error = rc == AVERROR_INVALIDDATA || rc == AVERROR(EINVAL)
+        return Fail(rc == AVERROR_INVALIDDATA || rc == AVERROR(EINVAL)
                     ? "not a video file (or not one of MP4, WebM, Matroska)"
-                    : "cannot open the video: " + AvError(rc);
-        return false;
+                    : "cannot open the video: " + AvError(rc));
     }
     if (rc = avformat_find_stream_info(Format, nullptr); rc < 0) {
-        error = "cannot read the video: " + AvError(rc);
-        return false;
+        return Fail("cannot read the video: " + AvError(rc));
     }
     VideoStream = av_find_best_stream(Format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (VideoStream < 0) {
-        error = "the file has no video track";
-        return false;
+        return Fail("the file has no video track");
     }
     AVStream* vs = Format->streams[VideoStream];
     const int w = vs->codecpar->width, h = vs->codecpar->height;
     if (w <= 0 || h <= 0 || w > MaxVideoSide || h > MaxVideoSide) {
-        error = "the video is " + std::to_string(w) + "x" + std::to_string(h) + " (at most " +
-                std::to_string(MaxVideoSide) + " a side)";
-        return false;
+        return Fail("the video is " + std::to_string(w) + "x" + std::to_string(h) + " (at most " +
+                std::to_string(MaxVideoSide) + " a side)");
     }
-    if (!OpenCodec(Format, VideoStream, VideoCodec, error)) return false;
+    if (auto opened = OpenCodec(Format, VideoStream, VideoCodec); !opened) return opened;
     if (audio) {
         AudioStream = av_find_best_stream(Format, AVMEDIA_TYPE_AUDIO, -1, VideoStream, nullptr, 0);
-        std::string audioError;
-        if (AudioStream >= 0 && !OpenCodec(Format, AudioStream, AudioCodec, audioError)) {
+        if (AudioStream >= 0 && !OpenCodec(Format, AudioStream, AudioCodec)) {
             // A sound track we cannot decode leaves the pictures playable, silent.
             avcodec_free_context(&AudioCodec);
             AudioStream = -1;
@@ -151,8 +141,7 @@ bool VideoDecoder::Open(const std::string& file, bool audio, std::string& error)
     Packet = av_packet_alloc();
     Frame = av_frame_alloc();
     if (!Packet || !Frame) {
-        error = "out of memory";
-        return false;
+        return Fail("out of memory");
     }
     Props.Width = w;
     Props.Height = h;
@@ -169,7 +158,7 @@ bool VideoDecoder::Open(const std::string& file, bool audio, std::string& error)
     AudioDone = AudioStream < 0;
     VideoPackets = Pictures = 0;
     NextTime = 0;
-    return true;
+    return {};
 }
 
 void VideoDecoder::SetOutputSize(int width, int height) {
@@ -177,30 +166,28 @@ void VideoDecoder::SetOutputSize(int width, int height) {
     OutH = std::clamp(height, 0, Props.Height);
 }
 
-bool VideoDecoder::Convert(const AVFrame& frame, DecodedPicture& picture, std::string& error) {
+Status VideoDecoder::Convert(const AVFrame& frame, DecodedPicture& picture) {
     const int w = OutW > 0 && OutH > 0 ? OutW : frame.width;
     const int h = OutW > 0 && OutH > 0 ? OutH : frame.height;
     picture.Width = w;
     picture.Height = h;
     if (!ConvertPictures) {
         picture.Rgba.clear();
-        return true;
+        return {};
     }
     Scaler = sws_getCachedContext(Scaler, frame.width, frame.height, AVPixelFormat(frame.format), w, h,
                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!Scaler) {
-        error = "cannot convert the video's pictures";
-        return false;
+        return Fail("cannot convert the video's pictures");
     }
     // swscale's vector code writes whole blocks and may run past the last row's end.
     picture.Rgba.resize(std::size_t(w) * std::size_t(h) * 4 + RowSlack);
     std::uint8_t* planes[4] = {picture.Rgba.data(), nullptr, nullptr, nullptr};
     int pitches[4] = {w * 4, 0, 0, 0};
     if (sws_scale(Scaler, frame.data, frame.linesize, 0, frame.height, planes, pitches) != h) {
-        error = "cannot convert the video's pictures";
-        return false;
+        return Fail("cannot convert the video's pictures");
     }
-    return true;
+    return {};
 }
 
 void VideoDecoder::ResampleAudio(const AVFrame& frame, std::vector<std::int16_t>& audio) {
@@ -214,11 +201,9 @@ void VideoDecoder::ResampleAudio(const AVFrame& frame, std::vector<std::int16_t>
     audio.resize(at + std::size_t(std::max(got, 0)) * VideoAudioChannels);
 }
 
-VideoDecoder::Step VideoDecoder::Next(DecodedPicture& picture, std::vector<std::int16_t>& audio,
-                                      std::string& error) {
+Result<VideoDecoder::Step> VideoDecoder::Next(DecodedPicture& picture, std::vector<std::int16_t>& audio) {
     if (!Format) {
-        error = "no video is open";
-        return Step::Error;
+        return Fail("no video is open");
     }
     for (;;) {
         // Whatever the decoders hold comes out before more of the file is read.
@@ -236,15 +221,15 @@ VideoDecoder::Step VideoDecoder::Next(DecodedPicture& picture, std::vector<std::
                 picture.Duration = d;
                 picture.Index = Pictures++;
                 NextTime = t + d;
-                const bool ok = Convert(*Frame, picture, error);
+                auto converted = Convert(*Frame, picture);
                 av_frame_unref(Frame);
-                return ok ? Step::Picture : Step::Error;
+                if (!converted) return Fail(converted.Error());
+                return Step::Picture;
             }
             if (rc == AVERROR_EOF)
                 VideoDone = true;
             else if (rc != AVERROR(EAGAIN)) {
-                error = "cannot decode the video: " + AvError(rc);
-                return Step::Error;
+                return Fail("cannot decode the video: " + AvError(rc));
             }
         }
         if (!AudioDone) {
@@ -268,30 +253,26 @@ VideoDecoder::Step VideoDecoder::Next(DecodedPicture& picture, std::vector<std::
             InputDone = true;
             // The index promised more pictures than the file holds: it was cut short.
             if (Props.FrameCount > 0 && VideoPackets < Props.FrameCount) {
-                error = "the video file ends early (" + std::to_string(VideoPackets) + " of " +
-                        std::to_string(Props.FrameCount) + " pictures)";
-                return Step::Error;
+                return Fail("the video file ends early (" + std::to_string(VideoPackets) + " of " +
+                        std::to_string(Props.FrameCount) + " pictures)");
             }
             (void)avcodec_send_packet(VideoCodec, nullptr);
             if (AudioCodec) (void)avcodec_send_packet(AudioCodec, nullptr);
             continue;
         }
         if (rc < 0) {
-            error = "cannot read the video: " + AvError(rc);
-            return Step::Error;
+            return Fail("cannot read the video: " + AvError(rc));
         }
         if (Packet->flags & AV_PKT_FLAG_CORRUPT) {
             av_packet_unref(Packet);
-            error = "the video file is damaged (a picture is cut short)";
-            return Step::Error;
+            return Fail("the video file is damaged (a picture is cut short)");
         }
         if (Packet->stream_index == VideoStream) {
             ++VideoPackets;
             rc = avcodec_send_packet(VideoCodec, Packet);
             av_packet_unref(Packet);
             if (rc < 0 && rc != AVERROR(EAGAIN)) {
-                error = "cannot decode the video: " + AvError(rc);
-                return Step::Error;
+                return Fail("cannot decode the video: " + AvError(rc));
             }
         } else if (Packet->stream_index == AudioStream && !AudioDone) {
             if (avcodec_send_packet(AudioCodec, Packet) < 0) AudioDone = true;
@@ -302,16 +283,14 @@ VideoDecoder::Step VideoDecoder::Next(DecodedPicture& picture, std::vector<std::
     }
 }
 
-bool VideoDecoder::Rewind(std::string& error) {
+Status VideoDecoder::Rewind() {
     if (!Format) {
-        error = "no video is open";
-        return false;
+        return Fail("no video is open");
     }
     AVStream* vs = Format->streams[VideoStream];
     const std::int64_t start = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
     if (int rc = av_seek_frame(Format, VideoStream, start, AVSEEK_FLAG_BACKWARD); rc < 0) {
-        error = "cannot go back to the start of the video: " + AvError(rc);
-        return false;
+        return Fail("cannot go back to the start of the video: " + AvError(rc));
     }
     avcodec_flush_buffers(VideoCodec);
     if (AudioCodec) avcodec_flush_buffers(AudioCodec);
@@ -319,7 +298,7 @@ bool VideoDecoder::Rewind(std::string& error) {
     AudioDone = AudioStream < 0;
     VideoPackets = Pictures = 0;
     NextTime = 0;
-    return true;
+    return {};
 }
 
 } // namespace engine

@@ -5,6 +5,8 @@
 // playlist or a concat script cannot send FFmpeg to another file or to the network.
 // Pictures come out as RGBA rows; the audio track, if any, as interleaved 16-bit stereo at
 // the mixer's rate.
+#include "engine/core/Result.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,9 +52,9 @@ public:
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
     // Opens a local file (a checked path, see VideoPath) and its video decoder, and the audio
-    // decoder when `audio` is set and the file has a sound track. False with the reason in
-    // `error` when the file is not a video we can play.
-    [[nodiscard]] bool Open(const std::string& file, bool audio, std::string& error);
+    // decoder when `audio` is set and the file has a sound track. Fails with the reason when
+    // the file is not a video we can play.
+    Status Open(const std::string& file, bool audio);
     const VideoInfo& Info() const { return Props; }
 
     // False leaves pictures unconverted (nothing draws them) while keeping their times.
@@ -61,17 +63,17 @@ public:
     // the video on either side: a picture shown smaller is scaled down here, off the main thread.
     void SetOutputSize(int width, int height);
 
-    enum class Step { Picture, Audio, End, Error };
+    enum class Step { Picture, Audio, End };
     // Decodes until the next picture or block of sound, the end of the file, or a failure
-    // (`error` says what). A picture is written into `picture`, reusing its buffer; sound is
+    // (which says what). A picture is written into `picture`, reusing its buffer; sound is
     // appended to `audio`.
-    Step Next(DecodedPicture& picture, std::vector<std::int16_t>& audio, std::string& error);
-    // Back to the first picture (looping); false with the reason.
-    [[nodiscard]] bool Rewind(std::string& error);
+    Result<Step> Next(DecodedPicture& picture, std::vector<std::int16_t>& audio);
+    // Back to the first picture (looping).
+    Status Rewind();
 
 private:
     void Close();
-    bool Convert(const AVFrame& frame, DecodedPicture& picture, std::string& error);
+    Status Convert(const AVFrame& frame, DecodedPicture& picture);
     void ResampleAudio(const AVFrame& frame, std::vector<std::int16_t>& audio);
 
     AVFormatContext* Format = nullptr;

@@ -21,49 +21,39 @@ bool VideoPath::HasScheme(std::string_view path) {
     return i >= 2 && i < path.size() && path[i] == ':';
 }
 
-VideoPathResult VideoPath::Check(const std::string& path, const std::string& root) {
-    VideoPathResult out;
+Result<std::string> VideoPath::Check(const std::string& path, const std::string& root) {
     if (path.empty()) {
-        out.Error = "no video file given";
-        return out;
+        return Fail("no video file given");
     }
     if (HasScheme(path) || path.find("://") != std::string::npos) {
-        out.Error = "not a local file: " + Log::Quote(path);
-        return out;
+        return Fail("not a local file: " + Log::Quote(path));
     }
     if (path.find('\0') != std::string::npos) {
-        out.Error = "not a file name: " + Log::Quote(path);
-        return out;
+        return Fail("not a file name: " + Log::Quote(path));
     }
     std::error_code ec;
     const fs::path file = fs::canonical(path, ec);
     if (ec) {
-        out.Error = "cannot open " + Log::Quote(path) + ": " + ec.message();
-        return out;
+        return Fail("cannot open " + Log::Quote(path) + ": " + ec.message());
     }
     if (!fs::is_regular_file(file, ec)) {
-        out.Error = "not a regular file: " + Log::Quote(path);
-        return out;
+        return Fail("not a regular file: " + Log::Quote(path));
     }
     if (!root.empty()) {
         const fs::path folder = fs::canonical(root, ec);
         if (ec) {
-            out.Error = "video folder " + Log::Quote(root) + ": " + ec.message();
-            return out;
+            return Fail("video folder " + Log::Quote(root) + ": " + ec.message());
         }
         // Component by component, so "/cache-other" is not inside "/cache".
         auto f = file.begin();
         for (auto r = folder.begin(); r != folder.end(); ++r, ++f) {
             if (r->empty()) continue; // a trailing separator
             if (f == file.end() || *f != *r) {
-                out.Error = Log::Quote(path) + " is outside the video folder " + Log::Quote(root);
-                return out;
+                return Fail(Log::Quote(path) + " is outside the video folder " + Log::Quote(root));
             }
         }
     }
-    out.Ok = true;
-    out.Resolved = file.string();
-    return out;
+    return file.string();
 }
 
 } // namespace engine

@@ -27,26 +27,25 @@ RenderSystem* DrawingRenderer() {
 }
 } // namespace
 
-VideoResult VideoPlayer::Fail(VideoError kind, std::string why) {
+Result<void, VideoError> VideoPlayer::Fail(VideoError kind, std::string why) {
     Stop();
     Error = std::move(why);
     ErrorKind = kind;
     Log::Warning("video " + Log::Quote(Url) + ": " + Error);
     ErrorReceived.Raise(*this, Error);
-    return {false, Error, kind};
+    return engine::Fail(kind, Error);
 }
 
-VideoResult VideoPlayer::Open(const std::string& path) {
+Result<void, VideoError> VideoPlayer::Open(const std::string& path) {
     Stop();
     Url = path;
     Error.clear();
     ErrorKind = VideoError::None;
     Props = {};
-    const VideoPathResult checked = VideoPath::Check(path, RootFolder);
-    if (!checked) return Fail(VideoError::Refused, checked.Error);
+    const auto checked = VideoPath::Check(path, RootFolder);
+    if (!checked) return Fail(VideoError::Refused, checked.Error());
     auto decoder = std::make_unique<VideoDecoder>();
-    std::string why;
-    if (!decoder->Open(checked.Resolved, PlayAudio, why)) return Fail(VideoError::BadFile, why);
+    if (auto opened = decoder->Open(*checked, PlayAudio); !opened) return Fail(VideoError::BadFile, opened.Error());
     decoder->SetConvert(DrawingRenderer() != nullptr);
     Props = decoder->Info();
     Worker = std::make_unique<VideoWorker>(std::move(decoder), IsLooping);
@@ -55,7 +54,7 @@ VideoResult VideoPlayer::Open(const std::string& path) {
     return {};
 }
 
-VideoResult VideoPlayer::Play() {
+Result<void, VideoError> VideoPlayer::Play() {
     if (!Worker) {
         if (auto opened = Open(Url); !opened) return opened;
     }

@@ -17,10 +17,11 @@
 //   auto& player = view.AddComponent<VideoPlayer>();   // beside a RawImage
 //   player.RootFolder = cacheFolder;
 //   player.LoopPointReached.Subscribe([](VideoPlayer&) { ... next video ... });
-//   if (auto r = player.Open(file); !r) Log::Warning(r.Error);
+//   if (auto r = player.Open(file); !r) Log::Warning(r.Error());
 //   player.Play();
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Event.h"
+#include "engine/core/Result.h"
 #include "engine/object/Component.h"
 #include "engine/object/Object.h"
 #include "engine/video/VideoDecoder.h"
@@ -37,13 +38,6 @@ class VideoWorker;
 // or (fixed-step runs) the decoder gave no picture within its time limit, which says
 // nothing about the file.
 enum class VideoError { None, Refused, BadFile, Stalled };
-
-struct VideoResult {
-    bool Ok = true;
-    std::string Error;
-    VideoError Kind = VideoError::None;
-    explicit operator bool() const { return Ok; }
-};
 
 class VideoPlayer : public Component {
     SD_COMPONENT(VideoPlayer)
@@ -69,10 +63,10 @@ public:
 
     // Checks and opens `path` (it becomes Url) and starts decoding its first pictures; the
     // clock stays at 0 until Play. A failure is also raised as ErrorReceived.
-    [[nodiscard]] VideoResult Open(const std::string& path);
+    Result<void, VideoError> Open(const std::string& path);
     // Starts, or resumes after Pause; opens Url first when nothing is open or the last pass
     // ended. Returns the open's result.
-    VideoResult Play();
+    Result<void, VideoError> Play();
     void Pause();
     // Stops decoding and frees the worker; the picture on show stays. The next Play starts over.
     void Stop();
@@ -97,7 +91,7 @@ public:
     void OnDestroy() override;
 
 private:
-    VideoResult Fail(VideoError kind, std::string why);
+    Result<void, VideoError> Fail(VideoError kind, std::string why);
     RawImage* Target() const;
     // The size the picture is drawn at (0 x 0: the video's own): pictures are scaled down to
     // it before they are uploaded.

@@ -70,19 +70,18 @@ void VideoWorker::Run() {
                 FreeBuffers.pop_back();
             }
         }
-        std::string error;
         sound.clear();
         const std::uint64_t size = OutputSize;
         Decoder->SetOutputSize(int(size >> 32), int(size & 0xffffffffu));
-        const auto step = Decoder->Next(item.Picture, sound, error);
-        if (step == VideoDecoder::Step::Audio) {
+        const auto step = Decoder->Next(item.Picture, sound);
+        if (step && *step == VideoDecoder::Step::Audio) {
             std::lock_guard guard(Lock);
             // Sound nobody takes (no device, or a paused clock) is dropped, not hoarded.
             if (Audio.size() + sound.size() <= MaxAudioSamples)
                 Audio.insert(Audio.end(), sound.begin(), sound.end());
             continue;
         }
-        if (step == VideoDecoder::Step::Picture) {
+        if (step && *step == VideoDecoder::Step::Picture) {
             item.Picture.Time += offset;
             passEnd = std::max(passEnd, item.Picture.Time + item.Picture.Duration);
             ++passPictures;
@@ -90,10 +89,10 @@ void VideoWorker::Run() {
             continue;
         }
         // A pass without a single picture is a broken file, never an end of playback.
-        if (step == VideoDecoder::Step::Error || passPictures == 0) {
+        if (!step || passPictures == 0) {
             Item failed;
             failed.What = Item::Kind::Error;
-            failed.Error = step == VideoDecoder::Step::Error ? error : "the video has no pictures";
+            failed.Error = !step ? step.Error() : "the video has no pictures";
             Push(std::move(failed));
             break;
         }
@@ -104,10 +103,10 @@ void VideoWorker::Run() {
         const bool again = end.Continues;
         Push(std::move(end));
         if (!again) break;
-        if (!Decoder->Rewind(error)) {
+        if (auto rewound = Decoder->Rewind(); !rewound) {
             Item failed;
             failed.What = Item::Kind::Error;
-            failed.Error = error;
+            failed.Error = rewound.Error();
             Push(std::move(failed));
             break;
         }

@@ -58,7 +58,7 @@ void TamselAdsVideo::BuildAd(const std::string& videoUrl, const std::string& nam
         p->Stop();
         p->RootFolder = engine::Application::PersistentDataPath();
         // Failures come back as ErrorReceived.
-        if (auto opened = p->Open(videoUrl)) p->Play();
+        if (auto opened = p->Open(videoUrl)) (void)p->Play();
     }
     // One binding per view: a reused view opens the link of the video now playing, once.
     if (!ButtonBound) {

@@ -54,7 +54,7 @@ TEST_F(VideoPlayerTest, PlaysToItsEndAndRaisesTheEndOnce) {
     EXPECT_EQ(Player->Info().Width, ClipW);
     EXPECT_EQ(Player->Info().Height, ClipH);
     EXPECT_NEAR(Player->Info().FrameRate, ClipFps, 1e-6);
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     Run(0.6);
     EXPECT_TRUE(Player->IsPlaying());
     EXPECT_EQ(Ends, 0);
@@ -69,7 +69,7 @@ TEST_F(VideoPlayerTest, PlaysToItsEndAndRaisesTheEndOnce) {
 
 TEST_F(VideoPlayerTest, TheEndComesWithTheLastPictureTime) {
     ASSERT_TRUE(Player->Open(ColouredClip()));
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     // Picture 11 shows from 1.1 s until 1.2 s; the end is raised on the step reaching 1.2 s.
     // The player's clock starts at 0 on the first frame after Play.
     for (int guard = 0; guard < 600 && Player->IsPlaying() && Player->Time() < 1.2 - 1.0 / 60 - 1e-6; ++guard)
@@ -84,7 +84,7 @@ TEST_F(VideoPlayerTest, TheEndComesWithTheLastPictureTime) {
 TEST_F(VideoPlayerTest, LoopsAndRaisesTheEndAtEveryPass) {
     Player->IsLooping = true;
     ASSERT_TRUE(Player->Open(ColouredClip()));
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     Run(1.35);
     EXPECT_EQ(Ends, 1);
     EXPECT_TRUE(Player->IsPlaying());
@@ -101,7 +101,7 @@ TEST_F(VideoPlayerTest, LoopsAndRaisesTheEndAtEveryPass) {
 
 TEST_F(VideoPlayerTest, PacingFollowsTheGameClockPictureByPicture) {
     ASSERT_TRUE(Player->Open(ColouredClip()));
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     Eng->Frame(); // the frame of Play shows picture 0 at time 0
     for (int step = 0; step <= 66; ++step) {
         const double t = step / 60.0;
@@ -114,7 +114,7 @@ TEST_F(VideoPlayerTest, PacingFollowsTheGameClockPictureByPicture) {
 
 TEST_F(VideoPlayerTest, AStoppedGameClockHoldsThePicture) {
     ASSERT_TRUE(Player->Open(ColouredClip()));
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     Run(0.35);
     const auto shown = Player->Frame();
     engine::Time::SetScale(0.f);
@@ -129,7 +129,7 @@ TEST_F(VideoPlayerTest, AStoppedGameClockHoldsThePicture) {
 TEST_F(VideoPlayerTest, StopMidwayFreesTheWorkerAndPlayStartsOver) {
     const int before = engine::VideoWorker::LiveThreads();
     ASSERT_TRUE(Player->Open(ColouredClip()));
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     Run(0.5);
     EXPECT_EQ(engine::VideoWorker::LiveThreads(), before + 1);
     Player->Stop();
@@ -137,7 +137,7 @@ TEST_F(VideoPlayerTest, StopMidwayFreesTheWorkerAndPlayStartsOver) {
     EXPECT_FALSE(Player->IsPlaying());
     Run(2.0);
     EXPECT_EQ(Ends, 0) << "a stopped video never ends";
-    Player->Play(); // opens Url again, from the start
+    ASSERT_TRUE(Player->Play()); // opens Url again, from the start
     Eng->Frame();
     EXPECT_EQ(Player->Frame(), 0);
     Run(1.3);
@@ -147,7 +147,7 @@ TEST_F(VideoPlayerTest, StopMidwayFreesTheWorkerAndPlayStartsOver) {
 TEST_F(VideoPlayerTest, DestroyingThePlayerMidwayEndsItsThread) {
     const int before = engine::VideoWorker::LiveThreads();
     ASSERT_TRUE(Player->Open(ColouredClip()));
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     Run(0.2);
     engine::GameObject::Destroy(&Player->Owner());
     Eng->Frame();
@@ -181,9 +181,9 @@ TEST_F(VideoPlayerTest, BrokenFilesAreErrorsNeverEnds) {
         auto opened = Player->Open(c.File);
         if (c.OpenFails) {
             EXPECT_FALSE(opened);
-            EXPECT_FALSE(opened.Error.empty());
+            EXPECT_FALSE(opened.Error().empty());
         } else if (opened) {
-            Player->Play();
+            ASSERT_TRUE(Player->Play());
             Run(2.0);
         }
         EXPECT_EQ(Errors, 1);
@@ -200,7 +200,7 @@ TEST_F(VideoPlayerTest, BrokenFilesAreErrorsNeverEnds) {
 TEST_F(VideoPlayerTest, OnTheRealClockLatePicturesAreSkippedNotWaitedFor) {
     engine::Time::State().FixedStep = false;
     ASSERT_TRUE(Player->Open(ColouredClip()));
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     Eng->Frame(0.f);
     for (int i = 0; i < 200 && Player->Frame() < 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -238,7 +238,7 @@ TEST(VideoPath, AddressesAndProtocolsAreRefused) {
         SCOPED_TRACE(url);
         auto r = engine::VideoPath::Check(url, "");
         EXPECT_FALSE(r);
-        EXPECT_NE(r.Error.find("not a local file"), std::string::npos) << r.Error;
+        EXPECT_NE(r.Error().find("not a local file"), std::string::npos) << r.Error();
     }
 }
 
@@ -263,7 +263,7 @@ TEST(VideoPath, OnlyFilesInsideTheRootAreTaken) {
         SCOPED_TRACE(p.string());
         auto r = engine::VideoPath::Check(p.string(), root.string());
         EXPECT_FALSE(r);
-        EXPECT_NE(r.Error.find("outside the video folder"), std::string::npos) << r.Error;
+        EXPECT_NE(r.Error().find("outside the video folder"), std::string::npos) << r.Error();
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(VideoPlayerTest, APlayerWithARootRefusesFilesOutsideIt) {
     const auto root = Folder() / "root-only";
     fs::create_directories(root);
     Player->RootFolder = root.string();
-    EXPECT_EQ(Player->Open(ColouredClip()).Kind, engine::VideoError::Refused);
+    EXPECT_TRUE(Player->Open(ColouredClip()).Is(engine::VideoError::Refused));
     EXPECT_EQ(Errors, 1);
     fs::copy_file(ColouredClip(), root / "clip.mp4", fs::copy_options::overwrite_existing);
     EXPECT_TRUE(Player->Open((root / "clip.mp4").string())) << Player->LastError();
@@ -289,7 +289,7 @@ TEST_F(VideoPlayerTest, TheSoundTrackGoesToTheMixer) {
     const long long before = audio->StreamedSamples();
     ASSERT_TRUE(Player->Open(clip)) << Player->LastError();
     EXPECT_TRUE(Player->Info().HasAudio);
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     Run(1.2);
     EXPECT_EQ(Ends, 1);
     // About a second of stereo at 44.1 kHz, give or take the encoder's padding.
@@ -300,7 +300,7 @@ TEST_F(VideoPlayerTest, TheSoundTrackGoesToTheMixer) {
     Player->PlayAudio = false;
     const long long quiet = audio->StreamedSamples();
     ASSERT_TRUE(Player->Open(clip));
-    Player->Play();
+    ASSERT_TRUE(Player->Play());
     Run(1.2);
     EXPECT_EQ(audio->StreamedSamples(), quiet);
 }
@@ -318,11 +318,11 @@ TEST_F(VideoPlayerTest, TheSoundTrackPlaysOnAMixerChannelAndStopsWithThePlayer) 
     for (int pass = 0; pass < 3; ++pass) {
         events.clear();
         ASSERT_TRUE(Player->Open(clip)) << Player->LastError();
-        Player->Play();
+        ASSERT_TRUE(Player->Play());
         Run(0.4);
         Player->Pause();
         Run(0.2);
-        Player->Play();
+        ASSERT_TRUE(Player->Play());
         Run(0.2);
         Player->Stop();
         using Kind = engine::AudioSystem::VoiceEvent::Kind;

@@ -69,7 +69,7 @@ TEST(VideoShot, ThePictureDueAtTheGameTimeIsOnScreen) {
         SCOPED_TRACE(run);
         Screen screen(engine::RenderMode::Headless);
         ASSERT_TRUE(screen.Player->Open(ColouredClip())) << screen.Player->LastError();
-        screen.Player->Play();
+        ASSERT_TRUE(screen.Player->Play());
         screen.Eng->Frame();
         for (int k : {0, 3, 5, 9}) {
             SCOPED_TRACE(k);
@@ -89,7 +89,7 @@ TEST(VideoShot, ARunThatDrawsNothingDecodesWithoutPictures) {
     ASSERT_TRUE(screen.Player->Open(ColouredClip()));
     int ends = 0;
     screen.Player->LoopPointReached.Subscribe([&](engine::VideoPlayer&) { ++ends; });
-    screen.Player->Play();
+    ASSERT_TRUE(screen.Player->Play());
     screen.RunToClock(0.55);
     EXPECT_EQ(screen.Player->Frame(), 5);
     ASSERT_NE(screen.Player->Picture(), nullptr);
@@ -110,7 +110,7 @@ TEST(VideoShot, AHouseAdVideoPlaysInAPortraitPanel) {
         << screen.Player->LastError();
     EXPECT_EQ(screen.Player->Info().Width, 360);
     EXPECT_EQ(screen.Player->Info().Height, 640);
-    screen.Player->Play();
+    ASSERT_TRUE(screen.Player->Play());
     screen.RunToClock(1.5);
     EXPECT_EQ(screen.Player->Frame(), 36) << "24 pictures a second";
     ASSERT_NE(screen.Player->Picture(), nullptr);
@@ -138,7 +138,7 @@ TEST(VideoShot, APlayerWithNoImageConvertsAtMostTheFrameSize) {
     ASSERT_TRUE(eng.Services.Scenes.LoadSceneNow("Video"));
     auto& player = engine::GameObject::Create("Player")->AddComponent<engine::VideoPlayer>();
     ASSERT_TRUE(player.Open(SLAPDUEL_SOURCE_DIR "/resources/demo/files/1023/goatkart_video_v1.mp4"));
-    player.Play();
+    ASSERT_TRUE(player.Play());
     for (int i = 0; i < 30; ++i)
         eng.Frame();
     ASSERT_NE(player.Picture(), nullptr);
