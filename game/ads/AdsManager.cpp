@@ -95,14 +95,25 @@ void AdsManager::ShowHouseAdvertisementConditional(PlacementNames placementName)
 }
 
 void AdsManager::ShowBanner(PlacementNames placementName) {
-    if (!Guards()) return;
+    if (!IsFHAvailable()) return;
+    if (!IsFHInitialized()) {
+        // Mediation has not started yet (a launch's first menu): the controller keeps the
+        // request and shows the banner once one has loaded.
+        if (auto* controller = Fairhaul::Instance()) controller->KeepBannerRequest(placementName);
+        return;
+    }
     SharedUtils::ShowMessage_LMC("Show Banner Called ----------> Placement Name : " +
                                  std::string(ToString(placementName)));
     Fairhaul::Instance()->ShowBanner();
 }
 
 void AdsManager::HideBanner() {
-    if (!Guards()) return;
+    if (!IsFHAvailable()) return;
+    if (!IsFHInitialized()) {
+        // A banner kept for when mediation starts must not come up over what asked for the hide.
+        if (auto* controller = Fairhaul::Instance()) controller->DropBannerRequest();
+        return;
+    }
     SharedUtils::ShowMessage_LMC("Hide Banner Called ---------->");
     Fairhaul::Instance()->HideBanner();
 }

@@ -30,7 +30,9 @@ public:
     // others network ads; the counter lives in the save file, so it runs on across launches.
     static void ShowHouseAdvertisementConditional(PlacementNames placementName);
 
-    // The banner; the placement's name serves the log only.
+    // The banner; the placement's name serves the log only. Asked for before mediation has
+    // started, it is kept by the controller and shown once a banner has loaded; a hide asked
+    // for before then drops it.
     static void ShowBanner(PlacementNames placementName);
     static void HideBanner();
     // The house-ad views of the maker's other games: the icon and the video check the guards

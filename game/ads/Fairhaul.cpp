@@ -4,6 +4,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/MethodRegistry.h"
 #include "engine/storage/Preferences.h"
+#include "game/ads/AdsManager.h"
 #include "game/ads/FHBuildConfig.h"
 #include "game/ads/FHSettings.h"
 #include "game/ads/FH_GameAnalytics.h"
@@ -164,6 +165,7 @@ bool Fairhaul::IsBannerAvailable() {
 }
 
 void Fairhaul::ShowBanner() {
+    KeptBannerRequest.reset();
     if (IsBannerAvailable()) {
         SharedUtils::ShowMessage_FH("Showing Banner.");
         Sdk().DisplayBanner();
@@ -173,10 +175,15 @@ void Fairhaul::ShowBanner() {
 }
 
 void Fairhaul::HideBanner() {
+    KeptBannerRequest.reset();
     SharedUtils::ShowMessage_FH("Destroying Banner.");
     Sdk().DestroyBanner();
     RequestBanner();
 }
+
+void Fairhaul::KeepBannerRequest(PlacementNames placementName) { KeptBannerRequest = placementName; }
+
+void Fairhaul::DropBannerRequest() { KeptBannerRequest.reset(); }
 
 // ---- Interstitial ----
 
@@ -329,6 +336,12 @@ void Fairhaul::BannerAdLoadedEvent() {
     isBannerLoaded = true;
     Sdk().HideBanner(); // a banner loads hidden; ShowBanner displays it
     if (OnBannerAdLoaded.HasSubscribers()) OnBannerAdLoaded.Raise();
+    // A screen asked for the banner before mediation ran: its request goes through now, by the
+    // same door and with the same log lines as one made with mediation running.
+    if (auto kept = KeptBannerRequest) {
+        KeptBannerRequest.reset();
+        AdsManager::ShowBanner(*kept);
+    }
 }
 
 void Fairhaul::BannerAdLoadFailedEvent(const std::string& error) {

@@ -16,6 +16,7 @@
 #include "engine/object/Object.h"
 #include "game/core/SharedEnums.h"
 
+#include <optional>
 #include <string>
 
 namespace Halcyra::TamselAds {
@@ -69,6 +70,14 @@ public:
     bool IsBannerAvailable(); // requests one when none is loaded
     void ShowBanner();
     void HideBanner(); // destroys the banner and requests the next, which loads hidden
+
+    // A banner asked for before the SDK runs (a launch's first menu opens while the project
+    // fetch and consent are still on their way): the request is kept and the banner shown as
+    // soon as one has loaded. A hide asked for in between (the duel starting) drops it, and so
+    // does any direct show or hide.
+    void KeepBannerRequest(PlacementNames placementName);
+    void DropBannerRequest();
+    bool HasKeptBannerRequest() const { return KeptBannerRequest.has_value(); }
     void RequestInterstitial();
     bool IsInterstitialAvailable(); // requests one when none is loaded
     bool ShowInterstitial();        // false (and a request) when none is loaded
@@ -131,6 +140,7 @@ private:
     static inline engine::Handle<Fairhaul> instance;
     bool CompanionsStarted = false; // house ads, analytics and attribution ran this launch
     bool DelegatesAttached = false;
+    std::optional<PlacementNames> KeptBannerRequest;
     engine::SubscriptionId PauseSubscription = 0;
 };
 

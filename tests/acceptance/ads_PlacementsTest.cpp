@@ -158,4 +158,50 @@ TEST(Placements, ANetworkInterstitialEndsTheLevelAndTheBannerShowsOnTheMenu) {
     }
 }
 
+// A first launch in the EEA: the menu opens under the consent dialog, and mediation starts only
+// once the player has answered it, well after the menu asked for its banner. The banner comes
+// up then, on the same menu.
+TEST(Placements, TheFirstMenuOfAFirstLaunchShowsItsBannerOnceMediationStarts) {
+    DemoServer server({"--region", "eea", "--cache-ms", "0"});
+    ASSERT_TRUE(server.Up()) << server.Serve->Stderr();
+    TempDir data;
+    const std::string window = "Fairhaul/Consent-Dialogue (Landscape)/Window/";
+    const std::string before = data.File("first-menu-asked.png"), after = data.File("first-menu-answered.png");
+    const auto run = PlayAgainst(data, server.Url(),
+                                 "20.0 shot " + before + "\n20.3 tap \"" + window + "PrivacyToggle\"\n20.6 tap \"" +
+                                     window + "CloseButton\"\n21.0 shot " + after + "\n21.5 quit\n" + AfterTheFetch,
+                                 {"--ads", "fill", "--ads-log", data.File("ads.jsonl")});
+    ASSERT_EQ(run.Run.ExitCode, 0) << run.Run.All();
+    ASSERT_EQ(run.Run.All().find("input script line"), std::string::npos) << run.Run.All();
+
+    // The menu asked while nothing ran; the banner is shown once, after the SDK's start.
+    const auto asked = run.Log.find("Loomcraft: Fairhaul Instance Not Initialized !");
+    const auto started = run.Log.find("Coinvale: Initializing Mediation!");
+    const auto shown = run.Log.find("Loomcraft: Show Banner Called ----------> Placement Name : MainMenu");
+    ASSERT_NE(asked, std::string::npos) << run.Log;
+    ASSERT_NE(shown, std::string::npos) << run.Log;
+    EXPECT_LT(asked, started);
+    EXPECT_LT(started, shown);
+    EXPECT_EQ(Count(run.Log, "Show Banner Called"), 1) << run.Log;
+    std::vector<std::string> order;
+    for (const auto& l : AdsLog(data)) {
+        const std::string name = l.value("call", l.value("event", ""));
+        if (name == "Init" || name == "BannerLoaded" || name == "DisplayBanner" || name == "DestroyBanner")
+            order.push_back(name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Init", "BannerLoaded", "DisplayBanner"}));
+
+    // What the player sees: no strip under the dialog, the test banner along the bottom after it.
+    const testsupport::Pixel tint{31, 111, 178};
+    testsupport::ShotImage asking(before), answered(after);
+    ASSERT_TRUE(asking.Ok() && answered.Ok());
+    const int h = answered.Height(), w = answered.Width();
+    EXPECT_LT(asking.Share(0, h - 40, w, 30, tint, 12), 0.2);
+    EXPECT_GT(answered.Share(0, h - 40, w, 30, tint, 12), 0.6);
+    if (const char* keep = std::getenv("SLAPDUEL_KEEP_SHOTS"))
+        for (const auto& shot : {before, after})
+            std::filesystem::copy_file(shot, std::string(keep) + "/" + std::filesystem::path(shot).filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+}
+
 } // namespace

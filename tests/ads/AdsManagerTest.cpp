@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using Halcyra::Fairhaul::AdsManager;
 using Halcyra::Loomcraft::AdPlacements;
 using Halcyra::Loomcraft::LMCSettings;
@@ -79,6 +81,44 @@ TEST_F(Facade, GuardsThatFailLeaveTheCounterAlone) {
     EXPECT_EQ(Counter(), 0) << "a controller that has not started";
     EXPECT_EQ(Ads.Log.Count("Loomcraft: Fairhaul Instance Not Available !"), 1);
     EXPECT_EQ(Ads.Log.Count("Loomcraft: Fairhaul Instance Not Initialized !"), 1);
+}
+
+// The first menu of a launch asks for its banner before mediation has started.
+TEST_F(Facade, ABannerAskedForBeforeMediationStartsIsShownOnceOneHasLoaded) {
+    auto& controller = Ads.Controller();
+    AdsManager::ShowBanner(PlacementNames::MainMenu);
+    EXPECT_EQ(Ads.Log.Count("Loomcraft: Fairhaul Instance Not Initialized !"), 1);
+    EXPECT_TRUE(controller.HasKeptBannerRequest());
+    Ads.Frames(4); // the guard asked for initialisation: consent settles, the SDK starts, a banner loads
+    ASSERT_TRUE(controller.IsInitialized);
+    const auto calls = Ads.Calls();
+    const auto loaded = std::find(calls.begin(), calls.end(), "BannerLoaded");
+    ASSERT_NE(loaded, calls.end());
+    EXPECT_EQ(std::vector<std::string>(loaded, calls.end()),
+              (std::vector<std::string>{"BannerLoaded", "HideBanner", "DisplayBanner", "InterstitialReady"}))
+        << "hidden on loading, as always, then shown in the same tick";
+    EXPECT_EQ(Ads.Log.Count("Loomcraft: Show Banner Called ----------> Placement Name : MainMenu"), 1);
+    EXPECT_EQ(Ads.Log.Count("Coinvale: Showing Banner."), 1);
+    EXPECT_FALSE(controller.HasKeptBannerRequest());
+
+    // Once shown, the request is spent: the next banner loads hidden again.
+    Ads.Sdk->Clear();
+    controller.HideBanner();
+    Ads.Frames(2);
+    EXPECT_EQ(Ads.Sdk->Count("BannerLoaded"), 1);
+    EXPECT_EQ(Ads.Sdk->Count("DisplayBanner"), 0);
+}
+
+TEST_F(Facade, AHideBeforeMediationStartsDropsTheKeptBanner) {
+    auto& controller = Ads.Controller();
+    AdsManager::ShowBanner(PlacementNames::MainMenu);
+    AdsManager::HideBanner(); // the player went on to the duel before mediation was up
+    EXPECT_FALSE(controller.HasKeptBannerRequest());
+    Ads.Frames(4);
+    ASSERT_TRUE(controller.IsInitialized);
+    EXPECT_GE(Ads.Sdk->Count("BannerLoaded"), 1);
+    EXPECT_EQ(Ads.Sdk->Count("DisplayBanner"), 0);
+    EXPECT_EQ(Ads.Log.Count("Show Banner Called"), 0);
 }
 
 TEST_F(Facade, NoRewardedVideoIsAvailableBeforeMediationHasStarted) {
