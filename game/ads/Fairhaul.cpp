@@ -34,8 +34,8 @@ const bool Registered = engine::RegisterMethods<Fairhaul>({
 
 platform::AdMediation& Sdk() { return platform::AdMediation::Current(); }
 
-void LogRefusal(const platform::AdResult& result, std::string_view what) {
-    if (!result) SharedUtils::ShowWarning_FH(std::string(what) + " refused: " + result.Error);
+void LogRefusal(const engine::Result<void, platform::AdRefusal>& result, std::string_view what) {
+    if (!result) SharedUtils::ShowWarning_FH(std::string(what) + " refused: " + result.Error());
 }
 
 } // namespace
@@ -94,7 +94,7 @@ void Fairhaul::StartSdk() {
     sdk.SetConsent(ConsentGiven); // always before the start
     if (FHSettings::GetValidation()) LogRefusal(sdk.ValidateIntegration(), "Integration check");
     if (auto started = sdk.Init(MED_KEY); !started) {
-        SharedUtils::ShowError_FH("Mediation SDK did not start: " + started.Error);
+        SharedUtils::ShowError_FH("Mediation SDK did not start: " + started.Error());
         return;
     }
     IsInitialized = true;
@@ -143,7 +143,7 @@ void Fairhaul::ConnectAttribution() {
     auto& attribution = platform::Attribution::Current();
     if (!attribution.IsObtained()) {
         if (auto obtained = attribution.Obtain(FHBuildConfig::Load().AttributionApiKey); !obtained) {
-            SharedUtils::ShowWarning_FH("Attribution not connected: " + obtained.Error);
+            SharedUtils::ShowWarning_FH("Attribution not connected: " + obtained.Error());
             return;
         }
     }

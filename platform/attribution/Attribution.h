@@ -9,6 +9,8 @@
 // service's name, so game code never checks for a missing SDK. Desktop runs plug in
 // DesktopAttribution (the studio server's "/attribution/connect"), tests the null or
 // recording twin.
+#include "engine/core/Result.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,19 +21,13 @@ namespace platform {
 enum class AttributionEvent { Install, Open, Resume };
 std::string_view ToString(AttributionEvent event); // "install", "open", "resume"
 
-// The outcome of a call that can be refused on the spot. Error says why when it was.
-struct AttributionResult {
-    std::string Error;
-    explicit operator bool() const { return Error.empty(); }
-};
-
 class Attribution {
 public:
     virtual ~Attribution() = default;
 
     // Obtains the SDK's instance for the API key: 32 upper-case letters and digits. A key of
-    // another shape is refused, and connects send nothing until a good key is given.
-    [[nodiscard]] virtual AttributionResult Obtain(const std::string& apiKey) = 0;
+    // another shape is refused (Error says why), and connects send nothing until a good key is given.
+    virtual engine::Status Obtain(const std::string& apiKey) = 0;
     virtual bool IsObtained() const = 0;
     // Reports a start (the first connect of a launch: an install until the service has
     // recorded one for this device, an open after that) or a resume (every later connect).

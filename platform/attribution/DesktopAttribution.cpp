@@ -36,8 +36,8 @@ DesktopAttribution::~DesktopAttribution() {
     }
 }
 
-AttributionResult DesktopAttribution::Obtain(const std::string& apiKey) {
-    if (!IsValidApiKey(apiKey)) return {"the API key is not 32 upper-case letters and digits"};
+engine::Status DesktopAttribution::Obtain(const std::string& apiKey) {
+    if (!IsValidApiKey(apiKey)) return engine::Fail("the API key is not 32 upper-case letters and digits");
     Obtained = true;
     return {};
 }

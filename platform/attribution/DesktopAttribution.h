@@ -46,7 +46,7 @@ public:
     ~DesktopAttribution() override;
     static constexpr double EndWaitSeconds = 2.0;
 
-    [[nodiscard]] AttributionResult Obtain(const std::string& apiKey) override;
+    engine::Status Obtain(const std::string& apiKey) override;
     bool IsObtained() const override { return Obtained; }
     void Connect() override;
     void Update() override;

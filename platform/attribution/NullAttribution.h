@@ -7,8 +7,8 @@ namespace platform {
 
 class NullAttribution : public Attribution {
 public:
-    [[nodiscard]] AttributionResult Obtain(const std::string& apiKey) override {
-        if (!IsValidApiKey(apiKey)) return {"the API key is not 32 upper-case letters and digits"};
+    engine::Status Obtain(const std::string& apiKey) override {
+        if (!IsValidApiKey(apiKey)) return engine::Fail("the API key is not 32 upper-case letters and digits");
         Obtained = true;
         return {};
     }

@@ -9,9 +9,9 @@ namespace platform {
 RecordingAttribution::RecordingAttribution(std::unique_ptr<Attribution> inner)
     : Wrapped(inner ? std::move(inner) : std::make_unique<NullAttribution>()) {}
 
-AttributionResult RecordingAttribution::Obtain(const std::string& apiKey) {
+engine::Status RecordingAttribution::Obtain(const std::string& apiKey) {
     auto result = Wrapped->Obtain(apiKey);
-    Log.push_back("Obtain " + apiKey + ": " + (result ? std::string("ok") : "refused: " + result.Error));
+    Log.push_back("Obtain " + apiKey + ": " + (result ? std::string("ok") : "refused: " + result.Error()));
     return result;
 }
 

@@ -14,7 +14,7 @@ class RecordingAttribution : public Attribution {
 public:
     explicit RecordingAttribution(std::unique_ptr<Attribution> inner = nullptr);
 
-    [[nodiscard]] AttributionResult Obtain(const std::string& apiKey) override;
+    engine::Status Obtain(const std::string& apiKey) override;
     bool IsObtained() const override { return Wrapped->IsObtained(); }
     void Connect() override;
     void Update() override { Wrapped->Update(); }

@@ -14,6 +14,7 @@
 // frame, before the game's updates. What the SDK itself does while it ticks (a timer running
 // out, a load completing) is raised in that same tick.
 #include "engine/core/Event.h"
+#include "engine/core/Result.h"
 
 #include <functional>
 #include <string>
@@ -28,12 +29,11 @@ enum class AdBannerPosition { Top, Bottom };
 std::string_view ToString(AdBannerSize size);
 std::string_view ToString(AdBannerPosition position);
 
-// The outcome of a call that can be refused on the spot. Error says why when it was.
-struct AdResult {
-    std::string Error;
-    explicit operator bool() const { return Error.empty(); }
-    static AdResult Ok() { return {}; }
-    static AdResult Refused(std::string why) { return {std::move(why)}; }
+// Why a call was refused on the spot (the result's Error says it in words).
+enum class AdRefusal {
+    NoAppKey,      // Init without an app key
+    NotReady,      // no interstitial ready, no rewarded video available
+    AlreadyShowing // a full-screen ad is on the screen
 };
 
 class AdMediation {
@@ -43,9 +43,9 @@ public:
     // The consent the SDK passes on to its networks; set before Init.
     virtual void SetConsent(bool consent) = 0;
     // Checks that the SDK and its adapters are wired in; the answer also goes to the log.
-    [[nodiscard]] virtual AdResult ValidateIntegration() = 0;
+    virtual engine::Result<void, AdRefusal> ValidateIntegration() = 0;
     // Starts the SDK with the app key (all ad units). An empty key is refused and nothing starts.
-    [[nodiscard]] virtual AdResult Init(const std::string& appKey) = 0;
+    virtual engine::Result<void, AdRefusal> Init(const std::string& appKey) = 0;
     virtual bool IsInitialized() const = 0;
 
     // Loads one banner; BannerLoaded or BannerLoadFailed follows. A new load replaces the old banner.
@@ -58,13 +58,13 @@ public:
     virtual void LoadInterstitial() = 0;
     virtual bool IsInterstitialReady() const = 0;
     // Shows the ready interstitial; refused when none is. InterstitialClosed follows its close.
-    [[nodiscard]] virtual AdResult ShowInterstitial() = 0;
+    virtual engine::Result<void, AdRefusal> ShowInterstitial() = 0;
 
     // Rewarded videos load by themselves once the SDK runs; availability changes arrive as events.
     virtual bool IsRewardedVideoAvailable() const = 0;
     // Plays a rewarded video; refused when none is available. RewardedVideoRewarded follows only
     // when it was watched to its end.
-    [[nodiscard]] virtual AdResult ShowRewardedVideo(const std::string& placement = "DefaultRewardedVideo") = 0;
+    virtual engine::Result<void, AdRefusal> ShowRewardedVideo(const std::string& placement = "DefaultRewardedVideo") = 0;
 
     // The application went to the background (true) or came back (false).
     virtual void SetPaused(bool paused) = 0;

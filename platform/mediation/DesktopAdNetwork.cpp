@@ -92,18 +92,18 @@ void DesktopAdNetwork::SetConsent(bool consent) {
     Log(consent ? "consent given, personalised ads" : "no consent, non-personalised ads");
 }
 
-AdResult DesktopAdNetwork::ValidateIntegration() {
+engine::Result<void, AdRefusal> DesktopAdNetwork::ValidateIntegration() {
     Log("integration valid (desktop test network, fill mode " + std::string(ToString(Mode)) + ")");
-    return AdResult::Ok();
+    return {};
 }
 
-AdResult DesktopAdNetwork::Init(const std::string& appKey) {
-    if (appKey.empty()) return AdResult::Refused("the app key is empty");
-    if (Started) return AdResult::Ok();
+engine::Result<void, AdRefusal> DesktopAdNetwork::Init(const std::string& appKey) {
+    if (appKey.empty()) return engine::Fail(AdRefusal::NoAppKey, "the app key is empty");
+    if (Started) return {};
     Started = true;
     Log("started with app key " + appKey);
     ReloadRewarded();
-    return AdResult::Ok();
+    return {};
 }
 
 void DesktopAdNetwork::Later(std::function<void()> step) {
@@ -146,22 +146,22 @@ void DesktopAdNetwork::LoadInterstitial() {
     });
 }
 
-AdResult DesktopAdNetwork::ShowInterstitial() {
-    if (!InterstitialLoaded) return AdResult::Refused("no interstitial is ready");
-    if (Interstitial || Rewarded) return AdResult::Refused("a full-screen ad is already showing");
+engine::Result<void, AdRefusal> DesktopAdNetwork::ShowInterstitial() {
+    if (!InterstitialLoaded) return engine::Fail(AdRefusal::NotReady, "no interstitial is ready");
+    if (Interstitial || Rewarded) return engine::Fail(AdRefusal::AlreadyShowing, "a full-screen ad is already showing");
     InterstitialLoaded = false;
     ShowFullScreen(false);
-    return AdResult::Ok();
+    return {};
 }
 
-AdResult DesktopAdNetwork::ShowRewardedVideo(const std::string& placement) {
-    if (!RewardedLoaded) return AdResult::Refused("no rewarded video is available");
-    if (Interstitial || Rewarded) return AdResult::Refused("a full-screen ad is already showing");
+engine::Result<void, AdRefusal> DesktopAdNetwork::ShowRewardedVideo(const std::string& placement) {
+    if (!RewardedLoaded) return engine::Fail(AdRefusal::NotReady, "no rewarded video is available");
+    if (Interstitial || Rewarded) return engine::Fail(AdRefusal::AlreadyShowing, "a full-screen ad is already showing");
     RewardedLoaded = false;
     RewardedPlacement = placement;
     QueueRewardedVideoAvailabilityChanged(false);
     ShowFullScreen(true);
-    return AdResult::Ok();
+    return {};
 }
 
 void DesktopAdNetwork::ReloadRewarded() {

@@ -56,8 +56,8 @@ public:
     ~DesktopAdNetwork() override;
 
     void SetConsent(bool consent) override;
-    [[nodiscard]] AdResult ValidateIntegration() override;
-    [[nodiscard]] AdResult Init(const std::string& appKey) override;
+    engine::Result<void, AdRefusal> ValidateIntegration() override;
+    engine::Result<void, AdRefusal> Init(const std::string& appKey) override;
     bool IsInitialized() const override { return Started; }
     void LoadBanner(AdBannerSize size, AdBannerPosition position) override;
     void DisplayBanner() override;
@@ -65,9 +65,9 @@ public:
     void DestroyBanner() override;
     void LoadInterstitial() override;
     bool IsInterstitialReady() const override { return InterstitialLoaded; }
-    [[nodiscard]] AdResult ShowInterstitial() override;
+    engine::Result<void, AdRefusal> ShowInterstitial() override;
     bool IsRewardedVideoAvailable() const override { return RewardedLoaded; }
-    [[nodiscard]] AdResult ShowRewardedVideo(const std::string& placement) override;
+    engine::Result<void, AdRefusal> ShowRewardedVideo(const std::string& placement) override;
     void SetPaused(bool paused) override { Paused = paused; }
 
     AdFill Fill() const { return Mode; }

@@ -2,10 +2,10 @@
 
 namespace platform {
 
-AdResult NullAdMediation::Init(const std::string& appKey) {
-    if (appKey.empty()) return AdResult::Refused("the app key is empty");
+engine::Result<void, AdRefusal> NullAdMediation::Init(const std::string& appKey) {
+    if (appKey.empty()) return engine::Fail(AdRefusal::NoAppKey, "the app key is empty");
     Started = true;
-    return AdResult::Ok();
+    return {};
 }
 
 } // namespace platform

@@ -9,8 +9,8 @@ namespace platform {
 class NullAdMediation : public AdMediation {
 public:
     void SetConsent(bool) override {}
-    [[nodiscard]] AdResult ValidateIntegration() override { return AdResult::Ok(); }
-    [[nodiscard]] AdResult Init(const std::string& appKey) override;
+    engine::Result<void, AdRefusal> ValidateIntegration() override { return {}; }
+    engine::Result<void, AdRefusal> Init(const std::string& appKey) override;
     bool IsInitialized() const override { return Started; }
     void LoadBanner(AdBannerSize, AdBannerPosition) override {}
     void DisplayBanner() override {}
@@ -18,10 +18,10 @@ public:
     void DestroyBanner() override {}
     void LoadInterstitial() override {}
     bool IsInterstitialReady() const override { return false; }
-    [[nodiscard]] AdResult ShowInterstitial() override { return AdResult::Refused("no interstitial is ready"); }
+    engine::Result<void, AdRefusal> ShowInterstitial() override { return engine::Fail(AdRefusal::NotReady, "no interstitial is ready"); }
     bool IsRewardedVideoAvailable() const override { return false; }
-    [[nodiscard]] AdResult ShowRewardedVideo(const std::string&) override {
-        return AdResult::Refused("no rewarded video is available");
+    engine::Result<void, AdRefusal> ShowRewardedVideo(const std::string&) override {
+        return engine::Fail(AdRefusal::NotReady, "no rewarded video is available");
     }
     void SetPaused(bool) override {}
 

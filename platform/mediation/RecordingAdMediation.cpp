@@ -50,8 +50,8 @@ void RecordingAdMediation::Record(nlohmann::json record) const {
     Log.push_back(std::move(line));
 }
 
-AdResult RecordingAdMediation::Result(nlohmann::json record, AdResult result) {
-    record["result"] = result ? std::string("ok") : "refused: " + result.Error;
+engine::Result<void, AdRefusal> RecordingAdMediation::Result(nlohmann::json record, engine::Result<void, AdRefusal> result) {
+    record["result"] = result ? std::string("ok") : "refused: " + result.Error();
     Record(std::move(record));
     return result;
 }
@@ -61,11 +61,11 @@ void RecordingAdMediation::SetConsent(bool consent) {
     Wrapped->SetConsent(consent);
 }
 
-AdResult RecordingAdMediation::ValidateIntegration() {
+engine::Result<void, AdRefusal> RecordingAdMediation::ValidateIntegration() {
     return Result({{"call", "ValidateIntegration"}}, Wrapped->ValidateIntegration());
 }
 
-AdResult RecordingAdMediation::Init(const std::string& appKey) {
+engine::Result<void, AdRefusal> RecordingAdMediation::Init(const std::string& appKey) {
     return Result({{"call", "Init"}, {"appKey", appKey}}, Wrapped->Init(appKey));
 }
 
@@ -94,7 +94,7 @@ void RecordingAdMediation::LoadInterstitial() {
     Wrapped->LoadInterstitial();
 }
 
-AdResult RecordingAdMediation::ShowInterstitial() {
+engine::Result<void, AdRefusal> RecordingAdMediation::ShowInterstitial() {
     return Result({{"call", "ShowInterstitial"}}, Wrapped->ShowInterstitial());
 }
 
@@ -104,7 +104,7 @@ bool RecordingAdMediation::IsRewardedVideoAvailable() const {
     return available;
 }
 
-AdResult RecordingAdMediation::ShowRewardedVideo(const std::string& placement) {
+engine::Result<void, AdRefusal> RecordingAdMediation::ShowRewardedVideo(const std::string& placement) {
     return Result({{"call", "ShowRewardedVideo"}, {"placement", placement}}, Wrapped->ShowRewardedVideo(placement));
 }
 

@@ -26,8 +26,8 @@ public:
     ~RecordingAdMediation() override;
 
     void SetConsent(bool consent) override;
-    [[nodiscard]] AdResult ValidateIntegration() override;
-    [[nodiscard]] AdResult Init(const std::string& appKey) override;
+    engine::Result<void, AdRefusal> ValidateIntegration() override;
+    engine::Result<void, AdRefusal> Init(const std::string& appKey) override;
     bool IsInitialized() const override { return Wrapped->IsInitialized(); }
     void LoadBanner(AdBannerSize size, AdBannerPosition position) override;
     void DisplayBanner() override;
@@ -35,9 +35,9 @@ public:
     void DestroyBanner() override;
     void LoadInterstitial() override;
     bool IsInterstitialReady() const override { return Wrapped->IsInterstitialReady(); }
-    [[nodiscard]] AdResult ShowInterstitial() override;
+    engine::Result<void, AdRefusal> ShowInterstitial() override;
     bool IsRewardedVideoAvailable() const override;
-    [[nodiscard]] AdResult ShowRewardedVideo(const std::string& placement) override;
+    engine::Result<void, AdRefusal> ShowRewardedVideo(const std::string& placement) override;
     void SetPaused(bool paused) override;
 
     // False when the log file could not be opened (the records are still kept in memory).
@@ -55,7 +55,7 @@ protected:
 
 private:
     void Record(nlohmann::json record) const;
-    AdResult Result(nlohmann::json record, AdResult result);
+    engine::Result<void, AdRefusal> Result(nlohmann::json record, engine::Result<void, AdRefusal> result);
 
     std::unique_ptr<AdMediation> Wrapped;
     mutable std::ofstream File;

@@ -176,7 +176,8 @@ TEST(DesktopAdNetwork, RefusesAnEmptyKeyAndLoadsNothingBeforeItStarts) {
     AdRun run(AdFill::Fill);
     const auto refused = run.Sdk->Init("");
     EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.Error, "the app key is empty");
+    EXPECT_TRUE(refused.Is(platform::AdRefusal::NoAppKey));
+    EXPECT_EQ(refused.Error(), "the app key is empty");
     EXPECT_FALSE(run.Sdk->IsInitialized());
     run.Sdk->LoadBanner(AdBannerSize::BANNER, AdBannerPosition::Top);
     run.Sdk->LoadInterstitial();
