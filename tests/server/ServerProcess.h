@@ -3,6 +3,7 @@
 // its serve command as a child process on a free loopback port, stopped by SIGTERM or kill -9.
 #include "server/crypto/Digest.h"
 #include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -57,23 +58,7 @@ inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        Path = std::filesystem::temp_directory_path() /
-               ("slapduel-server-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(Path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-    std::filesystem::path Path;
-};
+using testsupport::TempDir;
 
 struct Run {
     int ExitCode = -1;

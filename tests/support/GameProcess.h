@@ -2,6 +2,7 @@
 // Runs the built game from outside, as a player or CI would: arguments, an input script,
 // a data directory of its own; captures exit code, standard output and standard error.
 #include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <filesystem>
@@ -13,31 +14,6 @@
 #include <vector>
 
 namespace testsupport {
-
-// A fresh directory under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        Path = std::filesystem::temp_directory_path() /
-               ("slapduel-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(Path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string Str() const { return Path.string(); }
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-    // Writes a file in the directory and returns its path.
-    std::string Write(const std::string& name, const std::string& text) const {
-        std::ofstream(File(name), std::ios::binary) << text;
-        return File(name);
-    }
-    std::filesystem::path Path;
-};
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
