@@ -10,6 +10,7 @@
 #include "engine/render/ImageDecode.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/WriteAll.h"
 #include "game/app/StudioServer.h"
 #include "game/config/JsonHelper.h"
 #include "game/config/SharedUtils.h"
@@ -106,17 +107,11 @@ std::string WriteWhole(const std::string& path, std::string_view bytes) {
     ::unlink(part.c_str());
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return "cannot create " + part + ": " + std::strerror(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(part.c_str());
-            return "cannot write " + part + ": " + why;
-        }
-        done += static_cast<std::size_t>(n);
+    if (engine::WriteAll(fd, bytes) < bytes.size()) {
+        const std::string why = std::strerror(errno);
+        ::close(fd);
+        ::unlink(part.c_str());
+        return "cannot write " + part + ": " + why;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const std::string why = std::strerror(errno);

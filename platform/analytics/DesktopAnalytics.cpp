@@ -7,6 +7,7 @@
 #include "engine/crypto/SecureRandom.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/Preferences.h"
+#include "engine/storage/WriteAll.h"
 #include "engine/time/Time.h"
 
 #include <nlohmann/json.hpp>
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,19 +25,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kCollectorMaxEvents = 500;
-
-// Writes as much of `bytes` as the file takes, through interruptions; the count written
-// (short of the whole when a write failed, with errno saying why).
-std::size_t WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-}
 
 // The collector's rule for ids: 1 to 64 of A-Z a-z 0-9 - _ .
 bool PlainId(const std::string& s) {
@@ -153,7 +140,7 @@ bool DesktopAnalytics::Append(const std::string& line) {
     struct stat st {};
     const bool sized = ::fstat(Fd, &st) == 0;
     const std::string bytes = line + '\n';
-    if (const std::size_t done = WriteAll(Fd, bytes); done < bytes.size()) {
+    if (const std::size_t done = engine::WriteAll(Fd, bytes); done < bytes.size()) {
         const std::string why = std::strerror(errno);
         // A full disk: take the half line back so the file stays whole.
         if (sized && done > 0 && ::ftruncate(Fd, st.st_size) != 0) {
@@ -176,7 +163,7 @@ bool DesktopAnalytics::Rewrite() {
     // back, the collector counts them once.
     const std::string temp = Path + ".new";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool ok = fd >= 0 && WriteAll(fd, text) == text.size();
+    bool ok = fd >= 0 && engine::WriteAll(fd, text) == text.size();
     const std::string why = ok ? "" : std::strerror(errno);
     if (fd >= 0 && ::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), Path.c_str()) != 0) ok = false;
