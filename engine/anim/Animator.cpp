@@ -94,23 +94,67 @@ void Animator::EnsureParameters() {
     if (Initialised && InitialisedFor == Controller.get()) return;
     Initialised = true;
     InitialisedFor = Controller.get();
-    Params.clear();
+    ParamIndex.clear();
+    ParamValues.clear();
     Blend.reset();
     StateName.clear();
     StateTime = 0;
     EventsFromStart = true;
-    if (!Controller) return;
-    for (const auto& p : Controller->Parameters)
-        Params[p.Name] = p.Type == AnimatorParameterType::Trigger ? 0.f : p.Default;
+    if (!Controller) {
+        IndexController();
+        StateIndex = -1;
+        return;
+    }
+    for (const auto& p : Controller->Parameters) {
+        const float value = p.Type == AnimatorParameterType::Trigger ? 0.f : p.Default;
+        // A name given twice keeps its first place and its last value.
+        auto [it, added] = ParamIndex.try_emplace(p.Name, static_cast<int>(ParamValues.size()));
+        if (added) ParamValues.push_back(value);
+        else ParamValues[static_cast<std::size_t>(it->second)] = value;
+    }
+    IndexController();
     StateName = Controller->DefaultState;
     if (StateName.empty() && !Controller->States.empty()) StateName = Controller->States.front().Name;
+    StateIndex = StateIndexOf(StateName);
     ++StateSerial;
+}
+
+void Animator::IndexController() {
+    IndexedTransitions.clear();
+    Candidates.clear();
+    if (!Controller) return;
+    auto param = [&](const std::string& name) {
+        auto it = ParamIndex.find(name);
+        return it == ParamIndex.end() ? -1 : it->second;
+    };
+    for (const auto& t : Controller->Transitions) {
+        IndexedTransition it;
+        it.Transition = &t;
+        it.To = StateIndexOf(t.To);
+        for (const auto& c : t.Conditions) {
+            it.Conditions.push_back(param(c.Parameter));
+            for (const auto& p : Controller->Parameters)
+                if (p.Name == c.Parameter && p.Type == AnimatorParameterType::Trigger) it.Spent.push_back(param(p.Name));
+        }
+        IndexedTransitions.push_back(std::move(it));
+    }
+    Candidates.resize(Controller->States.size());
+    for (std::size_t s = 0; s < Controller->States.size(); ++s) {
+        const std::string& name = Controller->States[s].Name;
+        for (std::size_t i = 0; i < IndexedTransitions.size(); ++i) {
+            const auto& t = *IndexedTransitions[i].Transition;
+            if (!t.From.empty() && t.From != name) continue;
+            if (t.From.empty() && t.To == name && !t.CanTransitionToSelf) continue;
+            if (IndexedTransitions[i].To < 0) continue;
+            Candidates[s].push_back(static_cast<int>(i));
+        }
+    }
 }
 
 float Animator::Param(std::string_view name) const {
     if (Initialised && InitialisedFor == Controller.get()) {
-        auto it = Params.find(name);
-        return it == Params.end() ? 0.f : it->second;
+        auto it = ParamIndex.find(name);
+        return it == ParamIndex.end() ? 0.f : ParamValues[static_cast<std::size_t>(it->second)];
     }
     if (Controller)
         for (const auto& p : Controller->Parameters)
@@ -120,13 +164,13 @@ float Animator::Param(std::string_view name) const {
 
 bool Animator::SetParam(std::string_view name, float value, AnimatorParameterType type) {
     EnsureParameters();
-    auto it = Params.find(name);
-    if (it == Params.end()) {
+    auto it = ParamIndex.find(name);
+    if (it == ParamIndex.end()) {
         Log::Warning("Animator on " + Owner().Name + ": no parameter \"" + std::string(name) + "\"");
         return false;
     }
     (void)type;
-    it->second = value;
+    ParamValues[static_cast<std::size_t>(it->second)] = value;
     return true;
 }
 
@@ -164,10 +208,19 @@ bool Animator::HasParameter(std::string_view name) const {
 // ---- states and transitions -----------------------------------------------------------
 
 const AnimatorState* Animator::FindState(std::string_view name) const {
-    if (!Controller) return nullptr;
-    for (const auto& s : Controller->States)
-        if (s.Name == name) return &s;
-    return nullptr;
+    return StateAt(StateIndexOf(name));
+}
+
+int Animator::StateIndexOf(std::string_view name) const {
+    if (!Controller) return -1;
+    for (std::size_t i = 0; i < Controller->States.size(); ++i)
+        if (Controller->States[i].Name == name) return static_cast<int>(i);
+    return -1;
+}
+
+const AnimatorState* Animator::StateAt(int index) const {
+    if (!Controller || index < 0 || index >= static_cast<int>(Controller->States.size())) return nullptr;
+    return &Controller->States[static_cast<std::size_t>(index)];
 }
 
 float Animator::StateLength(const AnimatorState& state) const {
@@ -175,19 +228,20 @@ float Animator::StateLength(const AnimatorState& state) const {
 }
 
 float Animator::NormalizedTime() const {
-    const AnimatorState* s = FindState(StateName);
+    const AnimatorState* s = CurrentState();
     return s ? StateTime / StateLength(*s) : 0.f;
 }
 
 void Animator::EnterState(const std::string& name, float duration) {
-    if (duration > 0.f && FindState(StateName)) {
+    if (duration > 0.f && CurrentState()) {
         // Cross-fade from where the current state is now.
-        Blend = Blending{StateName, StateTime, 0.f, duration};
+        Blend = Blending{StateName, StateIndex, StateTime, 0.f, duration};
         BlendEventsFromStart = EventsFromStart;
     } else {
         Blend.reset();
     }
     StateName = name;
+    StateIndex = StateIndexOf(name);
     StateTime = 0;
     EventsFromStart = true;
     ++StateSerial;
@@ -202,11 +256,13 @@ void Animator::Play(std::string_view state) {
     EnterState(std::string(state), 0.f);
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
-    for (const auto& c : t.Conditions) {
-        auto it = Params.find(c.Parameter);
-        if (it == Params.end()) return false;
-        float v = it->second;
+bool Animator::ConditionsHold(const IndexedTransition& indexed) const {
+    const AnimatorTransition& t = *indexed.Transition;
+    for (std::size_t k = 0; k < t.Conditions.size(); ++k) {
+        const auto& c = t.Conditions[k];
+        const int at = indexed.Conditions[k];
+        if (at < 0) return false;
+        float v = ParamValues[static_cast<std::size_t>(at)];
         bool ok = false;
         switch (c.Mode) {
         case ConditionMode::If:
@@ -237,15 +293,32 @@ bool Animator::ExitReached(const AnimatorTransition& t) const {
     return !t.HasExitTime || NormalizedTime() >= t.ExitTime - Epsilon;
 }
 
+const std::vector<int>* Animator::CandidatesNow() const {
+    if (StateIndex >= 0 && StateIndex < static_cast<int>(Candidates.size()))
+        return &Candidates[static_cast<std::size_t>(StateIndex)];
+    return nullptr;
+}
+
 bool Animator::TryTransition() {
-    for (const auto& t : Controller->Transitions) {
-        if (!t.From.empty() && t.From != StateName) continue;
-        if (t.From.empty() && t.To == StateName && !t.CanTransitionToSelf) continue;
-        if (!FindState(t.To) || !ConditionsHold(t) || !ExitReached(t)) continue;
+    if (StateIndex < 0) {
+        // A state the controller does not know: only transitions from any state may leave it.
+        for (const auto& it : IndexedTransitions) {
+            const auto& t = *it.Transition;
+            if (!t.From.empty() && t.From != StateName) continue;
+            if (t.From.empty() && t.To == StateName && !t.CanTransitionToSelf) continue;
+            if (it.To < 0 || !ConditionsHold(it) || !ExitReached(t)) continue;
+            for (int p : it.Spent) ParamValues[static_cast<std::size_t>(p)] = 0.f;
+            EnterState(t.To, t.Duration);
+            return true;
+        }
+        return false;
+    }
+    for (int i : *CandidatesNow()) {
+        const IndexedTransition& it = IndexedTransitions[static_cast<std::size_t>(i)];
+        const auto& t = *it.Transition;
+        if (!ConditionsHold(it) || !ExitReached(t)) continue;
         // The triggers this transition used are spent.
-        for (const auto& c : t.Conditions)
-            for (const auto& p : Controller->Parameters)
-                if (p.Name == c.Parameter && p.Type == AnimatorParameterType::Trigger) Params[p.Name] = 0.f;
+        for (int p : it.Spent) ParamValues[static_cast<std::size_t>(p)] = 0.f;
         EnterState(t.To, t.Duration);
         return true;
     }
@@ -253,13 +326,15 @@ bool Animator::TryTransition() {
 }
 
 float Animator::TimeToNextExit() const {
-    const AnimatorState* s = FindState(StateName);
+    const AnimatorState* s = CurrentState();
     if (!s) return INFINITY;
     float best = INFINITY;
     const float nt = NormalizedTime();
-    for (const auto& t : Controller->Transitions) {
+    for (int i : *CandidatesNow()) {
+        const IndexedTransition& it = IndexedTransitions[static_cast<std::size_t>(i)];
+        const auto& t = *it.Transition;
         if (t.From != StateName || !t.HasExitTime || nt >= t.ExitTime - Epsilon) continue;
-        if (!FindState(t.To) || !ConditionsHold(t)) continue;
+        if (!ConditionsHold(it)) continue;
         best = std::min(best, t.ExitTime * StateLength(*s));
     }
     return best;
@@ -283,7 +358,7 @@ void Animator::Evaluate(float dt) {
     for (int guard = 0; guard < 32; ++guard) {
         if (!Blend) TryTransition();
         if (remaining <= 0.f) break;
-        const AnimatorState* state = FindState(StateName);
+        const AnimatorState* state = CurrentState();
         const float speed = state ? std::max(0.f, state->Speed) : 1.f;
         float step = remaining, snap = -1.f;
         if (Blend) {
@@ -308,7 +383,7 @@ void Animator::Evaluate(float dt) {
 
 bool Animator::Advance(float seconds, float snapStateTime) {
     if (Blend) {
-        const AnimatorState* from = FindState(Blend->FromState);
+        const AnimatorState* from = StateAt(Blend->FromIndex);
         float fromSpeed = from ? std::max(0.f, from->Speed) : 1.f;
         float before = Blend->FromTime;
         Blend->FromTime += seconds * fromSpeed;
@@ -322,7 +397,7 @@ bool Animator::Advance(float seconds, float snapStateTime) {
     }
     Handle<Animator> self(this);
     const unsigned serial = StateSerial;
-    const AnimatorState* state = FindState(StateName);
+    const AnimatorState* state = CurrentState();
     float speed = state ? std::max(0.f, state->Speed) : 1.f;
     float before = StateTime;
     StateTime = snapStateTime >= 0.f ? std::max(snapStateTime, StateTime) : StateTime + seconds * speed;
@@ -442,9 +517,9 @@ void Animator::Sample(const AnimatorState* state, float time, std::vector<float>
 }
 
 void Animator::ApplyPose() {
-    Sample(FindState(StateName), StateTime, PoseTo);
+    Sample(CurrentState(), StateTime, PoseTo);
     if (Blend) {
-        Sample(FindState(Blend->FromState), Blend->FromTime, PoseFrom);
+        Sample(StateAt(Blend->FromIndex), Blend->FromTime, PoseFrom);
         PoseTo.resize(Bindings.size());
         float w = Blend->Duration > 0.f ? Clamp01(Blend->Elapsed / Blend->Duration) : 1.f;
         for (std::size_t i = 0; i < Bindings.size(); ++i) {

@@ -96,6 +96,7 @@ private:
     };
     struct Blending {
         std::string FromState;
+        int FromIndex = -1;
         float FromTime = 0;
         float Elapsed = 0;
         float Duration = 0;
@@ -121,7 +122,18 @@ private:
         Handle<GameObject> Object;
         float Rotation = 0; // local rotation before the IK pass changed it
     };
+    // The controller's names resolved to indices once, so a pass compares no strings.
+    struct IndexedTransition {
+        const AnimatorTransition* Transition = nullptr;
+        int To = -1;                  // state index
+        std::vector<int> Conditions;  // parameter index of each condition, -1 when missing
+        std::vector<int> Spent;       // trigger parameters this transition uses up
+    };
     const AnimatorState* FindState(std::string_view name) const;
+    int StateIndexOf(std::string_view name) const;
+    const AnimatorState* StateAt(int index) const;
+    const AnimatorState* CurrentState() const { return StateAt(StateIndex); }
+    void IndexController();
     void EnterState(const std::string& name, float duration);
     void ApplyPose();
     bool FireEvents(const AnimatorState& state, float from, float to, float& stoppedAt);
@@ -131,7 +143,8 @@ private:
     void EnsureBindings();
     float Param(std::string_view name) const;
     bool SetParam(std::string_view name, float value, AnimatorParameterType type);
-    bool ConditionsHold(const AnimatorTransition& t) const;
+    bool ConditionsHold(const IndexedTransition& t) const;
+    const std::vector<int>* CandidatesNow() const;
     bool ExitReached(const AnimatorTransition& t) const;
     bool TryTransition();
     float TimeToNextExit() const; // clip time of the next exit time ahead, INFINITY when none
@@ -146,8 +159,12 @@ private:
     void Touch(GameObject& bone);
     GameObject* Bone(BoneRef& ref, const std::string& path);
 
-    std::map<std::string, float, std::less<>> Params;
+    std::map<std::string, int, std::less<>> ParamIndex; // into ParamValues
+    std::vector<float> ParamValues;
+    std::vector<IndexedTransition> IndexedTransitions;
+    std::vector<std::vector<int>> Candidates; // per state: the transitions that may leave it, in order
     std::string StateName{};
+    int StateIndex = -1; // of StateName in the controller, -1 when it has none by that name
     float StateTime = 0;
     bool EventsFromStart = true; // the state was just entered: events at time 0 are still due
     std::optional<Blending> Blend;
