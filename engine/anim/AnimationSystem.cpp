@@ -6,13 +6,29 @@
 
 namespace engine {
 
-void AnimationSystem::Animate(float dt) {
+void AnimationSystem::Snapshot() {
     // Event handlers may create or destroy animators; walk a snapshot by handle.
     Pass.clear();
     for (Animator* a : Animator::All())
         if (a->gameObject()) Pass.emplace_back(a);
+}
+
+void AnimationSystem::Animate(float dt) {
+    Snapshot();
     for (auto& h : Pass)
         if (Animator* a = h.Get(); a && !a->IsDestroyed() && a->IsActiveAndEnabled()) a->Evaluate(dt);
+}
+
+void AnimationSystem::AnimateUnseen(float dt) {
+    Snapshot();
+    for (auto& h : Pass)
+        if (Animator* a = h.Get(); a && !a->IsDestroyed() && a->IsActiveAndEnabled()) a->Evaluate(dt, false);
+}
+
+void AnimationSystem::CatchUp() {
+    Snapshot();
+    for (auto& h : Pass)
+        if (Animator* a = h.Get(); a && !a->IsDestroyed() && a->IsActiveAndEnabled()) a->WritePose();
 }
 
 } // namespace engine

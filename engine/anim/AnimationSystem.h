@@ -13,8 +13,11 @@ class Animator;
 class AnimationSystem : public EngineSystem {
 public:
     void Animate(float dt) override;
+    void AnimateUnseen(float dt) override;
+    void CatchUp() override;
 
 private:
+    void Snapshot();
     std::vector<Handle<Animator>> Pass; // this frame's animators, kept to save allocations
 };
 

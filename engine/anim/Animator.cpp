@@ -346,12 +346,21 @@ void Animator::OnEnable() {
     EnsureParameters();
 }
 
-void Animator::Evaluate(float dt) {
+void Animator::WritePose() {
+    if (!Controller) return;
+    EnsureParameters();
+    EnsureBindings();
+    UndoIK();
+    ApplyPose();
+    SolveIK();
+}
+
+void Animator::Evaluate(float dt, bool pose) {
     if (!Controller) return;
     EnsureParameters();
     EnsureBindings();
     if (UnscaledTime) dt = Time::UnscaledDeltaTime();
-    UndoIK();
+    if (pose) UndoIK();
 
     Handle<Animator> self(this);
     float remaining = std::max(0.f, dt * Speed);
@@ -376,6 +385,10 @@ void Animator::Evaluate(float dt) {
             if (!self || !IsActiveAndEnabled()) return;
         }
         remaining -= step;
+    }
+    if (!pose) {
+        ApplyPose(true);
+        return;
     }
     ApplyPose();
     SolveIK();
@@ -499,7 +512,7 @@ const Animator::ClipBinding& Animator::BindingsOf(const AnimationClip& clip) {
     return ClipBindings.back();
 }
 
-void Animator::Sample(const AnimatorState* state, float time, std::vector<float>& out) {
+void Animator::Sample(const AnimatorState* state, float time, std::vector<float>& out, bool activeOnly) {
     out.resize(Bindings.size());
     for (std::size_t i = 0; i < Bindings.size(); ++i)
         out[i] = Bindings[i].Rest;
@@ -513,13 +526,16 @@ void Animator::Sample(const AnimatorState* state, float time, std::vector<float>
     const ClipBinding& cb = BindingsOf(clip);
     out.resize(Bindings.size()); // a clip first met now may have added bindings
     for (std::size_t c = 0; c < clip.Curves.size(); ++c)
-        if (int b = cb.CurveBinding[c]; b >= 0) out[static_cast<std::size_t>(b)] = clip.Curves[c].Sample(t);
+        if (int b = cb.CurveBinding[c]; b >= 0) {
+            if (activeOnly && Bindings[static_cast<std::size_t>(b)].Property != CurveProperty::Active) continue;
+            out[static_cast<std::size_t>(b)] = clip.Curves[c].Sample(t);
+        }
 }
 
-void Animator::ApplyPose() {
-    Sample(CurrentState(), StateTime, PoseTo);
+void Animator::ApplyPose(bool activeOnly) {
+    Sample(CurrentState(), StateTime, PoseTo, activeOnly);
     if (Blend) {
-        Sample(StateAt(Blend->FromIndex), Blend->FromTime, PoseFrom);
+        Sample(StateAt(Blend->FromIndex), Blend->FromTime, PoseFrom, activeOnly);
         PoseTo.resize(Bindings.size());
         float w = Blend->Duration > 0.f ? Clamp01(Blend->Elapsed / Blend->Duration) : 1.f;
         for (std::size_t i = 0; i < Bindings.size(); ++i) {
@@ -530,8 +546,10 @@ void Animator::ApplyPose() {
             }
         }
     }
-    for (std::size_t i = 0; i < Bindings.size(); ++i)
+    for (std::size_t i = 0; i < Bindings.size(); ++i) {
+        if (activeOnly && Bindings[i].Property != CurveProperty::Active) continue;
         if (GameObject* o = Bindings[i].Object.Get()) Write(*o, Bindings[i].Property, PoseTo[i]);
+    }
 }
 
 Vec2 Animator::BonePosition(std::string_view path) const {

@@ -78,8 +78,11 @@ public:
     float GetIKRotationWeight(AvatarIKGoal goal) const;
     float GetLookAtWeight() const { return LookWeight; }
 
-    // The animation pass of one frame (called by the AnimationSystem).
-    void Evaluate(float dt);
+    // The animation pass of one frame (called by the AnimationSystem). Without `pose` only
+    // the clocks, transitions and events run, and the objects' active states the clips set;
+    // WritePose then puts the rest of the pose where the clocks stand.
+    void Evaluate(float dt, bool pose = true);
+    void WritePose();
     // World position of a bone after the last pass (the pose physics and drawing read).
     Vec2 BonePosition(std::string_view path) const;
 
@@ -135,7 +138,7 @@ private:
     const AnimatorState* CurrentState() const { return StateAt(StateIndex); }
     void IndexController();
     void EnterState(const std::string& name, float duration);
-    void ApplyPose();
+    void ApplyPose(bool activeOnly = false);
     bool FireEvents(const AnimatorState& state, float from, float to, float& stoppedAt);
     void SolveIK();
 
@@ -152,7 +155,7 @@ private:
     // destroyed, disabled or re-routed this animator.
     bool Advance(float seconds, float snapStateTime = -1.f);
     const ClipBinding& BindingsOf(const AnimationClip& clip);
-    void Sample(const AnimatorState* state, float time, std::vector<float>& out);
+    void Sample(const AnimatorState* state, float time, std::vector<float>& out, bool activeOnly = false);
     float StateLength(const AnimatorState& state) const;
     void UndoIK();
     void SolveArm(const IKChain& chain, const Goal& goal, BoneRef* refs);

@@ -141,7 +141,17 @@ void Engine::RunScriptCommands(bool shots) {
     }
 }
 
-void Engine::Frame(std::optional<float> realDelta) {
+void Engine::Frame(std::optional<float> realDelta) { RunFrame(realDelta, false); }
+
+void Engine::UnseenFrame() { RunFrame(std::nullopt, true); }
+
+void Engine::RunFrame(std::optional<float> realDelta, bool unseen) {
+    if (PosesBehind && !unseen) {
+        // Where the unseen frames left everything, before this frame's physics reads it.
+        for (auto& s : Systems) s->CatchUp();
+        PosesBehind = false;
+    }
+    PosesBehind = PosesBehind || unseen;
     auto& ts = Services.TimeData;
     ts.UnscaledDeltaTime = realDelta ? *realDelta : ts.Step;
     ts.DeltaTime = ts.UnscaledDeltaTime * ts.Scale;
@@ -156,14 +166,17 @@ void Engine::Frame(std::optional<float> realDelta) {
     Services.Web.Poll();
 
     Services.Objects.RunStarts();
-    for (auto& s : Systems) s->Physics(ts.DeltaTime);
+    if (!unseen)
+        for (auto& s : Systems) s->Physics(ts.DeltaTime);
     Services.Objects.RunUpdates();
     Services.Objects.RunDelayedCalls();
     Services.Objects.RunCoroutines();
     Services.Scenes.StepAsync();
-    for (auto& s : Systems) s->Animate(ts.DeltaTime);
-    Services.Objects.RunLateUpdates();
-    for (auto& s : Systems) s->Render();
+    for (auto& s : Systems) unseen ? s->AnimateUnseen(ts.DeltaTime) : s->Animate(ts.DeltaTime);
+    if (!unseen) {
+        Services.Objects.RunLateUpdates();
+        for (auto& s : Systems) s->Render();
+    }
     RunScriptCommands(true);
     for (auto& s : Systems) s->EndFrame();
     Services.Objects.FlushDestroyed();

@@ -39,6 +39,11 @@ public:
     virtual void PollEvents() {}
     virtual void Physics(float /*dt*/) {}
     virtual void Animate(float /*dt*/) {}
+    // The animation pass of an unseen frame: clocks, transitions and events only, the pose
+    // later in CatchUp. A system that cannot split its pass animates in full.
+    virtual void AnimateUnseen(float dt) { Animate(dt); }
+    // Before the first frame after unseen ones: bring what they left out up to date.
+    virtual void CatchUp() {}
     virtual void Render() {}
     virtual void EndFrame() {}
 };
@@ -52,6 +57,11 @@ public:
     int Run();
     // One frame. Headless runs advance both clocks by the fixed step; `realDelta` overrides it.
     void Frame(std::optional<float> realDelta = std::nullopt);
+    // A headless frame nobody looks at and nothing measures a place in: the same clocks,
+    // updates, delayed calls, sequences, animator clocks and events as Frame, but no physics
+    // step, no late updates, no poses and no drawing. The next Frame first writes the poses
+    // the animators stand at. Only for runs that read no position until that next Frame.
+    void UnseenFrame();
     // Runs frames for `seconds` of real time at the fixed step (tests).
     void Advance(double seconds);
     void Quit(int exitCode = 0);
@@ -88,6 +98,7 @@ public:
     Context Services;
 
 private:
+    void RunFrame(std::optional<float> realDelta, bool unseen);
     void RunScriptCommands(bool shots);
     void RunCommand(const ScriptCommand& cmd);
     // Whether a `wait` line lets the script go on this frame.
@@ -106,6 +117,7 @@ private:
     // The machine's time a `wait` line began holding the script (steady clock, seconds).
     std::optional<double> WaitingSince;
     int QuietFrames = 0; // frames in a row without a web request in flight, while waiting
+    bool PosesBehind = false; // unseen frames left the poses where the last full frame put them
     std::vector<const ScriptCommand*> PendingShots;
     std::ofstream Recorder;
     bool QuitFlag = false;

@@ -160,11 +160,14 @@ void AddAutoplayOptions(CLI::App& app, AutoplayOptions& options) {
     app.add_option("--jobs", options.Jobs, "Curve players played at once, in processes (default: one per core)")
         ->check(CLI::Range(1, MaxJobs));
     app.add_option("--json", options.JsonFile, "Write the whole curve to FILE as JSON");
+    app.add_flag("--every-frame", options.EveryFrame,
+                 "Curve players play every frame in full, drawing included (slower; the same report)");
 }
 
 std::optional<int> RunAutoplayModes(const engine::CommandLineResult& parsed, const AutoplayOptions& options,
                                     const std::function<void(engine::Engine&)>& setUp) {
-    const bool curveFlags = !options.Shopping.empty() || options.Jobs != 0 || !options.JsonFile.empty();
+    const bool curveFlags =
+        !options.Shopping.empty() || options.Jobs != 0 || !options.JsonFile.empty() || options.EveryFrame;
     if (options.Curve > 0 || curveFlags) {
         if (options.Curve <= 0 || options.Balance <= 0 || options.Autoplay) {
             std::cerr << "slapduel: --curve goes with --balance N, and --shopping, --jobs and --json with --curve\n"
@@ -178,6 +181,7 @@ std::optional<int> RunAutoplayModes(const engine::CommandLineResult& parsed, con
         curve.Shopping = ParseShoppingPolicy(options.Shopping.empty() ? "greedy" : options.Shopping).value();
         curve.Jobs = options.Jobs;
         curve.JsonFile = options.JsonFile;
+        curve.EveryFrame = options.EveryFrame;
         if (!options.Skill.empty()) curve.Skills = {*ParseBotSkill(options.Skill)};
         engine::EngineConfig config = parsed.Config;
         config.Headless = true; // the curve is numbers only

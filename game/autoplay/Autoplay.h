@@ -34,6 +34,7 @@ struct AutoplayOptions {
     std::string Shopping;
     int Jobs = 0;
     std::string JsonFile;
+    bool EveryFrame = false;
 };
 
 void AddAutoplayOptions(CLI::App& app, AutoplayOptions& options);

@@ -37,7 +37,13 @@ std::string AutoplayBot::ZoneAt(float x, float y) {
     return "";
 }
 
-bool AutoplayBot::TurnOpen(PlayerControllers& player) const {
+bool AutoplayBot::NeedsPoses() const {
+    auto* player = dynamic_cast<const PlayerControllers*>(Player.Get());
+    if (!player || !Ai.Get()) return true;
+    return !DuelOver && TurnOpen(*player);
+}
+
+bool AutoplayBot::TurnOpen(const PlayerControllers& player) {
     if (player.IsSlapPending() || player.HasFallen()) return false;
     auto* marker = player.AimIndecator.Get();
     if (!marker || !marker->ActiveInHierarchy()) return false;

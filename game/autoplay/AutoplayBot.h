@@ -47,13 +47,17 @@ public:
     std::function<void(const DuelReport&)> OnDuelEnd;
 
     void Update() override;
+    // Whether the next frame's update reads the pose: the bot looks under the aim marker
+    // while its turn is open, and finds its fighters in a duel that has just begun. False
+    // while the fighters trade blows, wait on timers or lie fallen.
+    bool NeedsPoses() const;
 
     // The zone word under a world point ("Perfect", "Medium", "Bad", "Missed"), or "".
     static std::string ZoneAt(float x, float y);
 
 private:
     void Watch(PlayerControllers& player, AiController& ai);
-    bool TurnOpen(PlayerControllers& player) const;
+    static bool TurnOpen(const PlayerControllers& player);
     void Tap(PlayerControllers& player);
     float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(Rng); }
 

@@ -73,10 +73,14 @@ std::uint64_t SplitMix(std::uint64_t x) {
 // control, waves the rating prompt away and answers the store's alerts.
 class Player {
 public:
-    Player(engine::Engine& eng, const CurveOptions& options) : Eng(eng), Options(options) {}
+    Player(engine::Engine& eng, const CurveOptions& options, const AutoplayBot& bot)
+        : Eng(eng), Options(options), Bot(bot) {}
 
-    void Frame() {
-        Eng.Frame();
+    // One frame. `unseen`: the frame may go without physics, late updates and poses when
+    // nothing in it reads a position (see Engine::UnseenFrame); the report is the same.
+    void Frame(bool unseen = false) {
+        if (unseen && !Options.EveryFrame && !Bot.NeedsPoses()) Eng.UnseenFrame();
+        else Eng.Frame();
         Click(Shown(PlayButton));
         auto* dialogs = engine::GameObject::FindByPath("NativeDialogs", false);
         Click(FindShown(dialogs, "NotNow"));
@@ -84,11 +88,11 @@ public:
 
     // Runs frames until `done` or `limit` game seconds have passed; false on the limit.
     template <typename Done>
-    bool FrameUntil(Done done, double limit) {
+    bool FrameUntil(Done done, double limit, bool unseen = false) {
         const double start = engine::Time::Now();
         while (!done()) {
             if (Eng.QuitRequested() || engine::Time::Now() - start > limit) return false;
-            Frame();
+            Frame(unseen);
         }
         return true;
     }
@@ -175,6 +179,7 @@ private:
 
     engine::Engine& Eng;
     const CurveOptions& Options;
+    const AutoplayBot& Bot;
     std::set<std::string> Bought; // store items bought by this player
 };
 
@@ -371,7 +376,7 @@ CurvePlayer PlayCurvePlayer(const CurveGame& game, BotSkill skill, int index, st
             last = r;
             duelOver = true;
         };
-        Player player(eng, options);
+        Player player(eng, options, bot);
         if (!eng.Services.Scenes.LoadSceneNow(GamePlayScene)) {
             out.Problem = "the gameplay scene could not be loaded";
         } else {
@@ -385,7 +390,7 @@ CurvePlayer PlayCurvePlayer(const CurveGame& game, BotSkill skill, int index, st
                         if (!duelOver && SaveData::Instance) level = SaveData::Instance->Level;
                         return duelOver;
                     },
-                    DuelLimit);
+                    DuelLimit, true);
                 engine::GameObject* dialog = nullptr;
                 engine::GameObject* next = nullptr;
                 const bool shown = decided && player.FrameUntil(
@@ -398,7 +403,7 @@ CurvePlayer PlayCurvePlayer(const CurveGame& game, BotSkill skill, int index, st
                                                           }
                                                       return false;
                                                   },
-                                                  DialogLimit);
+                                                  DialogLimit, true);
                 if (!shown) {
                     out.Stalled = true;
                     break;

@@ -43,6 +43,10 @@ struct CurveOptions {
     int Jobs = 0; // processes at once; 0: one per core
     std::string JsonFile;
     std::vector<BotSkill> Skills{BotSkill::Perfect, BotSkill::Human, BotSkill::Random};
+    // Play every frame in full. By default frames in which nothing reads a position (the
+    // fighters' exchanges, the waits, the fall) skip what only shows on screen; the report
+    // is the same either way, this is how that is checked.
+    bool EveryFrame = false;
 };
 
 inline constexpr int MaxJobs = 256;

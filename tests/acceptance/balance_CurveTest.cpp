@@ -74,6 +74,39 @@ TEST(BalanceCurve, TheSameSeedGivesTheSameReportForAnyNumberOfProcesses) {
     }
 }
 
+TEST(BalanceCurve, SkippingWhatOnlyShowsOnScreenChangesNoNumber) {
+    // The players leave out physics, late updates and poses in frames nothing measures a place
+    // in; played frame by frame in full, every duel must come out the same to the frame: same
+    // lengths, slaps, wins and purchases, for each shopping policy over the level-5 wall.
+    struct Case {
+        const char* Shopping;
+        const char* Seed;
+        int Coins;
+    };
+    for (const Case& c : {Case{"none", "1", 0}, Case{"greedy", "2", 0}, Case{"all", "3", 1500}}) {
+        TempDir data;
+        if (c.Coins > 0) {
+            SaveData rich;
+            rich.Coins = c.Coins;
+            ASSERT_TRUE(LMC_SaveSystem::WriteRecord(rich, data.File("SavedGame.json")));
+        }
+        const std::vector<std::string> flags{"--balance", "2",        "--curve", "5", "--shopping",
+                                             c.Shopping,  "--seed",   c.Seed,    "--jobs", "4"};
+        auto play = [&](bool everyFrame) {
+            auto args = flags;
+            if (everyFrame) args.push_back("--every-frame");
+            GameRun run;
+            const Json curve = Curve(data, args, &run);
+            EXPECT_FALSE(curve.is_discarded());
+            return std::make_pair(ReadFile(data.File("curve.json")), run.Out);
+        };
+        const auto [fastJson, fastText] = play(false);
+        const auto [fullJson, fullText] = play(true);
+        EXPECT_EQ(fastJson, fullJson) << c.Shopping;
+        EXPECT_EQ(fastText, fullText) << c.Shopping;
+    }
+}
+
 TEST(BalanceCurve, AStrongFighterClimbsFasterThanAFreshOneAndSkillHelpsEverywhere) {
     TempDir fresh, strong;
     SaveData mighty;
