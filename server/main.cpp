@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     serve->add_option("--cache-ms", serveOpts.CacheMs,
                       "How long a project or house-ad answer may be reused, in ms (default 1000; 0 never)")
         ->check(CLI::Range(0, 60000));
+    serve->add_option("--request-deadline-ms", serveOpts.RequestDeadlineMs,
+                      "How long a request may take to arrive, from its first byte to the end of its body, in ms; "
+                      "a client still sending then is answered 408 and cut off (default 30000)")
+        ->check(CLI::Range(100, 600000));
 
     // ---- demo ----
     std::string demoDb, demoAds, demoResources = SLAPDUEL_SERVER_RESOURCES;

@@ -3,6 +3,7 @@
 #include "server/dashboard/Dashboard.h"
 #include "server/http/AnswerCache.h"
 #include "server/http/ConnectionPool.h"
+#include "server/http/DeadlineServer.h"
 #include "server/store/OpenStore.h"
 
 #include <httplib.h>
@@ -134,16 +135,12 @@ int ServeHere(const ServeOptions& o, bool tls, int port, const std::function<voi
     sigset_t stopSignals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    std::unique_ptr<httplib::Server> svr;
-    if (tls) {
-        auto ssl = std::make_unique<httplib::SSLServer>(o.TlsCert.c_str(), o.TlsKey.c_str());
-        if (!ssl->is_valid()) {
-            std::cerr << "slapduel-server: cannot load the TLS certificate or key\n";
-            return 2;
-        }
-        svr = std::move(ssl);
-    } else {
-        svr = std::make_unique<httplib::Server>();
+    const std::chrono::milliseconds deadline(o.RequestDeadlineMs);
+    auto svr = tls ? std::make_unique<DeadlineServer>(deadline, o.TlsCert, o.TlsKey)
+                   : std::make_unique<DeadlineServer>(deadline);
+    if (!svr->is_valid()) {
+        std::cerr << "slapduel-server: cannot load the TLS certificate or key\n";
+        return 2;
     }
     const auto threads = static_cast<std::size_t>(std::max(4, o.Threads));
     const auto maxConnections = static_cast<std::size_t>(std::max(o.Threads, o.MaxConnections));
@@ -157,8 +154,13 @@ int ServeHere(const ServeOptions& o, bool tls, int port, const std::function<voi
     svr->set_payload_max_length(kMaxBody);
 
     Store& st = *store;
-    svr->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    svr->set_error_handler([deadline](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return;
+        if (DeadlineServer::DeadlinePassed()) {
+            Write(res, Bad(408, "the request did not arrive within " + std::to_string(deadline.count()) + " ms"));
+            res.set_header("Connection", "close");
+            return;
+        }
         // cpp-httplib itself caps URL-encoded forms at 8 KiB; every other body is capped here.
         if (res.status == 413 && req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
             Write(res, Bad(413, "URL-encoded form over 8 KiB"));

@@ -20,6 +20,10 @@ struct ServeOptions {
     int Workers = 1;        // server processes on the one port
     int CacheMs = 1000;     // how long a project or house-ad answer may be reused (0: never)
     int DbConnections = 16; // a database server's connections per process
+    // How long a request's line, headers and body may take to arrive, from its first byte; a
+    // client still sending then is answered 408 and cut off. The game gives up on a request
+    // after 30 s itself, so holding a thread longer serves no player.
+    int RequestDeadlineMs = 30000;
     int KeepEventsDays = kKeepEventsDays; // days of analytics events a database server keeps (0: all)
 };
 
