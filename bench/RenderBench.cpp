@@ -16,6 +16,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/UISystem.h"
 #include "engine/core/Log.h"
 
 #include <SDL.h>
@@ -69,6 +71,7 @@ struct Fixture {
         video.Mode = RenderMode::Headless;
         Renderer = &Eng->AddSystem<RenderSystem>(video);
         if (!Renderer->Init()) std::abort();
+        Eng->AddSystem<UISystem>();
         Sdl = dynamic_cast<SdlRenderBackend*>(Renderer->GetBackend());
         Eng->Services.Scenes.Register("Bench", [](Scene&) {});
         Eng->Services.Scenes.LoadSceneNow("Bench");

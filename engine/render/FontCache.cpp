@@ -1,6 +1,6 @@
 #include "engine/render/FontCache.h"
 
-#include "engine/ui/TextMetrics.h"
+#include "engine/render/FontFile.h"
 
 #include <SDL_ttf.h>
 
@@ -26,7 +26,7 @@ TTF_Font* FontCache::Font(bool bold, int pixelSize, std::string* error) {
     }
     auto key = std::make_pair(bold, pixelSize);
     if (auto it = Fonts.find(key); it != Fonts.end()) return it->second;
-    const std::string file = TextMetrics::FontFile(bold);
+    const std::string file = FontFile(bold);
     TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
     if (!font) {
         if (error)

@@ -1,6 +1,6 @@
 #include "engine/render/RenderBackend.h"
 
-#include "engine/ui/ImageGeometry.h"
+#include "engine/render/ImageGeometry.h"
 
 namespace engine {
 

@@ -12,13 +12,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/FileSystem.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/ImageGeometry.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextMetrics.h"
+#include "engine/render/DrawItem.h"
+#include "engine/render/ImageGeometry.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,23 +21,9 @@
 
 namespace engine {
 
-namespace {
-// What a label's fitted size depends on besides its text.
-struct FitKey {
-    float FontSize = 0, OutlineWidth = 0, W = 0, H = 0, Scale = 0;
-    bool Wrap = false, Bold = false;
-    TextFit Fit = TextFit::Shrink;
-    bool Outlined = false;
-    bool operator==(const FitKey&) const = default;
-};
-} // namespace
-
 struct RenderSystem::TextCache {
     std::string Content;
     TextStyle Style;
-    FitKey FitFor;
-    FittedText Fitted;
-    bool HasFit = false;
     TextureId Texture = 0;
     Vec2 Size;
     long long LastUsed = 0;
@@ -51,11 +32,6 @@ struct RenderSystem::TextCache {
 namespace {
 
 
-Color Multiply(Color a, Color b) {
-    return {std::uint8_t(a.R * b.R / 255), std::uint8_t(a.G * b.G / 255), std::uint8_t(a.B * b.B / 255),
-            std::uint8_t(a.A * b.A / 255)};
-}
-Color ScaleAlpha(Color c, float alpha) { return {c.R, c.G, c.B, std::uint8_t(std::lround(c.A * Clamp01(alpha)))}; }
 Color LerpColor(Color a, Color b, float t) {
     auto l = [t](std::uint8_t x, std::uint8_t y) { return std::uint8_t(std::lround(x + (y - x) * Clamp01(t))); };
     return {l(a.R, b.R), l(a.G, b.G), l(a.B, b.B), l(a.A, b.A)};
@@ -174,7 +150,7 @@ void RenderSystem::DrawFrame() {
     Camera* cam = Camera::Main();
     Backend->BeginFrame(cam ? cam->Background : Color::Rgba(0, 0, 0));
     DrawWorld();
-    DrawUI();
+    DrawOverlay();
     if (FrameNumber % 120 == 0) SweepTextCache();
     TrimImages();
 }
@@ -358,117 +334,58 @@ void RenderSystem::DrawWorld() {
     }
 }
 
-void RenderSystem::DrawUI() {
-    Elements.clear();
-    UILayout::CollectAll(Elements);
-    for (const auto& e : Elements) DrawElement(e);
+Rect PlaceText(Vec2 size, Rect box, int align) {
+    float x = box.X + (box.W - size.X) / 2;
+    if (align == 0) x = box.X;
+    else if (align == 2) x = box.X + box.W - size.X;
+    const float y = box.Y + (box.H - size.Y) / 2;
+    return {std::round(x), std::round(y), size.X, size.Y};
 }
 
-void RenderSystem::DrawElement(const UIElement& e) {
-    GameObject& obj = *e.Object;
-    const Rect r = e.ScreenRect;
-    if (auto* image = obj.GetComponent<Image>(); image && image->Enabled()) {
-        Color tint = image->Tint;
-        std::string sprite = !image->PortraitSprite.empty() && IsPortraitScreen() ? image->PortraitSprite : image->Sprite;
-        if (auto* button = obj.GetComponent<Button>(); button && button->Enabled()) {
-            if (!button->Interactable || !e.Interactable) tint = Multiply(tint, button->DisabledTint);
-            else if (button->IsPressed()) {
-                if (!button->PressedSprite.empty()) sprite = button->PressedSprite;
-                else tint = Multiply(tint, button->PressedTint);
-            }
-        }
-        tint = ScaleAlpha(tint, e.Alpha);
-        const TextureId tex = sprite.empty() ? 0 : SpriteTexture(sprite);
-        const bool radial = image->Fill == FillMethod::Radial360;
-        const bool clipped = image->Fill == FillMethod::Horizontal || image->Fill == FillMethod::Vertical;
-        const float amount = image->Fill == FillMethod::None ? 1.f : Clamp01(image->FillAmount);
-        if (tint.A > 0 && amount > 0.f && r.W > 0 && r.H > 0) {
-            Rect dest = r;
-            const Vec2 ts = tex ? Backend->TextureSize(tex) : Vec2{};
-            if (tex && image->PreserveAspect && ts.X > 0 && ts.Y > 0) {
-                const float s = std::min(r.W / ts.X, r.H / ts.Y);
-                dest = {r.X + (r.W - ts.X * s) / 2, r.Y + (r.H - ts.Y * s) / 2, ts.X * s, ts.Y * s};
-            }
-            // Covering: the image grows past the rectangle, which clips it where the frame does not.
-            bool coverClip = false;
-            if (tex && image->Cover && !image->PreserveAspect && !clipped && !radial && image->SliceBorder <= 0.f) {
-                dest = ImageGeometry::Cover(ts, r);
-                const float fw = float(Backend->Width()), fh = float(Backend->Height());
-                coverClip = (r.X > 0.5f && dest.X < r.X) || (r.Y > 0.5f && dest.Y < r.Y) ||
-                            (r.X + r.W < fw - 0.5f && dest.X + dest.W > r.X + r.W) ||
-                            (r.Y + r.H < fh - 0.5f && dest.Y + dest.H > r.Y + r.H);
-                if (coverClip) Backend->SetClip(&r);
-            }
-            if (clipped && amount < 1.f) {
-                const Rect shown = ImageGeometry::FillRect(dest, image->Fill == FillMethod::Vertical, amount, image->FillFromEnd);
-                Backend->SetClip(&shown);
-            }
-            if (radial && amount < 1.f) {
-                auto poly = ImageGeometry::RadialFill(amount, image->FillFromEnd);
-                std::vector<Vertex> verts;
-                std::vector<int> idx;
-                for (auto p : poly) verts.push_back({{dest.X + p.X * dest.W, dest.Y + p.Y * dest.H}, tint, p});
-                Fan(idx, 0, int(verts.size()));
-                Backend->DrawGeometry(tex, verts, idx);
-            } else if (tex && image->SliceBorder > 0.f) {
-                Backend->DrawNineSlice(tex, image->SliceBorder, dest, e.Scale, tint);
-            } else if (tex) {
-                Backend->DrawTexture(tex, nullptr, dest, 0.f, {}, false, false, tint);
-            } else if (image->CornerRadius > 0.f) {
-                Backend->FillRoundedRect(dest, image->CornerRadius * e.Scale, tint);
-            } else {
-                Backend->FillRect(dest, tint);
-            }
-            if ((clipped && amount < 1.f) || coverClip) Backend->SetClip(nullptr);
-        }
-    }
-    if (auto* raw = obj.GetComponent<RawImage>(); raw && raw->Enabled()) {
-        const Color tint = ScaleAlpha(raw->Tint, e.Alpha);
-        const Vec2 ts = raw->TextureId ? Backend->TextureSize(raw->TextureId) : Vec2{};
-        if (ts.X > 0 && ts.Y > 0 && raw->Cover) {
-            Backend->SetClip(&r);
-            Backend->DrawTexture(raw->TextureId, nullptr, ImageGeometry::Cover(ts, r), 0.f, {}, false, false, tint);
-            Backend->SetClip(nullptr);
-        } else if (ts.X > 0)
-            Backend->DrawTexture(raw->TextureId, nullptr, r, 0.f, {}, false, false, tint);
-        else if (tint.A > 0)
-            Backend->FillRect(r, tint);
-    }
-    if (auto* text = obj.GetComponent<Text>(); text && text->Enabled() && !text->Content.empty()) {
-        TextStyle style;
-        style.Bold = text->Bold;
-        style.Fill = Color::Rgba(text->Tint.R, text->Tint.G, text->Tint.B);
-        style.Outline = Color::Rgba(text->Outline.R, text->Outline.G, text->Outline.B, text->Outline.A ? 255 : 0);
-        style.Align = text->Align == TextAlign::Left ? 0 : text->Align == TextAlign::Right ? 2 : 1;
-        auto& slot = TextTextures[text->Id()];
+Vec2 RenderSystem::TextureSize(int texture) const { return Backend && texture ? Backend->TextureSize(texture) : Vec2{}; }
+
+void RenderSystem::DrawOverlay() {
+    Items.clear();
+    auto* source = Context::Current().Find<DrawItemSource>();
+    if (!source) return;
+    source->CollectDrawItems(*this, Items);
+    auto byLayer = [](const DrawItem& a, const DrawItem& b) { return a.Layer < b.Layer; };
+    if (!std::is_sorted(Items.begin(), Items.end(), byLayer)) std::stable_sort(Items.begin(), Items.end(), byLayer);
+    for (const auto& item : Items) Draw(item);
+}
+
+void RenderSystem::Draw(const DrawItem& item) {
+    if (item.Kind == DrawItemKind::Text) {
+        auto& slot = TextTextures[item.TextKey];
         if (!slot) slot = std::make_unique<TextCache>();
-        // Fitting measures with the font: only again when the label or its box changed.
-        const FitKey fitKey{text->FontSize, text->OutlineWidth, r.W, r.H, e.Scale, text->Wrap, text->Bold,
-                            text->Fit, text->Outline.A > 0};
-        if (!slot->HasFit || slot->FitFor != fitKey || slot->Content != text->Content) {
-            slot->Fitted = TextMetrics::Fit(*text, r, e.Scale);
-            slot->FitFor = fitKey;
-            slot->HasFit = true;
-        }
-        style.PixelSize = slot->Fitted.PixelSize;
-        style.OutlinePixels = text->Outline.A ? slot->Fitted.OutlinePixels : 0;
-        style.WrapWidth = slot->Fitted.WrapWidth;
-        if (!slot->Texture || slot->Content != text->Content || !(slot->Style == style)) {
+        if (!slot->Texture || slot->Content != item.Text || !(slot->Style == item.Style)) {
             if (slot->Texture) Backend->DestroyTexture(slot->Texture);
             std::string error;
-            slot->Texture = Backend->CreateText(text->Drawn(), style, &error);
-            slot->Content = text->Content;
-            slot->Style = style;
+            slot->Content = item.Text;
+            slot->Texture = Backend->CreateText(slot->Content, item.Style, &error);
+            slot->Style = item.Style;
             slot->Size = Backend->TextureSize(slot->Texture);
             ++TextMade;
-            if (!slot->Texture && !error.empty()) Log::Error("text \"" + text->Content + "\": " + error);
+            if (!slot->Texture && !error.empty()) Log::Error("text \"" + slot->Content + "\": " + error);
         }
         slot->LastUsed = FrameNumber;
-        const Color tint = ScaleAlpha(Color::Rgba(255, 255, 255, text->Tint.A), e.Alpha);
-        if (slot->Texture && tint.A > 0)
-            Backend->DrawTexture(slot->Texture, nullptr, TextMetrics::Placed(*text, slot->Size, r), 0.f, {}, false,
-                                 false, tint);
+        if (slot->Texture && item.Tint.A > 0)
+            Backend->DrawTexture(slot->Texture, nullptr, PlaceText(slot->Size, item.Dest, item.Style.Align), 0.f, {},
+                                 false, false, item.Tint);
+        return;
     }
+    if (item.Clipped) Backend->SetClip(&item.Clip);
+    switch (item.Kind) {
+    case DrawItemKind::Texture:
+        Backend->DrawTexture(item.Texture, nullptr, item.Dest, 0.f, {}, false, false, item.Tint);
+        break;
+    case DrawItemKind::NineSlice: Backend->DrawNineSlice(item.Texture, item.Border, item.Dest, item.Scale, item.Tint); break;
+    case DrawItemKind::Mesh: Backend->DrawGeometry(item.Texture, item.Vertices, item.Indices); break;
+    case DrawItemKind::RoundedRect: Backend->FillRoundedRect(item.Dest, item.Radius, item.Tint); break;
+    case DrawItemKind::Rect: Backend->FillRect(item.Dest, item.Tint); break;
+    case DrawItemKind::Text: break;
+    }
+    if (item.Clipped) Backend->SetClip(nullptr);
 }
 
 void RenderSystem::SweepTextCache() {

@@ -1,13 +1,12 @@
 #pragma once
 // Draws the object world every frame, generically: the main camera's view of every
-// SpriteRenderer, ShapeRenderer and ParticleSystem in sorting order, then every Canvas
-// (UI widgets) in its sort order on top. The backend is SDL2's renderer in a window, SDL's
+// SpriteRenderer, ShapeRenderer and ParticleSystem in sorting order, then on top the draw
+// items handed over by the run's DrawItemSource (the UI), by layer. The backend is SDL2's renderer in a window, SDL's
 // software renderer for headless frames (so screenshots work everywhere), or nothing at
 // all for pure-logic runs. Textures are made once per image, text textures only when the
 // text changes.
 #include "engine/app/Engine.h"
 #include "engine/core/Math.h"
-#include "engine/ui/UILayout.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +39,7 @@ struct RenderSettings {
 };
 
 class RenderBackend; // SDL or null: RenderBackend.h, SdlRenderBackend.h
+struct DrawItem;     // DrawItem.h
 
 class RenderSystem : public EngineSystem {
 public:
@@ -66,6 +66,8 @@ public:
     // The texture of a sprite resource path (made once, cached by path); 0 when it cannot be read
     // (logged once per path).
     int SpriteTexture(const std::string& sprite);
+    // A texture's size in pixels; {0, 0} for none.
+    Vec2 TextureSize(int texture) const;
     // Run-time pixel textures for RawImage (video frames): RGBA rows of `pitch` bytes.
     int CreatePixelTexture(int width, int height);
     bool UpdatePixels(int texture, const std::uint8_t* rgba, int pitch);
@@ -82,8 +84,9 @@ public:
 private:
     struct TextCache;
     void DrawWorld();
-    void DrawUI();
-    void DrawElement(const UIElement& e);
+    // The items over the world, from the run's DrawItemSource when it has one.
+    void DrawOverlay();
+    void Draw(const DrawItem& item);
     void SweepTextCache();
 
     RenderSettings Settings;
@@ -102,7 +105,7 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<TextCache>> TextTextures;
     int TextMade = 0;
     long long FrameNumber = 0;
-    std::vector<UIElement> Elements;
+    std::vector<DrawItem> Items;
 };
 
 } // namespace engine

@@ -2,7 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/LinearStretch.h"
-#include "engine/ui/ImageGeometry.h"
+#include "engine/render/ImageGeometry.h"
 
 #include <algorithm>
 #include <cmath>

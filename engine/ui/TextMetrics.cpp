@@ -1,7 +1,7 @@
 #include "engine/ui/TextMetrics.h"
 
-#include "engine/scene/Resources.h"
-#include "engine/storage/FileSystem.h"
+#include "engine/render/DrawItem.h"
+#include "engine/render/FontFile.h"
 #include "engine/ui/Text.h"
 
 #include <SDL_ttf.h>
@@ -32,7 +32,7 @@ public:
         }
         TTF_Font*& font = Faces[bold ? 1 : 0];
         if (!font) {
-            const std::string file = TextMetrics::FontFile(bold);
+            const std::string file = FontFile(bold);
             font = TTF_OpenFont(file.c_str(), pixelSize);
             if (!font) {
                 if (error)
@@ -78,13 +78,6 @@ std::unordered_map<MeasureKey, Vec2, MeasureKeyHash>& Measured() {
 }
 
 } // namespace
-
-std::string TextMetrics::FontFile(bool bold) {
-    const char* name = bold ? "DejaVuSans-Bold" : "DejaVuSans";
-    const std::string shipped = Resources::FullPath(std::string("Fonts/") + name, ".ttf");
-    if (FileSystem::Exists(shipped)) return shipped;
-    return std::string("/usr/share/fonts/truetype/dejavu/") + name + ".ttf";
-}
 
 Vec2 TextMetrics::Measure(const std::string& text, bool bold, int pixelSize, int wrapWidth, int outlinePixels,
                           std::string* error) {
@@ -158,11 +151,7 @@ FittedText TextMetrics::Fit(const Text& text, Rect rect, float scale) {
 }
 
 Rect TextMetrics::Placed(const Text& text, Vec2 size, Rect rect) {
-    float x = rect.X + (rect.W - size.X) / 2;
-    if (text.Align == TextAlign::Left) x = rect.X;
-    else if (text.Align == TextAlign::Right) x = rect.X + rect.W - size.X;
-    const float y = rect.Y + (rect.H - size.Y) / 2;
-    return {std::round(x), std::round(y), size.X, size.Y};
+    return PlaceText(size, rect, text.Align == TextAlign::Left ? 0 : text.Align == TextAlign::Right ? 2 : 1);
 }
 
 } // namespace engine

@@ -22,9 +22,6 @@ struct FittedText {
 
 class TextMetrics {
 public:
-    // The game's font file: shipped under resources/Fonts when present, else Debian's
-    // fonts-dejavu-core.
-    static std::string FontFile(bool bold);
     // The extent of `text` drawn at `pixelSize` with an outline of `outlinePixels` (its
     // surface, outline included), wrapped at `wrapWidth` (0: one line). {0, 0} when the font
     // cannot be opened, with the reason in `error`.

@@ -80,6 +80,7 @@ bool IsSelfOrAncestor(const GameObject* maybeAncestor, const GameObject* o) {
 } // namespace
 
 UISystem::UISystem() {
+    Context::Current().Provide<DrawItemSource>(Drawing);
     {
         Context::Current().Get<Engine>().TapHandler = [](const std::string& path) -> std::string {
             GameObject* target = GameObject::FindByPath(path, false);
@@ -100,7 +101,9 @@ UISystem::UISystem() {
 }
 
 UISystem::~UISystem() {
-    Context::Current().Get<Engine>().TapHandler = nullptr;
+    auto& context = Context::Current();
+    context.Withdraw<DrawItemSource>(Drawing);
+    context.Get<Engine>().TapHandler = nullptr;
 }
 
 GameObject* UISystem::HitTest(Vec2 pixel) { return HitTestDetailed(pixel).Object; }

@@ -1,10 +1,12 @@
 #pragma once
-// UI input: turns pointer events into presses, clicks and slider drags on the topmost
+// The UI's system: hands the laid-out widgets to the renderer as draw items (UIDrawing) and
+// takes UI input: turns pointer events into presses, clicks and slider drags on the topmost
 // tappable widget under the pointer (canvases by sort order, children over parents, later
 // siblings over earlier ones). Also answers input-script `tap PATH` by tapping the centre
 // of the named object where it is drawn.
 #include "engine/app/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UIDrawing.h"
 
 #include <string>
 
@@ -24,6 +26,7 @@ public:
     static bool ScreenCenter(const GameObject& object, Vec2& pixel);
 
 private:
+    UIDrawing Drawing;
     Handle<Component> PressedWidget;
 };
 

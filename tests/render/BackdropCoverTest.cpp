@@ -9,12 +9,13 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageGeometry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/ImageGeometry.h"
+#include "engine/ui/UISystem.h"
 #include "game/content/MainMenuPanel.h"
 #include "game/content/SplashScene.h"
 #include "game/core/GameManager.h"
@@ -100,6 +101,7 @@ TEST_P(BackdropCover, MenuBackdropsAreNeverStretched) {
         .Mode = engine::RenderMode::Headless, .Width = frame.Width, .Height = frame.Height, .VSync = false});
     std::string error;
     ASSERT_TRUE(renderer.Init(&error)) << error;
+    Run->Engine->AddSystem<engine::UISystem>();
     Halcyra::Loomcraft::GameManager::Instance().InitializeGame();
     Run->Engine->Services.Scenes.Register(slapduel::SplashSceneName, slapduel::BuildSplashScene);
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMetrics.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/ui/UISystem.h"
 #include "support/GameProcess.h"
 #include "support/ShotImage.h"
 
@@ -117,6 +118,7 @@ TEST(TextMetrics, DrawnLettersStayInTheBox) {
         .Mode = engine::RenderMode::Headless, .Width = 400, .Height = 200, .VSync = false});
     std::string error;
     ASSERT_TRUE(renderer.Init(&error)) << error;
+    eng.AddSystem<engine::UISystem>();
     auto* canvas = engine::ui::CanvasRoot("Canvas");
     canvas->GetComponent<engine::Canvas>()->ReferenceLandscape = {400.f, 200.f};
     const Rect box{100.f, 80.f, 200.f, 40.f};

@@ -1,4 +1,4 @@
-#include "engine/ui/ImageGeometry.h"
+#include "engine/render/ImageGeometry.h"
 
 #include <algorithm>
 #include <cmath>

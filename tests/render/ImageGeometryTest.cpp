@@ -1,5 +1,5 @@
 // Nine-slice pieces, fill rectangles and the radial fill polygon.
-#include "engine/ui/ImageGeometry.h"
+#include "engine/render/ImageGeometry.h"
 
 #include <gtest/gtest.h>
 

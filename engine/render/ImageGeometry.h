@@ -1,7 +1,8 @@
 #pragma once
-// The geometry behind Image's looks, kept apart from drawing so it can be checked alone:
-// nine-slice pieces, the part of a rectangle a horizontal or vertical fill shows, the part of
-// an image that covers a rectangle, and the polygon of a radial fill.
+// The geometry behind drawn images and shapes, kept apart from drawing so it can be checked
+// alone: nine-slice pieces, the part of a rectangle a horizontal or vertical fill shows, the
+// part of an image that covers a rectangle, the polygon of a radial fill, rounded rectangles
+// and ellipses.
 #include "engine/core/Math.h"
 
 #include <vector>
