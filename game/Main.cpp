@@ -1,3 +1,4 @@
+#include "engine/render/PixelMemory.h"
 #include "game/app/GameApp.h"
 
 #if defined(__GLIBC__)
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 #endif
+    engine::MapLargeSdlBlocks(); // images' pixels leave no holes in the heap when let go
     return slapduel::RunGame(argc, argv);
 }
