@@ -3,15 +3,23 @@
 #include "engine/render/SdlWindow.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace engine {
 
 bool DrawCallRecorder::BlendFillOffscreen(const SdlDrawCall& c) {
     SDL_Surface* surface = Frame.Offscreen();
-    if (!surface || SDL_GetRenderTarget(Frame.Renderer()) || surface->format->format != SDL_PIXELFORMAT_ARGB8888)
-        return false;
+    if (!surface && Frame.Window() && Frame.Software() && !SDL_GetRenderTarget(Frame.Renderer())) {
+        // A window drawn by SDL's software renderer draws into the window's own surface
+        // (made again after a resize, which the flush lets the renderer pick up first).
+        SDL_RenderFlush(Frame.Renderer());
+        surface = SDL_GetWindowSurface(Frame.Window());
+    }
+    if (!surface || SDL_GetRenderTarget(Frame.Renderer())) return false;
+    // A window's surface often has no alpha: SDL writes 0 where the alpha would be.
+    const Uint32 pixelFormat = surface->format->format;
+    if (pixelFormat != SDL_PIXELFORMAT_ARGB8888 && pixelFormat != SDL_PIXELFORMAT_RGB888) return false;
+    const bool keepsAlpha = pixelFormat == SDL_PIXELFORMAT_ARGB8888;
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     if (SDL_GetRenderDrawBlendMode(Frame.Renderer(), &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
     const unsigned a = c.Tint.a;
@@ -29,21 +37,23 @@ bool DrawCallRecorder::BlendFillOffscreen(const SdlDrawCall& c) {
     SDL_RenderFlush(Frame.Renderer()); // what was drawn before lies beneath
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     // Per channel: out = in * (255 - a) / 255 + colour * a / 255, in integers, as SDL blends.
+    // Channels are spread into 16-bit lanes (B and R in one word, G and A in another) and
+    // worked on together: (t + 1 + (t >> 8)) >> 8 is t / 255 exactly for a product of two
+    // bytes, no lane overflows into the next, and the sum of the two parts stays a byte.
     auto mul = [](unsigned x, unsigned y) { return x * y / 255u; };
-    const unsigned inva = 255u - a;
-    std::array<std::uint32_t, 256> red{}, green{}, blue{}, alpha{};
-    const unsigned pr = mul(c.Tint.r, a), pg = mul(c.Tint.g, a), pb = mul(c.Tint.b, a);
-    for (unsigned v = 0; v < 256; ++v) {
-        red[v] = (mul(inva, v) + pr) << 16;
-        green[v] = (mul(inva, v) + pg) << 8;
-        blue[v] = mul(inva, v) + pb;
-        alpha[v] = (mul(inva, v) + a) << 24;
-    }
+    const std::uint32_t inva = 255u - a;
+    constexpr std::uint32_t Lanes = 0x00ff00ffu;
+    const std::uint32_t addBR = (mul(c.Tint.r, a) << 16) | mul(c.Tint.b, a);
+    const std::uint32_t addGA = ((keepsAlpha ? a : 0u) << 16) | mul(c.Tint.g, a);
+    const std::uint32_t keepGA = keepsAlpha ? Lanes : 0x000000ffu; // a window's alpha comes out 0
+    auto div255 = [](std::uint32_t t) { return ((t + 0x00010001u + ((t >> 8) & Lanes)) >> 8) & Lanes; };
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch) + r.x;
         for (int x = 0; x < r.w; ++x) {
             const std::uint32_t p = row[x];
-            row[x] = alpha[p >> 24] | red[(p >> 16) & 0xff] | green[(p >> 8) & 0xff] | blue[p & 0xff];
+            const std::uint32_t br = div255((p & Lanes) * inva) + addBR;
+            const std::uint32_t ga = ((div255(((p >> 8) & Lanes) * inva) & keepGA) + addGA) & keepGA;
+            row[x] = br | (ga << 8);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

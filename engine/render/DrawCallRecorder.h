@@ -30,8 +30,9 @@ public:
     void Replay(const std::vector<SdlDrawCall>& calls) const;
 
 private:
-    // A see-through fill over the off-screen frame, blended here with SDL's own arithmetic
-    // (SDL's per-pixel loop costs 2 ms for a full-frame dimmer); false when SDL must draw it.
+    // A see-through fill over the off-screen frame or a window drawn in software, blended here
+    // with SDL's own arithmetic (SDL's per-pixel loop costs 2 ms for a full-frame dimmer or
+    // fader); false when SDL must draw it.
     bool BlendFillOffscreen(const SdlDrawCall& call);
 
     const SdlWindow& Frame;

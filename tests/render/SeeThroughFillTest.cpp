@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <random>
+#include <stdlib.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,18 +29,13 @@ std::vector<Uint32> ReadFrame(SdlRenderBackend& sdl, int w, int h) {
     return pixels;
 }
 
-TEST(SeeThroughFill, MatchesSdlsOwnFillPixelForPixel) {
-    constexpr int W = 97, H = 61;
-    SdlRenderBackend sdl(true);
-    RenderSettings settings;
-    settings.Mode = RenderMode::Headless;
-    settings.Width = W;
-    settings.Height = H;
-    ASSERT_TRUE(sdl.Init(settings, nullptr));
+constexpr int W = 97, H = 61;
+
+void ExpectSameFillsAsSdl(SdlRenderBackend& sdl) {
     sdl.SetLayerCaching(false);
     // Noise with every alpha beneath, so the frame's own alpha varies too.
     const TextureId noise = sdl.CreatePixelTexture(W, H);
-    ASSERT_NE(noise, 0u);
+    ASSERT_NE(noise, 0);
     std::mt19937 rng(11);
     std::vector<std::uint8_t> rgba(std::size_t(W) * H * 4);
     for (auto& b : rgba) b = std::uint8_t(rng());
@@ -73,6 +70,32 @@ TEST(SeeThroughFill, MatchesSdlsOwnFillPixelForPixel) {
         for (std::size_t i = 0; i < ours.size(); ++i) differing += ours[i] != theirs[i];
         EXPECT_EQ(differing, 0);
     }
+}
+
+TEST(SeeThroughFill, MatchesSdlsOwnFillPixelForPixel) {
+    SdlRenderBackend sdl(true);
+    RenderSettings settings;
+    settings.Mode = RenderMode::Headless;
+    settings.Width = W;
+    settings.Height = H;
+    ASSERT_TRUE(sdl.Init(settings, nullptr));
+    ExpectSameFillsAsSdl(sdl);
+}
+
+// A window drawn in software: SDL's renderer draws into the window's own surface, which has
+// no alpha channel (the dummy video driver's, like most X servers').
+TEST(SeeThroughFill, MatchesSdlsOwnFillInASoftwareWindow) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    SdlRenderBackend sdl(false);
+    RenderSettings settings;
+    settings.Mode = RenderMode::Window;
+    settings.Width = W;
+    settings.Height = H;
+    settings.VSync = false;
+    std::string error;
+    if (!sdl.Init(settings, &error)) GTEST_SKIP() << "no window: " << error;
+    ExpectSameFillsAsSdl(sdl);
 }
 
 } // namespace
