@@ -17,19 +17,12 @@ std::string Resources::FullPath(std::string_view path, std::string_view extensio
     return FileSystem::Join(Application::DataPath(), std::string(path) + std::string(extension));
 }
 
-TextAsset Resources::LoadText(std::string_view path, std::string_view extension) {
-    TextAsset asset;
+Result<std::string, ReadFailure> Resources::LoadText(std::string_view path, std::string_view extension) {
     const std::string full = FullPath(path, extension);
-    if (!FileSystem::Exists(full)) return asset;
+    if (!FileSystem::Exists(full)) return Fail(ReadFailure::Missing, "no file " + full);
     auto text = FileSystem::ReadAll(full);
-    if (!text) {
-        asset.Status = AssetStatus::Unreadable;
-        asset.Error = text.Error();
-        return asset;
-    }
-    asset.Status = AssetStatus::Loaded;
-    asset.Text = std::move(*text);
-    return asset;
+    if (!text) return Fail(ReadFailure::Unreadable, text.Error());
+    return std::move(*text);
 }
 
 void Resources::RegisterTemplate(std::string path, Template build) { Templates()[std::move(path)] = std::move(build); }

@@ -2,6 +2,9 @@
 // Resources by resource path ("Halcyra/Loomcraft/LMCSettings"): JSON data assets read
 // from the resources folder (path + ".json"), and object templates registered by code
 // that build an object when instantiated.
+#include "engine/core/Result.h"
+#include "engine/storage/FileSystem.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,20 +16,13 @@ namespace engine {
 
 class GameObject;
 
-enum class AssetStatus { Loaded, Missing, Unreadable };
-
-struct TextAsset {
-    AssetStatus Status = AssetStatus::Missing;
-    std::string Text;
-    std::string Error; // why it is unreadable
-};
-
 class Resources {
 public:
     using Template = std::function<GameObject*(GameObject* parent)>;
 
-    // The file at resources/<path><extension>.
-    static TextAsset LoadText(std::string_view path, std::string_view extension = ".json");
+    // The text of the file at resources/<path><extension>; Missing when there is none,
+    // Unreadable (with the reason) when it cannot be read.
+    static Result<std::string, ReadFailure> LoadText(std::string_view path, std::string_view extension = ".json");
     static std::string FullPath(std::string_view path, std::string_view extension = "");
 
     static void RegisterTemplate(std::string path, Template build);

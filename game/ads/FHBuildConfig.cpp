@@ -9,12 +9,12 @@ namespace Halcyra::Fairhaul {
 FHBuildConfig FHBuildConfig::Load() {
     FHBuildConfig config;
     const auto asset = engine::Resources::LoadText(ResourcePath);
-    if (asset.Status == engine::AssetStatus::Missing) return config;
-    if (asset.Status == engine::AssetStatus::Unreadable) {
-        engine::Log::Error("FHBuildConfig unreadable: " + asset.Error);
+    if (asset.Is(engine::ReadFailure::Missing)) return config;
+    if (asset.Is(engine::ReadFailure::Unreadable)) {
+        engine::Log::Error("FHBuildConfig unreadable: " + asset.Error());
         return config;
     }
-    if (auto read = engine::json::FromJsonOverwrite(asset.Text, config); !read) {
+    if (auto read = engine::json::FromJsonOverwrite(*asset, config); !read) {
         engine::Log::Error("FHBuildConfig unreadable: " + engine::Resources::FullPath(ResourcePath, ".json") + ": " +
                            read.Error());
         return {};

@@ -13,15 +13,15 @@ using platform::ProgressionStatus;
 
 void FH_GameAnalytics::InitializeAnalytics() {
     SharedUtils::ShowMessage_FH("Setting up Game Analytics !");
-    platform::AnalyticsSettings settings;
-    std::string error;
-    if (platform::AnalyticsSettings::Load(settings, &error)) {
+    auto loaded = platform::AnalyticsSettings::Load();
+    const platform::AnalyticsSettings settings = loaded.ValueOr(platform::AnalyticsSettings{});
+    if (loaded) {
         gameAnalyticsSettings = settings;
     } else {
         // The SDK still starts: it keeps the events on the device until a build with its
         // set-up sends them.
         gameAnalyticsSettings.reset();
-        SharedUtils::ShowWarning_FH("Game Analytics settings missing: " + error);
+        SharedUtils::ShowWarning_FH("Game Analytics settings missing: " + loaded.Error());
     }
     if (auto* setup = engine::GameObject::Create(SetupObjectName, gameObject()); !setup)
         SharedUtils::ShowWarning_FH("Game Analytics set-up object could not be made");

@@ -57,8 +57,8 @@ void SetUpRoad(engine::Engine& eng, const std::string& nativeLogFile, const AdsO
         platform::DesktopAttributionConfig attribution;
         attribution.BaseAddress = StudioServer::BaseAddress();
         // Reports are signed like the analytics batches: the same project and secret key.
-        platform::AnalyticsSettings signing;
-        (void)platform::AnalyticsSettings::Load(signing); // a missing asset leaves nothing to sign with
+        // A missing asset leaves nothing to sign with.
+        const auto signing = platform::AnalyticsSettings::Load().ValueOr(platform::AnalyticsSettings{});
         attribution.SigningSecret = signing.SecretKey;
         attribution.Identity = [projectId = signing.ProjectId] {
             using Halcyra::Shared::SharedUtils;

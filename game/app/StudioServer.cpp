@@ -18,12 +18,12 @@ std::string& Address() {
 std::string ShippedAddress() {
     const auto asset = engine::Resources::LoadText(StudioServer::SettingsPath);
     const std::string where = engine::Resources::FullPath(StudioServer::SettingsPath, ".json");
-    if (asset.Status == engine::AssetStatus::Missing) return {};
-    if (asset.Status == engine::AssetStatus::Unreadable) {
-        engine::Log::Error(where + ": " + asset.Error);
+    if (asset.Is(engine::ReadFailure::Missing)) return {};
+    if (asset.Is(engine::ReadFailure::Unreadable)) {
+        engine::Log::Error(where + ": " + asset.Error());
         return {};
     }
-    const auto json = nlohmann::json::parse(asset.Text, nullptr, false);
+    const auto json = nlohmann::json::parse(*asset, nullptr, false);
     if (!json.is_object() || (json.contains("BaseAddress") && !json["BaseAddress"].is_string())) {
         engine::Log::Error(where + ": not a settings record with a text \"BaseAddress\"");
         return {};

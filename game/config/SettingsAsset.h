@@ -19,10 +19,10 @@ std::unique_ptr<T> LoadSettingsAsset(std::string_view resourcePath, std::string*
     auto settings = std::make_unique<T>();
     const auto asset = engine::Resources::LoadText(resourcePath);
     std::string reason;
-    if (asset.Status == engine::AssetStatus::Missing) return settings;
-    if (asset.Status == engine::AssetStatus::Unreadable) {
-        reason = asset.Error;
-    } else if (auto read = engine::json::FromJsonOverwrite(asset.Text, *settings); !read) {
+    if (asset.Is(engine::ReadFailure::Missing)) return settings;
+    if (asset.Is(engine::ReadFailure::Unreadable)) {
+        reason = asset.Error();
+    } else if (auto read = engine::json::FromJsonOverwrite(*asset, *settings); !read) {
         reason = engine::Resources::FullPath(resourcePath, ".json") + ": " + read.Error();
         settings = std::make_unique<T>(); // no half-read settings
     }

@@ -177,11 +177,12 @@ Rig MakeRig(const CharacterArt& art, float facing) {
 
 bool LoadCharacterArt(const std::string& name, CharacterArt& art, std::string& error) {
     const auto asset = engine::Resources::LoadText("Art/Characters/" + name + "/character");
-    if (asset.Status != engine::AssetStatus::Loaded) {
-        error = "character art " + name + ": " + (asset.Error.empty() ? "missing character.json" : asset.Error);
+    if (!asset) {
+        error = "character art " + name + ": " +
+                (asset.Is(engine::ReadFailure::Missing) ? "missing character.json" : asset.Error());
         return false;
     }
-    auto j = nlohmann::json::parse(asset.Text, nullptr, false);
+    auto j = nlohmann::json::parse(*asset, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = "character art " + name + ": character.json is not a JSON object";
         return false;
@@ -232,11 +233,11 @@ bool LoadCharacterArt(const std::string& name, CharacterArt& art, std::string& e
 std::vector<std::string> CharacterNames(const std::string& list) {
     std::vector<std::string> names;
     const auto asset = engine::Resources::LoadText("Art/Characters/index");
-    if (asset.Status != engine::AssetStatus::Loaded) {
+    if (!asset) {
         engine::Log::Error("Arena: Art/Characters/index.json is missing");
         return names;
     }
-    auto j = nlohmann::json::parse(asset.Text, nullptr, false);
+    auto j = nlohmann::json::parse(*asset, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains(list) || !j[list].is_array()) {
         engine::Log::Error("Arena: Art/Characters/index.json has no list \"" + list + "\"");
         return names;

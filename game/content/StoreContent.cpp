@@ -29,12 +29,12 @@ struct StoreItems {
 std::vector<LMC_StoreManager::VirtualItem> LoadItems() {
     auto asset = engine::Resources::LoadText(StoreItemsResource);
     StoreItems items;
-    if (asset.Status == engine::AssetStatus::Missing) return {};
-    if (asset.Status == engine::AssetStatus::Unreadable) {
-        engine::Log::Error("Store items unreadable: " + asset.Error);
+    if (asset.Is(engine::ReadFailure::Missing)) return {};
+    if (asset.Is(engine::ReadFailure::Unreadable)) {
+        engine::Log::Error("Store items unreadable: " + asset.Error());
         return {};
     }
-    if (auto r = engine::json::FromJsonOverwrite(asset.Text, items); !r) {
+    if (auto r = engine::json::FromJsonOverwrite(*asset, items); !r) {
         engine::Log::Error("Store items unreadable: " + r.Error());
         return {};
     }

@@ -5,23 +5,17 @@
 
 namespace platform {
 
-bool AnalyticsSettings::Load(AnalyticsSettings& out, std::string* error) {
+engine::Result<AnalyticsSettings, engine::ReadFailure> AnalyticsSettings::Load() {
+    using engine::ReadFailure;
     auto asset = engine::Resources::LoadText(ResourcePath);
-    if (asset.Status == engine::AssetStatus::Missing) {
-        if (error) *error = "no analytics set-up at " + std::string(ResourcePath);
-        return false;
-    }
-    if (asset.Status == engine::AssetStatus::Unreadable) {
-        if (error) *error = "analytics set-up unreadable: " + asset.Error;
-        return false;
-    }
+    if (asset.Is(ReadFailure::Missing))
+        return engine::Fail(ReadFailure::Missing, "no analytics set-up at " + std::string(ResourcePath));
+    if (asset.Is(ReadFailure::Unreadable))
+        return engine::Fail(ReadFailure::Unreadable, "analytics set-up unreadable: " + asset.Error());
     AnalyticsSettings loaded;
-    if (auto r = engine::json::FromJsonOverwrite(asset.Text, loaded); !r) {
-        if (error) *error = "analytics set-up unreadable: " + r.Error();
-        return false;
-    }
-    out = loaded;
-    return true;
+    if (auto r = engine::json::FromJsonOverwrite(*asset, loaded); !r)
+        return engine::Fail(ReadFailure::Unreadable, "analytics set-up unreadable: " + r.Error());
+    return loaded;
 }
 
 } // namespace platform

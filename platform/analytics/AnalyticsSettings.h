@@ -3,6 +3,9 @@
 // belong to, the key that signs them, and how the desktop SDK batches them. Read from the
 // resources asset "Halcyra/Analytics/AnalyticsSettings" (JSON). The secret key signs batches
 // and is never sent, logged or recorded.
+#include "engine/core/Result.h"
+#include "engine/storage/FileSystem.h"
+
 #include <string>
 #include <string_view>
 
@@ -26,9 +29,8 @@ struct AnalyticsSettings {
     bool CanSign() const { return ProjectId > 0 && !SecretKey.empty(); }
 
     static constexpr std::string_view ResourcePath = "Halcyra/Analytics/AnalyticsSettings";
-    // The shipped asset. False when it is missing or unreadable (with the reason in `error`):
-    // `out` then keeps its defaults.
-    static bool Load(AnalyticsSettings& out, std::string* error = nullptr);
+    // The shipped asset; fails Missing or Unreadable, with the reason.
+    static engine::Result<AnalyticsSettings, engine::ReadFailure> Load();
 };
 
 } // namespace platform

@@ -92,10 +92,9 @@ std::vector<LocalNotification> DesktopNativeServices::ScheduledLocalNotification
 }
 
 GameServicesSettings DesktopNativeServices::GameServices() const {
-    std::string error;
-    GameServicesSettings settings = GameServicesSettings::Load(&error);
-    if (!error.empty()) engine::Log::Error("Native services: " + error);
-    return settings;
+    auto settings = GameServicesSettings::Load();
+    if (!settings) engine::Log::Error("Native services: " + settings.Error());
+    return std::move(settings).ValueOr(GameServicesSettings{});
 }
 
 void DesktopNativeServices::EndFrame() {

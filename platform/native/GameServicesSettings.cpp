@@ -5,19 +5,14 @@
 
 namespace platform {
 
-GameServicesSettings GameServicesSettings::Load(std::string* error) {
-    GameServicesSettings settings;
+engine::Result<GameServicesSettings> GameServicesSettings::Load() {
     auto asset = engine::Resources::LoadText(ResourcePath);
-    if (asset.Status == engine::AssetStatus::Missing) return settings;
-    if (asset.Status == engine::AssetStatus::Unreadable) {
-        if (error) *error = "Game services settings unreadable: " + asset.Error;
-        return settings;
-    }
+    if (asset.Is(engine::ReadFailure::Missing)) return GameServicesSettings{};
+    if (asset.Is(engine::ReadFailure::Unreadable))
+        return engine::Fail("Game services settings unreadable: " + asset.Error());
     GameServicesSettings loaded;
-    if (auto r = engine::json::FromJsonOverwrite(asset.Text, loaded); !r) {
-        if (error) *error = "Game services settings unreadable: " + r.Error();
-        return settings;
-    }
+    if (auto r = engine::json::FromJsonOverwrite(*asset, loaded); !r)
+        return engine::Fail("Game services settings unreadable: " + r.Error());
     return loaded;
 }
 

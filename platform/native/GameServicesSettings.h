@@ -2,6 +2,8 @@
 // The game-services settings of the native services: which leaderboards the game has, each
 // with its global identifier and its per-store identifiers. Read from the resources asset
 // "Halcyra/NativeServices/GameServicesSettings" (JSON); a missing asset means no leaderboards.
+#include "engine/core/Result.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +34,9 @@ struct GameServicesSettings {
     }
 
     static constexpr std::string_view ResourcePath = "Halcyra/NativeServices/GameServicesSettings";
-    // The shipped asset; defaults (no leaderboards) when it is missing, and also when it is
-    // unreadable, with the reason in `error`.
-    static GameServicesSettings Load(std::string* error = nullptr);
+    // The shipped asset; defaults (no leaderboards) when it is missing. Fails with the reason
+    // when it is unreadable (the caller then goes on with the defaults).
+    static engine::Result<GameServicesSettings> Load();
 };
 
 } // namespace platform

@@ -131,7 +131,7 @@ std::vector<LocalNotification> RecordingNativeServices::ScheduledLocalNotificati
 
 GameServicesSettings RecordingNativeServices::GameServices() const {
     if (Wrapped) return Wrapped->GameServices();
-    return GameServicesSettings::Load();
+    return GameServicesSettings::Load().ValueOr(GameServicesSettings{});
 }
 
 void RecordingNativeServices::Update() {

@@ -364,8 +364,9 @@ TEST_F(DesktopWorld, ADueReminderIsShownAndRaisedWhileTheGameRuns) {
 TEST(GameServicesSettings, TheShippedAssetNamesTheLeaderboards) {
     engine::Application::SetPaths("", SLAPDUEL_SOURCE_DIR "/resources");
     auto settings = platform::GameServicesSettings::Load();
-    ASSERT_GE(settings.Leaderboards.size(), 1u);
-    EXPECT_EQ(settings.Leaderboards[0].GlobalID, "most_coins");
+    ASSERT_TRUE(settings) << settings.Error();
+    ASSERT_GE(settings->Leaderboards.size(), 1u);
+    EXPECT_EQ(settings->Leaderboards[0].GlobalID, "most_coins");
 }
 
 TEST(RecordingNativeServices, RecordsCallsAndAnswersOnlyWhenTheTestSays) {
