@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderBackend.h"
+#include "engine/render/SoftwareBlit.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -208,3 +210,92 @@ void BM_EngineVsSdlMedians(benchmark::State& state) {
 BENCHMARK(BM_EngineVsSdlMedians)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Single image draws onto a 1280x720 software frame, done by the backend itself (SoftwareBlit.h)
+// beside the same call drawn by SDL, alternately in the same run: a face at its own size,
+// turned, turned and mirrored, mirrored; the table scaled down; a tinted card; the zoomed
+// backdrop past the frame's edges. Counters: the median of each and their ratio.
+struct BlitFixture {
+    SDL_Surface* Frame = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* Sdl = SDL_CreateSoftwareRenderer(Frame);
+    SDL_Texture* Face = Disc(505, 505);
+    SDL_Texture* Table = Disc(1000, 330);
+    SDL_Texture* Card = Disc(860, 440, true);
+    SDL_Texture* Backdrop = nullptr;
+
+    BlitFixture() {
+        Backdrop = SDL_CreateTexture(Sdl, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, 1575, 887);
+        std::vector<Uint32> px(std::size_t(1575) * 887);
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = Uint32(i * 2654435761u) & 0xffffff;
+        SDL_UpdateTexture(Backdrop, nullptr, px.data(), 1575 * 4);
+    }
+    ~BlitFixture() {
+        for (SDL_Texture* t : {Face, Table, Card, Backdrop}) SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(Sdl);
+        SDL_FreeSurface(Frame);
+    }
+    // Opaque inside, a soft edge, clear outside: how the game's art is made.
+    SDL_Texture* Disc(int w, int h, bool box = false) {
+        SDL_Texture* t = SDL_CreateTexture(Sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        std::vector<Uint32> px(std::size_t(w) * std::size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float dx = (x - w / 2.f) / (w / 2.f), dy = (y - h / 2.f) / (h / 2.f);
+                const float d = box ? std::max(std::fabs(dx), std::fabs(dy)) : std::sqrt(dx * dx + dy * dy);
+                const Uint32 a = Uint32(std::clamp((1.f - d) * 12.f, 0.f, 1.f) * 255.f);
+                px[std::size_t(y) * w + x] = (a << 24) | Uint32(x * 255 / w) << 16 | Uint32(y * 255 / h) << 8 | 90;
+            }
+        SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return t;
+    }
+};
+
+void BM_OwnBlitBesideSdl(benchmark::State& state) {
+    BlitFixture f;
+    SdlDrawCall c;
+    c.Type = SdlDrawCall::Kind::Copy;
+    const char* what = "";
+    switch (state.range(0)) {
+    case 0: what = "face"; c.Texture = f.Face; c.Dest = {400, 100, 505, 505}; break;
+    case 1: what = "face_turned"; c.Texture = f.Face; c.Dest = {400, 100, 505, 505}; c.Angle = 7.3; c.Centre = {252, 400}; break;
+    case 2:
+        what = "face_turned_mirrored";
+        c.Texture = f.Face;
+        c.Dest = {400, 100, 505, 505};
+        c.Angle = -4.1;
+        c.Centre = {252, 400};
+        c.Flip = SDL_FLIP_HORIZONTAL;
+        break;
+    case 3: what = "face_mirrored"; c.Texture = f.Face; c.Dest = {400, 100, 505, 505}; c.Flip = SDL_FLIP_HORIZONTAL; break;
+    case 4: what = "table_scaled"; c.Texture = f.Table; c.Dest = {281.6f, 460.2f, 717, 237}; break;
+    case 5: what = "card_tinted"; c.Texture = f.Card; c.Dest = {210, 140, 860, 440}; c.Tint = {244, 241, 232, 255}; break;
+    case 6:
+        what = "backdrop_zoomed";
+        c.Texture = f.Backdrop;
+        c.Dest = {-0.4f, -0.3f, 1281, 721};
+        c.Blend = SDL_BLENDMODE_NONE;
+        break;
+    }
+    state.SetLabel(what);
+    const SDL_Rect clip{0, 0, 1280, 720};
+    std::vector<double> ours, sdls;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        IssueDrawCall(f.Sdl, c);
+        SDL_RenderFlush(f.Sdl);
+        auto t1 = std::chrono::steady_clock::now();
+        if (!BlitCopyLikeSdl(*f.Frame, clip, c)) state.SkipWithError("left to SDL");
+        auto t2 = std::chrono::steady_clock::now();
+        sdls.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        ours.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["own_ms"] = median(ours);
+    state.counters["sdl_ms"] = median(sdls);
+    state.counters["ratio"] = median(sdls) > 0 ? median(ours) / median(sdls) : 0;
+}
+BENCHMARK(BM_OwnBlitBesideSdl)->DenseRange(0, 6)->Iterations(200)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "engine/render/DrawCallRecorder.h"
 
 #include "engine/render/SdlWindow.h"
+#include "engine/render/SoftwareBlit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,8 +61,41 @@ bool DrawCallRecorder::BlendFillOffscreen(const SdlDrawCall& c) {
     return true;
 }
 
+SDL_Surface* DrawCallRecorder::SoftwareFrame() const {
+    if (!Frame.Software() || SDL_GetRenderTarget(Frame.Renderer())) return nullptr;
+    SDL_Surface* surface = Frame.Offscreen();
+    // In a window the software renderer draws into the window's own surface.
+    if (!surface && Frame.Window()) surface = SDL_GetWindowSurface(Frame.Window());
+    if (!surface || !surface->pixels) return nullptr;
+    SDL_Rect view{};
+    SDL_RenderGetViewport(Frame.Renderer(), &view);
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(Frame.Renderer(), &sx, &sy);
+    if (view.x != 0 || view.y != 0 || view.w != surface->w || view.h != surface->h || sx != 1.f || sy != 1.f) return nullptr;
+    return surface;
+}
+
+bool DrawCallRecorder::BlitCopy(const SdlDrawCall& c) {
+    if (!OwnBlits) return false;
+    SDL_Surface* surface = SoftwareFrame();
+    if (!surface) return false;
+    SDL_Rect clip{0, 0, surface->w, surface->h};
+    if (SDL_RenderIsClipEnabled(Frame.Renderer())) {
+        SDL_Rect set{};
+        SDL_RenderGetClipRect(Frame.Renderer(), &set);
+        if (!SDL_IntersectRect(&clip, &set, &clip)) clip = {0, 0, 0, 0};
+    }
+    SDL_RenderFlush(Frame.Renderer()); // what was drawn before lies beneath
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    const bool drawn = BlitCopyLikeSdl(*surface, clip, c);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return drawn;
+}
+
 void DrawCallRecorder::Emit(const SdlDrawCall& c) {
-    if (!(c.Type == SdlDrawCall::Kind::Fill && BlendFillOffscreen(c))) IssueDrawCall(Frame.Renderer(), c);
+    const bool ours = (c.Type == SdlDrawCall::Kind::Fill && BlendFillOffscreen(c)) ||
+                      (c.Type == SdlDrawCall::Kind::Copy && BlitCopy(c));
+    if (!ours) IssueDrawCall(Frame.Renderer(), c);
     if (Recording) Recorded.push_back(c);
 }
 

@@ -28,15 +28,23 @@ public:
     }
     // Issues recorded calls straight to SDL and presents.
     void Replay(const std::vector<SdlDrawCall>& calls) const;
+    // Image draws onto the software frame are done by the backend itself (SoftwareBlit.h)
+    // unless this is off (tests and benchmarks compare the two).
+    void SetOwnBlits(bool on) { OwnBlits = on; }
 
 private:
     // A see-through fill over the off-screen frame or a window drawn in software, blended here
     // with SDL's own arithmetic (SDL's per-pixel loop costs 2 ms for a full-frame dimmer or
     // fader); false when SDL must draw it.
     bool BlendFillOffscreen(const SdlDrawCall& call);
+    // An image draw onto the software frame, done here; false when SDL must draw it.
+    bool BlitCopy(const SdlDrawCall& call);
+    // The surface the software renderer draws the frame into, when it is drawing there.
+    SDL_Surface* SoftwareFrame() const;
 
     const SdlWindow& Frame;
     bool Recording = false;
+    bool OwnBlits = true;
     std::vector<SdlDrawCall> Recorded;
 };
 

@@ -63,6 +63,9 @@ public:
     void Replay(const std::vector<SdlDrawCall>& calls) { Recorder.Replay(calls); }
 
     SDL_Renderer* Renderer() const { return Frame.Renderer(); }
+    // Image draws onto the software frame by the backend itself (on by default; off leaves
+    // every one to SDL, to compare).
+    void SetOwnBlits(bool on) { Recorder.SetOwnBlits(on); }
     // Textures made so far: images, text, resized copies, run-time pixels, layers (benchmarks).
     int TexturesMade() const { return Textures.Made() + Layer.TexturesMade(); }
     // The steady-bottom layer is on by default; off draws every call as it comes (tests).

@@ -1,0 +1,364 @@
+#include "engine/render/SoftwareBlit.h"
+
+#include <algorithm>
+#include <emmintrin.h>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr Uint32 Argb = SDL_PIXELFORMAT_ARGB8888;
+constexpr Uint32 Rgb = SDL_PIXELFORMAT_RGB888;
+
+struct Source {
+    const Uint8* Pixels;
+    int Pitch;
+    const Uint32* Row(int y) const { return reinterpret_cast<const Uint32*>(Pixels + std::ptrdiff_t(y) * Pitch); }
+};
+
+// How a source pixel lands on a frame pixel: the three ways SDL's blitters do it.
+enum class Op {
+    Copy,   // unblended: the pixel as it is, its alpha set or dropped by the frame's format
+    Shift,  // blended without tint: per channel c*a/256 + d*(255-a)/256, opaque pixels copied
+    Divide, // blended through SDL's generic loop: tint, premultiply, then per channel /255
+};
+
+struct Tint {
+    Uint32 R, G, B, A;
+    bool None() const { return (R & G & B & A) == 255; }
+};
+
+template <bool FrameAlpha>
+inline void CopyPixel(Uint32 s, Uint32& d, bool sameFormat) {
+    if (sameFormat) d = s;
+    else d = FrameAlpha ? s | 0xff000000u : s & 0x00ffffffu;
+}
+
+// SDL's per-pixel alpha blitter for blended 8888 images without tint.
+inline void ShiftPixel(Uint32 s, Uint32& d) {
+    const Uint32 a = s >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        d = s;
+        return;
+    }
+    const Uint32 na = 255 - a;
+    const Uint32 rb = ((((s & 0xff00ffu) * a) >> 8) & 0xff00ffu) + ((((d & 0xff00ffu) * na) >> 8) & 0xff00ffu);
+    const Uint32 g = ((((s >> 8) & 0xffu) * a) >> 8) + ((((d >> 8) & 0xffu) * na) >> 8);
+    const Uint32 alpha = ((a * 255u) >> 8) + (((d >> 24) * na) >> 8);
+    d = (alpha << 24) | rb | (g << 8);
+}
+
+// SDL's generic blend loop: tint, premultiply when not opaque, then blend, all divided by 255.
+template <bool FrameAlpha>
+inline void DividePixel(Uint32 s, Uint32& d, const Tint& t) {
+    Uint32 sa = ((s >> 24) * t.A) / 255u;
+    if (sa == 0) {
+        if (!FrameAlpha) d &= 0x00ffffffu;
+        return;
+    }
+    Uint32 sr = (((s >> 16) & 0xffu) * t.R) / 255u, sg = (((s >> 8) & 0xffu) * t.G) / 255u, sb = ((s & 0xffu) * t.B) / 255u;
+    if (sa < 255) {
+        sr = sr * sa / 255u;
+        sg = sg * sa / 255u;
+        sb = sb * sa / 255u;
+    }
+    const Uint32 na = 255u - sa;
+    const Uint32 dr = sr + na * ((d >> 16) & 0xffu) / 255u, dg = sg + na * ((d >> 8) & 0xffu) / 255u,
+                 db = sb + na * (d & 0xffu) / 255u;
+    if (FrameAlpha) {
+        const Uint32 da = sa + na * (d >> 24) / 255u;
+        d = (da << 24) | (dr << 16) | (dg << 8) | db;
+    } else {
+        d = (dr << 16) | (dg << 8) | db;
+    }
+}
+
+// One row of source pixels onto a frame row, four at a time with the same integer arithmetic
+// as the single-pixel forms above (which finish the row).
+inline __m128i Div255(__m128i x) { // x / 255 rounded down, for x up to 65025
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i AlphaLanes(__m128i p16) { // each pixel's alpha in all four of its lanes
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+inline __m128i ShiftTwo(__m128i s16, __m128i d16) {
+    const __m128i a = AlphaLanes(s16);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i ms = _mm_or_si128(_mm_and_si128(a, keep), alphaLane); // the source's own alpha counts in full
+    const __m128i md = _mm_xor_si128(a, _mm_set1_epi16(255));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, ms), 8), _mm_srli_epi16(_mm_mullo_epi16(d16, md), 8));
+}
+
+inline __m128i DivideTwo(__m128i s16, __m128i d16, __m128i tint) {
+    s16 = Div255(_mm_mullo_epi16(s16, tint));
+    const __m128i a = AlphaLanes(s16);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    // Premultiplied (an opaque pixel is left as it is by it), then the frame beneath.
+    s16 = Div255(_mm_mullo_epi16(s16, _mm_or_si128(_mm_and_si128(a, keep), alphaLane)));
+    return _mm_add_epi16(s16, Div255(_mm_mullo_epi16(d16, _mm_xor_si128(a, _mm_set1_epi16(255)))));
+}
+
+template <bool FrameAlpha>
+void BlendRow(Op op, const Uint32* in, Uint32* out, int n, const Tint& tint, bool sameFormat) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    if (op == Op::Copy) {
+        for (; i < n; ++i) CopyPixel<FrameAlpha>(in[i], out[i], sameFormat);
+        return;
+    }
+    const __m128i tint16 = _mm_set_epi16(short(tint.A), short(tint.R), short(tint.G), short(tint.B), short(tint.A),
+                                         short(tint.R), short(tint.G), short(tint.B));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        __m128i r;
+        if (op == Op::Shift) {
+            const __m128i alpha = _mm_srli_epi32(s, 24);
+            const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+            if (_mm_movemask_epi8(clear) == 0xffff) continue;
+            if (_mm_movemask_epi8(opaque) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+                continue;
+            }
+            const __m128i lo = ShiftTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = ShiftTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+            r = _mm_packus_epi16(lo, hi);
+            r = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, r));
+            r = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, r));
+        } else {
+            const __m128i lo = DivideTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), tint16);
+            const __m128i hi = DivideTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), tint16);
+            r = _mm_packus_epi16(lo, hi);
+            if (!FrameAlpha) r = _mm_and_si128(r, _mm_set1_epi32(0x00ffffff));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+    }
+    for (; i < n; ++i) {
+        if (op == Op::Shift) ShiftPixel(in[i], out[i]);
+        else DividePixel<FrameAlpha>(in[i], out[i], tint);
+    }
+}
+
+// Nearest sample positions along one axis as SDL's scalers take them: 16.16 steps from half a
+// step in. Unscaled, each index is itself.
+std::vector<int> NearestIndices(int srcN, int dstN, int from, int count) {
+    std::vector<int> out(std::size_t(std::max(count, 0)));
+    const Uint32 inc = (Uint32(srcN) << 16) / Uint32(dstN);
+    for (int k = 0; k < count; ++k) out[std::size_t(k)] = int((inc / 2 + Uint32(from + k) * inc) >> 16);
+    return out;
+}
+
+// The visible part of a w x h image placed at (x, y), inside the clip.
+bool Visible(const SDL_Rect& clip, int x, int y, int w, int h, SDL_Rect& out) {
+    const SDL_Rect placed{x, y, w, h};
+    return clip.w > 0 && clip.h > 0 && SDL_IntersectRect(&placed, &clip, &out) == SDL_TRUE;
+}
+
+struct Target {
+    SDL_Surface& Frame;
+    Uint32* Row(int y) const {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(Frame.pixels) + std::ptrdiff_t(y) * Frame.pitch);
+    }
+};
+
+// Draws an image that is the source resampled along each axis (and maybe mirrored): frame pixel
+// (x, y) of `shown` takes source column cols[x - shown.x], row rows[y - shown.y].
+template <bool FrameAlpha>
+void AxisAligned(const Target& to, const Source& src, const SDL_Rect& shown, const std::vector<int>& cols,
+                 const std::vector<int>& rows, Op op, const Tint& tint, bool sameFormat) {
+    // Columns that step one by one are read in place; others are gathered first.
+    bool straight = true;
+    for (int i = 1; i < shown.w && straight; ++i) straight = cols[std::size_t(i)] == cols[0] + i;
+    std::vector<Uint32> gathered(straight ? 0 : std::size_t(shown.w));
+    for (int j = 0; j < shown.h; ++j) {
+        const Uint32* in = src.Row(rows[std::size_t(j)]);
+        Uint32* out = to.Row(shown.y + j) + shown.x;
+        if (straight) {
+            BlendRow<FrameAlpha>(op, in + cols[0], out, shown.w, tint, sameFormat);
+            continue;
+        }
+        const int* c = cols.data();
+        for (int i = 0; i < shown.w; ++i) gathered[std::size_t(i)] = in[c[i]];
+        BlendRow<FrameAlpha>(op, gathered.data(), out, shown.w, tint, sameFormat);
+    }
+}
+
+// SDL's bounding box of a w x h image turned by `angle` degrees about `centre`, and the sine
+// and cosine it turns by (its turn is clockwise, so the sine is negated).
+void TurnedBox(int w, int h, double angle, const SDL_FPoint& centre, SDL_Rect& box, double& cosine, double& sine) {
+    const double rad = angle * (M_PI / 180.0);
+    const double s = std::sin(rad), c = std::cos(rad);
+    auto turn = [&](double x, double y, double& ox, double& oy) {
+        x -= centre.x;
+        y -= centre.y;
+        ox = c * x - s * y + centre.x;
+        oy = s * x + c * y + centre.y;
+    };
+    double x[4], y[4];
+    turn(0.5, 0.5, x[0], y[0]);
+    turn(w - 0.5, 0.5, x[1], y[1]);
+    turn(0.5, h - 0.5, x[2], y[2]);
+    turn(w - 0.5, h - 0.5, x[3], y[3]);
+    const int minx = int(std::floor(std::min(std::min(x[0], x[1]), std::min(x[2], x[3]))));
+    const int maxx = int(std::ceil(std::max(std::max(x[0], x[1]), std::max(x[2], x[3]))));
+    const int miny = int(std::floor(std::min(std::min(y[0], y[1]), std::min(y[2], y[3]))));
+    const int maxy = int(std::ceil(std::max(std::max(y[0], y[1]), std::max(y[2], y[3]))));
+    box = {minx, miny, maxx - minx, maxy - miny};
+    sine = -s;
+    cosine = c;
+}
+
+// A turned image: the (resampled) source turned into `box` by SDL's nearest rotation, placed
+// with the box's corner at (x0, y0) of the frame.
+template <bool FrameAlpha>
+__attribute__((noinline)) void Turned(const Target& to, const SDL_Rect& clip, const Source& src, const std::vector<int>& cols,
+            const std::vector<int>& rows, int w, int h, const SDL_Rect& box, int x0, int y0, double cosine,
+            double sine, const SDL_FPoint& centre, bool flipX, bool flipY, Op op, const Tint& tint) {
+    SDL_Rect shown;
+    if (!Visible(clip, x0, y0, box.w, box.h, shown)) return;
+    const int isin = int(sine * 65536.0), icos = int(cosine * 65536.0);
+    const int cx = int(centre.x * 65536.0), cy = int(centre.y * 65536.0);
+    constexpr int half = 1 << 15;
+    std::vector<Uint32> turned(std::size_t(shown.w));
+    // Where each column and row of the turned image reads the source, mirrored already.
+    std::vector<const Uint32*> rowAt(static_cast<std::size_t>(h));
+    std::vector<int> colAt(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) rowAt[std::size_t(y)] = src.Row(rows[std::size_t(flipY ? h - 1 - y : y)]);
+    for (int x = 0; x < w; ++x) colAt[std::size_t(x)] = cols[std::size_t(flipX ? w - 1 - x : x)];
+    for (int j = 0; j < shown.h; ++j) {
+        const int y = shown.y - y0 + j;
+        const double sx = box.x + 0 + 0.5 - centre.x;
+        const double sy = box.y + y + 0.5 - centre.y;
+        const int rowX = int((icos * sx - isin * sy) + cx - half);
+        const int rowY = int((isin * sx + icos * sy) + cy - half);
+        const int first = shown.x - x0;
+        // The same sums SDL steps along the row, taken from the row's start.
+        Uint32 fx = Uint32(rowX) + Uint32(first) * Uint32(icos), fy = Uint32(rowY) + Uint32(first) * Uint32(isin);
+        Uint32* out = to.Row(shown.y + j) + shown.x;
+        // The row of the turned image first (clear where the image does not reach), then blended.
+        Uint32* row = turned.data();
+        const Uint32* const* rp = rowAt.data();
+        const int* cp = colAt.data();
+        const Uint32 stepX = Uint32(icos), stepY = Uint32(isin);
+        const unsigned uw = unsigned(w), uh = unsigned(h);
+        for (int i = 0; i < shown.w; ++i, fx += stepX, fy += stepY) {
+            const unsigned dx = unsigned(int(fx) >> 16), dy = unsigned(int(fy) >> 16);
+            row[i] = dx < uw && dy < uh ? rp[dy][cp[dx]] : 0u;
+        }
+        BlendRow<FrameAlpha>(op, turned.data(), out, shown.w, tint, true);
+    }
+}
+
+template <bool FrameAlpha>
+bool Draw(SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& c, const Source& src, Uint32 format, int tw,
+          int th, const SDL_Rect& from) {
+    const Target to{frame};
+    const bool sameFormat = format == frame.format->format;
+    const Tint tint{c.Tint.r, c.Tint.g, c.Tint.b, c.Tint.a};
+    const bool blend = c.Blend == SDL_BLENDMODE_BLEND;
+    // The draw rectangle as the software renderer takes it: each coordinate truncated.
+    const SDL_Rect d{int(c.Dest.x), int(c.Dest.y), int(c.Dest.w), int(c.Dest.h)};
+    const bool turnedOrMirrored = c.Flip != SDL_FLIP_NONE || int(c.Angle / 360) != c.Angle / 360;
+    if (!turnedOrMirrored) {
+        const SDL_FRect whole{0, 0, float(frame.w), float(frame.h)};
+        if (!SDL_HasIntersectionF(&c.Dest, &whole)) return true; // SDL leaves it out
+        const bool scaled = from.w != d.w || from.h != d.h;
+        if (scaled && (d.w <= 0 || d.h <= 0 || d.w > 65535 || d.h > 65535)) return false;
+        Op op = !blend ? Op::Copy : tint.None() ? Op::Shift : Op::Divide;
+        if (scaled) {
+            const bool inFrame = d.x >= 0 && d.y >= 0 && d.x + d.w <= frame.w && d.y + d.h <= frame.h;
+            if (inFrame) {
+                // Scaled straight onto the frame: SDL's generic loop, and a clip that cuts the
+                // image moves SDL's sample positions, which is left to SDL.
+                SDL_Rect inClip;
+                if (!SDL_IntersectRect(&d, &clip, &inClip) || inClip.w != d.w || inClip.h != d.h) return false;
+                if (blend) op = Op::Divide;
+            }
+            // Past the frame's edge SDL scales into a scratch image and blits that.
+        }
+        SDL_Rect shown;
+        if (!Visible(clip, d.x, d.y, d.w, d.h, shown)) return true;
+        const auto cols = scaled ? NearestIndices(from.w, d.w, shown.x - d.x, shown.w) : std::vector<int>{};
+        const auto rows = scaled ? NearestIndices(from.h, d.h, shown.y - d.y, shown.h) : std::vector<int>{};
+        std::vector<int> c1(std::size_t(shown.w)), r1(std::size_t(shown.h));
+        for (int i = 0; i < shown.w; ++i) c1[std::size_t(i)] = from.x + (scaled ? cols[std::size_t(i)] : shown.x - d.x + i);
+        for (int j = 0; j < shown.h; ++j) r1[std::size_t(j)] = from.y + (scaled ? rows[std::size_t(j)] : shown.y - d.y + j);
+        AxisAligned<FrameAlpha>(to, src, shown, c1, r1, op, tint, sameFormat);
+        return true;
+    }
+    // Mirrored or turned: SDL copies (and scales) the part drawn into an image of the drawn
+    // size, mirrors and turns that, then blends it. Unblended, it masks in three passes.
+    if (!blend || format != Argb) return false;
+    if (d.w <= 0 || d.h <= 0 || d.w > 65535 || d.h > 65535) return false;
+    const int quarter = int(c.Angle / 90);
+    const bool square = quarter == c.Angle / 90;
+    if (square && quarter % 4 != 0) return false;
+    // The image turned: the drawn-size copy of the source (the source itself when it is drawn
+    // whole at its own size).
+    std::vector<int> cols = NearestIndices(from.w, d.w, 0, d.w), rows = NearestIndices(from.h, d.h, 0, d.h);
+    for (auto& x : cols) x += from.x;
+    for (auto& y : rows) y += from.y;
+    const Op op = tint.None() ? Op::Shift : Op::Divide;
+    const bool flipX = (c.Flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (c.Flip & SDL_FLIP_VERTICAL) != 0;
+    SDL_Rect box;
+    double cosine = 1, sine = 0;
+    TurnedBox(d.w, d.h, c.Angle, c.Centre, box, cosine, sine);
+    if (square) {
+        // A whole turn: mirrored only, at the box's corner.
+        SDL_Rect shown;
+        if (!Visible(clip, d.x + box.x, d.y + box.y, d.w, d.h, shown)) return true;
+        std::vector<int> c1(std::size_t(shown.w)), r1(std::size_t(shown.h));
+        for (int i = 0; i < shown.w; ++i) {
+            const int x = shown.x - (d.x + box.x) + i;
+            c1[std::size_t(i)] = cols[std::size_t(flipX ? d.w - 1 - x : x)];
+        }
+        for (int j = 0; j < shown.h; ++j) {
+            const int y = shown.y - (d.y + box.y) + j;
+            r1[std::size_t(j)] = rows[std::size_t(flipY ? d.h - 1 - y : y)];
+        }
+        AxisAligned<FrameAlpha>(to, src, shown, c1, r1, op, tint, true);
+        return true;
+    }
+    (void)tw;
+    (void)th;
+    Turned<FrameAlpha>(to, clip, src, cols, rows, d.w, d.h, box, d.x + box.x, d.y + box.y, cosine, sine, c.Centre, flipX,
+                       flipY, op, tint);
+    return true;
+}
+
+} // namespace
+
+bool BlitCopyLikeSdl(SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& c) {
+    if (c.Type != SdlDrawCall::Kind::Copy || !c.Texture || !frame.format) return false;
+    const Uint32 frameFormat = frame.format->format;
+    if (frameFormat != Argb && frameFormat != Rgb) return false;
+    if (c.Blend != SDL_BLENDMODE_NONE && c.Blend != SDL_BLENDMODE_BLEND) return false;
+    // Unblended tinted draws go through SDL's tinting copy loop: left to SDL.
+    if (c.Blend == SDL_BLENDMODE_NONE && (c.Tint.r & c.Tint.g & c.Tint.b & c.Tint.a) != 255) return false;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    if (SDL_GetTextureScaleMode(c.Texture, &scaleMode) != 0 || scaleMode != SDL_ScaleModeNearest) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(c.Texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING) return false;
+    if (format != Argb && format != Rgb) return false;
+    // Blended images without alpha go through yet other SDL loops: left to SDL.
+    if (c.Blend == SDL_BLENDMODE_BLEND && format != Argb) return false;
+    SDL_Rect from{0, 0, tw, th};
+    if (c.HasSource && !SDL_IntersectRect(&c.Source, &from, &from)) return true; // SDL draws nothing
+    void* pixels = nullptr;
+    int pitch = 0;
+    // A streaming texture of the software renderer is a plain surface: locking hands it out.
+    if (SDL_LockTexture(c.Texture, nullptr, &pixels, &pitch) != 0) return false;
+    SDL_UnlockTexture(c.Texture);
+    const Source src{static_cast<const Uint8*>(pixels), pitch};
+    return frameFormat == Argb ? Draw<true>(frame, clip, c, src, format, tw, th, from)
+                               : Draw<false>(frame, clip, c, src, format, tw, th, from);
+}
+
+} // namespace engine
