@@ -55,15 +55,22 @@ bool Has(const std::vector<std::int64_t>& days, std::int64_t day) {
     return std::find(days.begin(), days.end(), day) != days.end();
 }
 
+// A fresh database on the test PostgreSQL, opened in this process as a server opens it.
+class PgStoreDays : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.Error.empty()) << db.Error;
+        ::setenv("SLAPDUEL_SERVER_SECRETS_KEY", servertest::kPgSecretsKey.c_str(), 0);
+    }
+    servertest::PgDatabase db;
+    const std::int64_t today = static_cast<std::int64_t>(std::time(nullptr)) / 86400;
+};
+
 } // namespace
 
 // A day of events older than the days kept goes with its partition, whichever process made
 // it; the daily figures of those days stay, and no later event lands on a dropped day.
-TEST(PgStoreTest, DaysOfEventsBeyondTheDaysKeptAreDroppedAndTheirFiguresStay) {
-    servertest::PgDatabase db;
-    ASSERT_TRUE(db.Error.empty()) << db.Error;
-    ::setenv("SLAPDUEL_SERVER_SECRETS_KEY", servertest::kPgSecretsKey.c_str(), 0);
-    const std::int64_t today = static_cast<std::int64_t>(std::time(nullptr)) / 86400;
+TEST_F(PgStoreDays, DaysOfEventsBeyondTheDaysKeptAreDroppedAndTheirFiguresStay) {
     {
         PgStore everything(db.Url, 2); // as the admin tool opens it: nothing is dropped
         const auto stored = everything.IngestEvents(
@@ -98,11 +105,7 @@ TEST(PgStoreTest, DaysOfEventsBeyondTheDaysKeptAreDroppedAndTheirFiguresStay) {
 
 // The serving processes take the days kept from the command line; the admin tool and a
 // refused setting drop nothing.
-TEST(PgStoreTest, ServeDropsTheDaysBeyondItsSettingAtStart) {
-    servertest::PgDatabase db;
-    ASSERT_TRUE(db.Error.empty()) << db.Error;
-    ::setenv("SLAPDUEL_SERVER_SECRETS_KEY", servertest::kPgSecretsKey.c_str(), 0);
-    const std::int64_t today = static_cast<std::int64_t>(std::time(nullptr)) / 86400;
+TEST_F(PgStoreDays, ServeDropsTheDaysBeyondItsSettingAtStart) {
     PgStore everything(db.Url, 1);
     for (std::int64_t day : {today - 40, today - 30}) everything.EnsureDay(day);
 
