@@ -143,11 +143,11 @@ void Engine::RunScriptCommands(bool shots) {
 
 void Engine::Frame(std::optional<float> realDelta) { RunFrame(realDelta, false); }
 
-void Engine::UnseenFrame() { RunFrame(std::nullopt, true); }
+void Engine::UnseenFrame(bool posesFirst) { RunFrame(std::nullopt, true, posesFirst); }
 
-void Engine::RunFrame(std::optional<float> realDelta, bool unseen) {
-    if (PosesBehind && !unseen) {
-        // Where the unseen frames left everything, before this frame's physics reads it.
+void Engine::RunFrame(std::optional<float> realDelta, bool unseen, bool posesFirst) {
+    if (PosesBehind && (!unseen || posesFirst)) {
+        // Where the unseen frames left everything, before this frame's physics or updates read it.
         for (auto& s : Systems) s->CatchUp();
         PosesBehind = false;
     }

@@ -57,11 +57,12 @@ public:
     int Run();
     // One frame. Headless runs advance both clocks by the fixed step; `realDelta` overrides it.
     void Frame(std::optional<float> realDelta = std::nullopt);
-    // A headless frame nobody looks at and nothing measures a place in: the same clocks,
-    // updates, delayed calls, sequences, animator clocks and events as Frame, but no physics
-    // step, no late updates, no poses and no drawing. The next Frame first writes the poses
-    // the animators stand at. Only for runs that read no position until that next Frame.
-    void UnseenFrame();
+    // A headless frame nobody looks at: the same clocks, updates, delayed calls, sequences,
+    // animator clocks and events as Frame, but no physics step, no late updates, no poses and
+    // no drawing. The next Frame first writes the poses the animators stand at; so does this
+    // one with `posesFirst`, for updates that read positions. Only for runs whose results
+    // depend on no body's motion and no late update (a bot's numbers, not a picture).
+    void UnseenFrame(bool posesFirst = false);
     // Runs frames for `seconds` of real time at the fixed step (tests).
     void Advance(double seconds);
     void Quit(int exitCode = 0);
@@ -98,7 +99,7 @@ public:
     Context Services;
 
 private:
-    void RunFrame(std::optional<float> realDelta, bool unseen);
+    void RunFrame(std::optional<float> realDelta, bool unseen, bool posesFirst = false);
     void RunScriptCommands(bool shots);
     void RunCommand(const ScriptCommand& cmd);
     // Whether a `wait` line lets the script go on this frame.

@@ -48,9 +48,10 @@ public:
 
     void Update() override;
     // Whether the next frame's update reads the pose: the bot looks under the aim marker
-    // while its turn is open, and finds its fighters in a duel that has just begun. False
-    // while the fighters trade blows, wait on timers or lie fallen.
+    // while its turn is open. False while the fighters trade blows, wait on timers or lie
+    // fallen, and true before it has found the fighters of a duel that has just begun.
     bool NeedsPoses() const;
+    bool HasFighters() const { return Player.Get() && Ai.Get(); }
 
     // The zone word under a world point ("Perfect", "Medium", "Bad", "Missed"), or "".
     static std::string ZoneAt(float x, float y);

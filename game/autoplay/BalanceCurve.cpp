@@ -76,10 +76,11 @@ public:
     Player(engine::Engine& eng, const CurveOptions& options, const AutoplayBot& bot)
         : Eng(eng), Options(options), Bot(bot) {}
 
-    // One frame. `unseen`: the frame may go without physics, late updates and poses when
-    // nothing in it reads a position (see Engine::UnseenFrame); the report is the same.
+    // One frame. `unseen`: in a duel the frame goes without physics, late updates and drawn
+    // poses (see Engine::UnseenFrame): the numbers depend on none of them. The poses are
+    // written before the updates whenever the bot looks under its aim marker.
     void Frame(bool unseen = false) {
-        if (unseen && !Options.EveryFrame && !Bot.NeedsPoses()) Eng.UnseenFrame();
+        if (unseen && !Options.EveryFrame && Bot.HasFighters()) Eng.UnseenFrame(Bot.NeedsPoses());
         else Eng.Frame();
         Click(Shown(PlayButton));
         auto* dialogs = engine::GameObject::FindByPath("NativeDialogs", false);
