@@ -1,5 +1,6 @@
 // The dashboard in a real browser: headless Chromium loads a project's page against a seeded
 // database, and the test reads back what the page drew (each bar's value and drawn height).
+#include "DashboardPage.h"
 #include "ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,69 +13,6 @@ using namespace servertest;
 namespace {
 
 const std::string kToken = "test-admin-token-0123456789";
-
-std::string FindChromium() {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
-            auto p = std::filesystem::path(dir) / name;
-            if (::access(p.c_str(), X_OK) == 0) return p.string();
-        }
-    return "";
-}
-
-std::vector<std::string> ChromiumFlags(const std::string& profile) {
-    std::vector<std::string> flags = {"--headless",
-                                      "--disable-gpu",
-                                      "--disable-quic",
-                                      "--no-first-run",
-                                      "--disable-background-networking",
-                                      "--disable-component-update",
-                                      "--disable-sync",
-                                      "--user-data-dir=" + profile,
-                                      "--window-size=1280,1500"};
-    if (::geteuid() == 0) flags.push_back("--no-sandbox");
-    return flags;
-}
-
-std::string Attr(const std::string& tag, const std::string& name) {
-    std::smatch m;
-    if (std::regex_search(tag, m, std::regex(" " + name + "=\"([^\"]*)\""))) return m[1];
-    return "";
-}
-
-struct Bar {
-    std::string Chart, Series, Label;
-    double Value = 0, DrawnHeight = -1;
-};
-
-// Every drawn bar, by chart.
-std::vector<Bar> Bars(const std::string& dom) {
-    std::vector<Bar> bars;
-    std::string chart;
-    std::regex tag("<svg [^>]*class=\"chart\"[^>]*>|<rect [^>]*class=\"bar\"[^>]*>");
-    for (auto it = std::sregex_iterator(dom.begin(), dom.end(), tag); it != std::sregex_iterator(); ++it) {
-        const std::string t = it->str();
-        if (t.rfind("<svg", 0) == 0) {
-            chart = Attr(t, "data-chart");
-            continue;
-        }
-        Bar b{chart, Attr(t, "data-series"), Attr(t, "data-label"), std::stod(Attr(t, "data-value")), -1};
-        const std::string drawn = Attr(t, "data-drawn-height");
-        if (!drawn.empty()) b.DrawnHeight = std::stod(drawn);
-        bars.push_back(b);
-    }
-    return bars;
-}
-
-double ValueOf(const std::vector<Bar>& bars, const std::string& chart, const std::string& series,
-               const std::string& label) {
-    for (const auto& b : bars)
-        if (b.Chart == chart && b.Series == series && b.Label == label) return b.Value;
-    return -1;
-}
 
 class Seeder {
 public:
