@@ -159,18 +159,21 @@ TEST(RequestDeadline, RequestsThatArriveInTimeAreAnsweredEachWithADeadlineOfItsO
     const int fd = Connect(server.Port);
     ASSERT_GE(fd, 0);
     auto wire = Plain(fd);
-    // Three requests on one connection, each sent over about 0.6 s: 1.8 s in all, past one
-    // deadline but within each request's own.
+    // Four requests on one connection, each sent over about 0.4 s: 1.6 s in all, past one
+    // deadline but well within each request's own.
     const std::string request = Post("/lmc/fetchproject.php", kProjectForm);
-    const std::size_t piece = request.size() / 6 + 1;
+    const std::size_t piece = request.size() / 5 + 1;
     std::string answers;
-    for (int i = 0; i < 3; ++i) {
+    const auto start = Clock::now();
+    for (int i = 0; i < 4; ++i) {
         const auto o = Trickle(wire, request, piece, std::chrono::milliseconds(100), std::chrono::seconds(1));
         EXPECT_FALSE(o.Closed) << "request " << i;
         EXPECT_EQ(Status(o.Answer), 200) << "request " << i << ": " << o.Answer;
         answers += o.Answer;
     }
     ::close(fd);
+    EXPECT_GT(std::chrono::duration<double>(Clock::now() - start).count(), kDeadlineMs / 1000.0)
+        << "the connection outlived one deadline";
     EXPECT_EQ(answers.find("408"), std::string::npos) << answers;
 }
 
