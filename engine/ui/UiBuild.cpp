@@ -29,6 +29,13 @@ Image& AddImage(GameObject& object, std::string sprite, float slice) {
     return image;
 }
 
+Image& AddPanel(GameObject& object, Color tint, float radius) {
+    auto& image = object.AddComponent<Image>();
+    image.Tint = tint;
+    image.CornerRadius = radius;
+    return image;
+}
+
 Text& AddText(GameObject& object, std::string content, float size, Color tint) {
     auto& text = object.AddComponent<Text>();
     text.Content = std::move(content);

@@ -1,6 +1,6 @@
 #pragma once
 // One call per UI element for code that builds screens: an element with its layouts, the
-// root of a panel with its own canvas, an image, a text. Each returns what it made, so the
+// root of a panel with its own canvas, an image, a plain (rounded) rectangle, a text. Each returns what it made, so the
 // caller sets the few fields that differ from the defaults.
 //
 //   auto* panel = ui::Element("Panel", root, RectLayout::At({0.5f, 0.5f}, {0, 0}, {640, 400}));
@@ -28,6 +28,9 @@ GameObject* Element(const std::string& name, GameObject* parent, const RectLayou
 GameObject* CanvasRoot(const std::string& name, int sortOrder = 0);
 // An image of a sprite (resource path; empty for a plain rectangle), nine-sliced when `slice` > 0.
 Image& AddImage(GameObject& object, std::string sprite = {}, float slice = 0.f);
+// A plain rectangle of `tint` (a backing, a badge, a dimmer), its corners rounded by `radius`
+// canvas pixels when above 0.
+Image& AddPanel(GameObject& object, Color tint, float radius = 0.f);
 // A text label (bold, centred, not wrapped unless the caller says so).
 Text& AddText(GameObject& object, std::string content, float size, Color tint = {});
 // Takes a shown element off the screen for good: renamed and deactivated at once, so another

@@ -23,7 +23,7 @@
 #include "game/duel/PlayerControllers.h"
 #include "game/duel/SlapRatingPopup.h"
 #include "game/duel/StageBackdrop.h"
-#include "game/content/MainMenuPanelKit.h"
+#include "game/content/GameWidgets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,7 +76,7 @@ GameObject* BuildStageSection(GameObject& stage, const char* name, float x, int 
                            {w, T::BackdropHeight}, DrawLayer::Backdrop);
     backdrop.Renderer = &picture;
     backdrop.Landscape = {art + "_background", {w, T::BackdropHeight}};
-    if (const std::string portrait = menukit::PortraitVariant(art + "_background"); !portrait.empty())
+    if (const std::string portrait = widgets::PortraitVariant(art + "_background"); !portrait.empty())
         backdrop.Portrait = StageBackdrop::Picture{portrait, T::PortraitBackdropSize};
     // The crowd stands at the back, two rows of the strip side by side, small with distance.
     crowd = GameObject::Create(look == 0 ? "Crowd Saloon" : "Crowd Beach", section);

@@ -12,6 +12,7 @@
 #include "game/content/ArenaClips.h"
 #include "game/content/ArenaTuning.h"
 #include "game/content/DrawLayers.h"
+#include "game/content/GameLook.h"
 #include "game/duel/FaceZone.h"
 #include "game/duel/FighterLook.h"
 #include "game/duel/IKControl.h"
@@ -84,7 +85,7 @@ engine::SpriteRenderer& AddSprite(GameObject& bone, const CharacterArt& art, con
 // The far side's limbs sit in shade.
 void Shade(GameObject& bone) {
     for (auto* sprite : bone.GetComponentsInChildren<engine::SpriteRenderer>(true))
-        sprite->Tint = engine::Color::Rgba(205, 200, 210);
+        sprite->Tint = Look::FarSide;
 }
 
 // The bone's rag-doll piece: a kinematic body, a collider over its sprite (disabled until

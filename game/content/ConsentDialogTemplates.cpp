@@ -9,7 +9,8 @@
 #include "engine/ui/Toggle.h"
 #include "game/ads/FH_PrivacyConsent.h"
 #include "game/content/DrawLayers.h"
-#include "game/content/MainMenuPanelKit.h"
+#include "game/content/GameWidgets.h"
+#include "engine/ui/UiBuild.h"
 
 #include <optional>
 #include <string>
@@ -20,15 +21,14 @@ using engine::Color;
 using engine::GameObject;
 using engine::RectLayout;
 using engine::Vec2;
-using namespace slapduel::menukit;
+using namespace slapduel::widgets;
+namespace Look = slapduel::Look;
+namespace ui = engine::ui;
 
-const Color BoxFrame = Color::Hex(0x6b4424);
-const Color BoxFace = Color::Hex(0xfff8e8);
-const Color Tick = Color::Hex(0x2e9b3a);
 
 // Inside the window, measured from its top-left corner.
-RectLayout TopLeft(Vec2 position, Vec2 size) { return Place({0.f, 0.f}, position, size, {0.f, 0.f}); }
-RectLayout BottomCentre(Vec2 position, Vec2 size) { return Place({0.5f, 1.f}, position, size, {0.5f, 1.f}); }
+RectLayout TopLeft(Vec2 position, Vec2 size) { return RectLayout::At({0.f, 0.f}, position, size, {0.f, 0.f}); }
+RectLayout BottomCentre(Vec2 position, Vec2 size) { return RectLayout::At({0.5f, 1.f}, position, size, {0.5f, 1.f}); }
 
 // Every element has its landscape and its portrait place, so the dialog stays whole if the
 // screen turns while it is open.
@@ -67,17 +67,12 @@ const Places Portrait{
 
 engine::Toggle& CheckBox(GameObject* window, const std::string& name, const RectLayout& land,
                          const RectLayout& port) {
-    GameObject* box = Node(name, window, land, port);
-    auto& frame = box->AddComponent<engine::Image>();
-    frame.Tint = BoxFrame;
-    frame.CornerRadius = 14.f;
-    GameObject* face = Node("Face", box, Fill(5.f));
-    auto& faceImage = face->AddComponent<engine::Image>();
-    faceImage.Tint = BoxFace;
-    faceImage.CornerRadius = 10.f;
-    faceImage.RaycastTarget = false;
-    GameObject* mark = Node("Checkmark", box, Fill(0.f));
-    auto& tick = Label(mark, "Tick", Place({0.5f, 0.5f}, {2.f, -2.f}, {60.f, 60.f}), "\xE2\x9C\x93", 52.f, Tick, false);
+    GameObject* box = ui::Element(name, window, land, port);
+    ui::AddPanel(*box, Look::BoxFrame, 14.f);
+    GameObject* face = ui::Element("Face", box, RectLayout::Stretch(5.f));
+    ui::AddPanel(*face, Look::BoxFace, 10.f).RaycastTarget = false;
+    GameObject* mark = ui::Element("Checkmark", box, RectLayout::Stretch(0.f));
+    auto& tick = Label(mark, "Tick", RectLayout::At({0.5f, 0.5f}, {2.f, -2.f}, {60.f, 60.f}), "\xE2\x9C\x93", 52.f, Look::Green, false);
     tick.Wrap = false;
     auto& toggle = box->AddComponent<engine::Toggle>();
     toggle.Checkmark = mark;
@@ -87,14 +82,14 @@ engine::Toggle& CheckBox(GameObject* window, const std::string& name, const Rect
 
 engine::Text& BodyText(GameObject* window, const std::string& name, const RectLayout& land, const RectLayout& port,
                        float size) {
-    auto& text = Label(window, name, land, "", size, Ink, false, port);
+    auto& text = Label(window, name, land, "", size, Look::Ink, false, port);
     text.Align = engine::TextAlign::Left;
     text.Bold = false;
     return text;
 }
 
 GameObject* BuildDialog(GameObject* parent, bool portrait) {
-    auto* root = Node(portrait ? "Consent-Dialogue (Portrait)" : "Consent-Dialogue (Landscape)", parent, Fill());
+    auto* root = ui::Element(portrait ? "Consent-Dialogue (Portrait)" : "Consent-Dialogue (Landscape)", parent, RectLayout::Stretch());
     root->AddComponent<engine::Canvas>().SortOrder = slapduel::DrawLayer::ConsentDialog;
     Dimmer(root, "Dimmer", 190);
     const Places& l = Landscape;

@@ -19,6 +19,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/video/VideoPlayer.h"
+#include "game/content/GameLook.h"
 
 #include <string>
 
@@ -27,21 +28,16 @@ namespace {
 
 using namespace engine;
 
-// The demo's palette and values, in one place.
+// The demo's own colours for the shapes it shows; letters and edges are drawn in the game's look.
 namespace Demo {
 constexpr Color Background = Color::Hex(0x1d2b53);
 constexpr Color Floor = Color::Hex(0x3d6b45);
 constexpr Color Red = Color::Hex(0xe53935);
 constexpr Color Yellow = Color::Hex(0xffd54f);
 constexpr Color Blue = Color::Hex(0x42a5f5);
-constexpr Color Ink = Color::Hex(0x222034);
 constexpr Color Cream = Color::Hex(0xfdf3dc);
 constexpr float OrthographicSize = 5.f; // 10 world units from bottom to top
 } // namespace Demo
-
-Text& Label(GameObject* o, const std::string& text, float size, Color tint = Color::Rgba(255, 255, 255)) {
-    return ui::AddText(*o, text, size, tint);
-}
 
 // The world: shapes, sprites and particles under the main camera (y up, world units).
 void BuildWorld() {
@@ -79,7 +75,7 @@ void BuildWorld() {
     rr.Size = {1.4f, 1.0f};
     rr.CornerRadius = 0.3f;
     rr.Fill = Demo::Yellow;
-    rr.Outline = Demo::Ink;
+    rr.Outline = Look::Outline;
     rr.OutlineWidth = 0.06f;
     auto* ellipse = GameObject::Create("Ellipse", shapes);
     ellipse->Local.LocalPosition = {3.6f, 0.f};
@@ -115,8 +111,8 @@ void BuildCanvas() {
     root->AddComponent<Canvas>();
 
     auto* title = ui::Element("Title", root, RectLayout::At({0.5f, 0.f}, {0, 16}, {900, 70}, {0.5f, 0.f}));
-    auto& t = Label(title, "Engine demo", 56, Demo::Yellow);
-    t.Outline = Demo::Ink;
+    auto& t = ui::AddText(*title, "Engine demo", 56, Demo::Yellow);
+    t.Outline = Look::Outline;
     t.OutlineWidth = 4;
 
     // Left column: a nine-sliced panel holding the buttons.
@@ -128,7 +124,7 @@ void BuildCanvas() {
 
     auto* clicks =
         ui::Element("ClickCount", panel, RectLayout::At({0.5f, 0.f}, {0, 36}, {340, 40}, {0.5f, 0.f}));
-    Label(clicks, "Clicks: 0", 28, Demo::Ink);
+    ui::AddText(*clicks, "Clicks: 0", 28, Look::Ink);
 
     auto* play =
         ui::Element("PlayButton", panel, RectLayout::At({0.5f, 0.f}, {0, 96}, {300, 100}, {0.5f, 0.f}));
@@ -137,7 +133,7 @@ void BuildCanvas() {
     playImage.SliceBorder = 48;
     auto& playButton = play->AddComponent<Button>();
     playButton.PressedSprite = "Art/UI/button_green_pressed";
-    auto& playLabel = Label(ui::Element("Label", play, RectLayout::Stretch()), "Play", 40);
+    auto& playLabel = ui::AddText(*ui::Element("Label", play, RectLayout::Stretch()), "Play", 40, Look::White);
     playLabel.Outline = Color::Rgba(0, 0, 0, 160);
     playLabel.OutlineWidth = 2;
     auto counter = std::make_shared<int>(0);
@@ -153,7 +149,7 @@ void BuildCanvas() {
     lockedImage.Sprite = "Art/UI/button_blue";
     lockedImage.SliceBorder = 40;
     locked->AddComponent<Button>().Interactable = false;
-    Label(ui::Element("Label", locked, RectLayout::Stretch()), "Not interactable", 26);
+    ui::AddText(*ui::Element("Label", locked, RectLayout::Stretch()), "Not interactable", 26, Look::White);
 
     auto* alert =
         ui::Element("AlertButton", panel, RectLayout::At({0.5f, 0.f}, {0, 300}, {300, 72}, {0.5f, 0.f}));
@@ -161,7 +157,7 @@ void BuildCanvas() {
     alertImage.Tint = Demo::Red;
     alertImage.CornerRadius = 22; // a plain rounded rectangle, no sprite
     auto& alertButton = alert->AddComponent<Button>();
-    Label(ui::Element("Label", alert, RectLayout::Stretch()), "Show alert", 28);
+    ui::AddText(*ui::Element("Label", alert, RectLayout::Stretch()), "Show alert", 28, Look::White);
     alertButton.OnClick.Subscribe([clickText] {
         ModalDialog::Show({.Title = "An alert", .Message = "Modal dialogs take every tap until answered.",
                            .Buttons = {"Later", "OK"}},
@@ -191,7 +187,7 @@ void BuildCanvas() {
     soundToggle.SetIsOnWithoutNotify(true);
     auto* toggleLabel =
         ui::Element("Label", right, RectLayout::At({0.f, 0.f}, {96, 24}, {300, 56}, {0.f, 0.f}));
-    Label(toggleLabel, "Sound", 30).Align = TextAlign::Left;
+    ui::AddText(*toggleLabel, "Sound", 30, Look::White).Align = TextAlign::Left;
 
     auto* slider =
         ui::Element("VolumeSlider", right, RectLayout::At({0.5f, 0.f}, {0, 110}, {360, 36}, {0.5f, 0.f}));
@@ -213,7 +209,7 @@ void BuildCanvas() {
     s.SetValueWithoutNotify(0.25f);
     auto* sliderValue =
         ui::Element("Value", right, RectLayout::At({0.5f, 0.f}, {0, 150}, {360, 34}, {0.5f, 0.f}));
-    Label(sliderValue, "Volume 25%", 24);
+    ui::AddText(*sliderValue, "Volume 25%", 24, Look::White);
     Handle<Text> sliderText(sliderValue->GetComponent<Text>());
     s.OnValueChanged.Subscribe([sliderText](float v) {
         if (auto* text = sliderText.Get()) text->SetText("Volume " + std::to_string(int(v * 100 + 0.5f)) + "%");
@@ -271,9 +267,8 @@ void BuildCanvas() {
     auto& group = note->AddComponent<CanvasGroup>();
     group.Alpha = 0.9f;
     auto* noteText = ui::Element("Text", note, RectLayout::Stretch(14));
-    auto& nt = Label(noteText, "Sprites, shapes and particles are drawn from the scene; the UI on top. "
-                               "Text is wrapped to its rectangle and drawn again only when it changes.",
-                     22, Demo::Ink);
+    auto& nt = ui::AddText(*noteText, "Sprites, shapes and particles are drawn from the scene; the UI on top. "
+                               "Text is wrapped to its rectangle and drawn again only when it changes.", 22, Look::Ink);
     nt.Wrap = true;
     nt.Bold = false;
 }

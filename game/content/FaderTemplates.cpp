@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/content/DrawLayers.h"
+#include "game/content/GameLook.h"
 #include "game/scenes/FadeEvents.h"
 #include "game/scenes/FadeOverlay.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 // Drawn over every other canvas, dialogs included.
 constexpr int OverlaySortOrder = slapduel::DrawLayer::FadeOverlay;
-constexpr engine::Color CoverColor = engine::Color::Hex(0x1B1D3A);
 
 std::shared_ptr<const engine::AnimatorController> FaderController() {
     static const auto controller = [] {
@@ -89,7 +89,7 @@ engine::GameObject* BuildFader(engine::GameObject* parent, bool portrait) {
     cover->AddComponent<RectTransform>().Layout = {
         .AnchorMin = {0.f, 0.f}, .AnchorMax = {1.f, 1.f}, .Size = {8.f, 8.f}};
     auto& coverImage = cover->AddComponent<Image>();
-    coverImage.Tint = CoverColor;
+    coverImage.Tint = slapduel::Look::FadeCover;
 
     auto* logo = GameObject::Create("Logo", root);
     auto& logoRect = logo->AddComponent<RectTransform>();

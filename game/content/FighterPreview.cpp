@@ -4,6 +4,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiBuild.h"
 #include "game/content/ArenaCharacter.h"
+#include "game/content/GameLook.h"
 
 #include <algorithm>
 #include <vector>
@@ -102,7 +103,7 @@ engine::GameObject* BuildFighterPreview(engine::GameObject& parent, const Charac
         auto& image = engine::ui::AddImage(*piece, p.Sprite);
         image.RaycastTarget = false;
         // The far side's limbs sit in shade, as in the ring.
-        if (p.Shaded) image.Tint = engine::Color::Rgba(205, 200, 210);
+        if (p.Shaded) image.Tint = Look::FarSide;
     }
     return figure;
 }

@@ -5,6 +5,7 @@
 #include "game/config/LMCSettings.h"
 #include "game/content/Arena.h"
 #include "game/content/GameButton.h"
+#include "game/content/GameLook.h"
 #include "game/content/GamePlayTuning.h"
 #include "game/content/SoundBank.h"
 #include "game/core/SaveData.h"
@@ -45,23 +46,14 @@ using Halcyra::Loomcraft::GamePlay::LMC_GamePlay;
 namespace Tuning = GamePlayTuning;
 namespace ui = engine::ui;
 
-// ---- Palette and type ----
-constexpr Color Ink = Color::Hex(0x1b1030);
-constexpr Color White = Color::Hex(0xffffff);
-constexpr Color Gold = Color::Hex(0xffd23f);
-constexpr Color Dim = Color::Hex(0x0b0618, 170);
-constexpr Color PanelInk = Color::Hex(0x3b2a5c);
+using Look::Gold;
+using Look::White;
 
-engine::Image& AddImage(GameObject* object, std::string sprite, Color tint = White, float slice = 0.f) {
-    auto& image = ui::AddImage(*object, std::move(sprite), slice);
-    image.Tint = tint;
-    return image;
-}
-
+// The duel's labels: the look's edge around their letters, thick enough to read over the arena.
 engine::Text& AddText(GameObject* object, std::string content, float size, Color tint = White,
                       float outline = 4.f) {
     auto& text = ui::AddText(*object, std::move(content), size, tint);
-    text.Outline = Ink;
+    text.Outline = Look::Outline;
     text.OutlineWidth = outline;
     return text;
 }
@@ -77,7 +69,7 @@ engine::Button& PillButton(const std::string& name, GameObject* parent, const st
                            const std::string& caption, const RectLayout& landscape,
                            std::optional<RectLayout> portrait = std::nullopt) {
     auto* object = ui::Element(name, parent, landscape, portrait);
-    auto& button = AddGameButton(*object, colour, 40.f);
+    auto& button = AddGameButton(*object, colour, Look::DuelPillSlice);
     Label("Caption", object, caption, Tuning::ButtonFontSize, RectLayout::Stretch(8.f));
     return button;
 }
@@ -87,7 +79,7 @@ engine::Button& RoundButton(const std::string& name, GameObject* parent, const s
                             const RectLayout& landscape, std::optional<RectLayout> portrait = std::nullopt) {
     auto* object = ui::Element(name, parent, landscape, portrait);
     auto& button = AddGameButton(*object, "round");
-    auto& glyph = AddImage(ui::Element("Icon", object, RectLayout::Stretch(18.f)), "Art/UI/icon_" + icon);
+    auto& glyph = ui::AddImage(*ui::Element("Icon", object, RectLayout::Stretch(18.f)), "Art/UI/icon_" + icon);
     glyph.RaycastTarget = false;
     glyph.PreserveAspect = true;
     return button;
@@ -95,9 +87,8 @@ engine::Button& RoundButton(const std::string& name, GameObject* parent, const s
 
 // A health or progress bar: frame behind, a horizontal fill in front.
 engine::Image& BarFill(GameObject* bar, const std::string& colour) {
-    AddImage(bar, "Art/UI/bar_frame", White, 20.f).RaycastTarget = false;
-    auto& fill = AddImage(ui::Element("Fill", bar, RectLayout::Stretch(5.f)), "Art/UI/bar_fill_" + colour,
-                          White, 18.f);
+    ui::AddImage(*bar, "Art/UI/bar_frame", 20.f).RaycastTarget = false;
+    auto& fill = ui::AddImage(*ui::Element("Fill", bar, RectLayout::Stretch(5.f)), "Art/UI/bar_fill_" + colour, 18.f);
     fill.Fill = engine::FillMethod::Horizontal;
     fill.RaycastTarget = false;
     return fill;
@@ -115,9 +106,7 @@ engine::Slider& HealthBar(const std::string& name, GameObject* parent, const std
     slider.MinValue = 0.f;
     slider.MaxValue = 100.f;
     slider.SetValueWithoutNotify(slider.MaxValue); // full until the fighters set their health
-    auto& icon = AddImage(
-        ui::Element("Heart", bar, RectLayout::At({fromRight ? 1.f : 0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f})),
-        "Art/UI/icon_heart");
+    auto& icon = ui::AddImage(*ui::Element("Heart", bar, RectLayout::At({fromRight ? 1.f : 0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f})), "Art/UI/icon_heart");
     icon.RaycastTarget = false;
     Label("Caption", bar, caption, 26.f,
           RectLayout::At({0.5f, 0.f}, {0.f, -4.f}, {200.f, 40.f}, {0.5f, 1.f}));
@@ -136,16 +125,16 @@ RectLayout RibbonFace() {
 GameObject* Dialogue(const std::string& name, GameObject* canvas, const std::string& title, Vec2 landscapeSize,
                      Vec2 portraitSize, GameObject** window) {
     auto* dim = ui::Element(name, canvas, RectLayout::Stretch());
-    AddImage(dim, "", Dim);
+    ui::AddPanel(*dim, Look::Dim);
     auto* panel = ui::Element("Window", dim, RectLayout::At({0.5f, 0.5f}, {0.f, 0.f}, landscapeSize),
                               RectLayout::At({0.5f, 0.5f}, {0.f, 0.f}, portraitSize));
-    AddImage(panel, "Art/UI/panel", White, 60.f);
+    ui::AddImage(*panel, "Art/UI/panel", 60.f);
     auto* header =
         ui::Element("Header", panel,
                     RectLayout::At({0.5f, 0.f}, {0.f, 10.f}, {landscapeSize.X * 0.8f, 120.f}, {0.5f, 0.5f}),
                     RectLayout::At({0.5f, 0.f}, {0.f, 10.f}, {portraitSize.X * 0.8f, 130.f}, {0.5f, 0.5f}));
-    AddImage(header, "Art/UI/panel_header", White, 40.f).RaycastTarget = false;
-    if (!title.empty()) Label("Title", header, title, 48.f, RibbonFace(), std::nullopt, Gold);
+    ui::AddImage(*header, "Art/UI/panel_header", 40.f).RaycastTarget = false;
+    if (!title.empty()) Label("Title", header, title, Look::DialogTitleSize, RibbonFace(), std::nullopt, Gold);
     dim->SetActive(false);
     *window = panel;
     return dim;
@@ -249,7 +238,7 @@ void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
     auto* score =
         ui::Element("ScorePanel", hud, RectLayout::At({0.5f, 0.f}, {0.f, 100.f}, {240.f, 56.f}, {0.5f, 0.f}),
                     RectLayout::At({0.5f, 0.f}, {0.f, 210.f}, {240.f, 56.f}, {0.5f, 0.f}));
-    AddImage(score, "", PanelInk.WithAlpha(0.7f)).CornerRadius = 20.f;
+    ui::AddPanel(*score, Look::Badge.WithAlpha(0.7f), 20.f);
     level.ScorePanel = score;
     level.ScoreText = &Label("ScoreText", score, "0", 36.f, RectLayout::Stretch(4.f));
 
@@ -270,7 +259,7 @@ void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
         if (auto* text = caption->GetComponent<engine::Text>()) text->FontSize = 56.f;
     auto* hand = ui::Element("Hand", &slap.Owner(), RectLayout::At({0.f, 0.5f}, {-10.f, 0.f}, {110.f, 110.f}),
                              RectLayout::At({0.f, 0.5f}, {-10.f, 0.f}, {130.f, 130.f}));
-    AddImage(hand, "Art/UI/icon_hand").RaycastTarget = false;
+    ui::AddImage(*hand, "Art/UI/icon_hand").RaycastTarget = false;
     ui.Arena.SlapBtn = &slap.Owner();
     ui.Arena.punchBtn = controls;
 
@@ -296,7 +285,7 @@ ObjectEnabler& BuildWinDialogue(GameObject* canvas, LMC_GamePlay& level) {
 
     auto* trophy = ui::Element("Trophy", window, RectLayout::At({0.5f, 0.f}, {0.f, 190.f}, {150.f, 150.f}),
                                RectLayout::At({0.5f, 0.f}, {0.f, 250.f}, {220.f, 220.f}));
-    AddImage(trophy, "Art/UI/icon_trophy").PreserveAspect = true;
+    ui::AddImage(*trophy, "Art/UI/icon_trophy").PreserveAspect = true;
 
     auto& menu = PillButton("MenuButton", window, "blue", "MENU", RowLandscape(0, 3, -80.f), RowPortrait(2, -70.f));
     auto& shopButton =
@@ -334,7 +323,8 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
     auto* heart =
         ui::Element("KnockedOutIcon", window, RectLayout::At({0.5f, 0.f}, {0.f, 200.f}, {150.f, 150.f}),
                     RectLayout::At({0.5f, 0.f}, {0.f, 280.f}, {210.f, 210.f}));
-    auto& heartImage = AddImage(heart, "Art/UI/icon_heart", Color::Hex(0x8a8296));
+    auto& heartImage = ui::AddImage(*heart, "Art/UI/icon_heart");
+    heartImage.Tint = Look::Spent;
     heartImage.PreserveAspect = true;
     heartImage.RaycastTarget = false;
 
@@ -344,10 +334,10 @@ ObjectEnabler& BuildLooseDialogue(GameObject* canvas, LMC_GamePlay& level) {
                     RectLayout::At({0.5f, 0.f}, {0.f, 280.f}, {240.f, 240.f}));
     auto& reviveButton = AddGameButton(*revive, "round");
     auto& ring =
-        AddImage(ui::Element("ReviveFill", revive, RectLayout::Stretch(-10.f)), "", Gold.WithAlpha(0.85f));
+        ui::AddPanel(*ui::Element("ReviveFill", revive, RectLayout::Stretch(-10.f)), Gold.WithAlpha(0.85f));
     ring.Fill = engine::FillMethod::Radial360;
     ring.RaycastTarget = false;
-    AddImage(ui::Element("Icon", revive, RectLayout::Stretch(40.f)), "Art/UI/icon_ad").RaycastTarget = false;
+    ui::AddImage(*ui::Element("Icon", revive, RectLayout::Stretch(40.f)), "Art/UI/icon_ad").RaycastTarget = false;
     Label("Caption", revive, "REVIVE", 30.f,
           RectLayout::At({0.5f, 1.f}, {0.f, 8.f}, {240.f, 40.f}, {0.5f, 0.f}));
     OnClick(reviveButton, &level, [](LMC_GamePlay& l) { l.WatchReviveVideo(); });
@@ -394,9 +384,8 @@ void BuildRewardPanel(GameObject* canvas, LMC_GamePlay& level) {
     auto* reward =
         ui::Element("RewardPanel", canvas, RectLayout::At({0.5f, 0.5f}, {0.f, 60.f}, {320.f, 104.f}),
                     RectLayout::At({0.5f, 0.5f}, {0.f, -10.f}, {360.f, 116.f}));
-    AddImage(reward, "", PanelInk.WithAlpha(0.9f)).CornerRadius = 40.f;
-    AddImage(ui::Element("Coin", reward, RectLayout::At({0.f, 0.f}, {18.f, 8.f}, {60.f, 60.f}, {0.f, 0.f})),
-             "Art/UI/icon_coin")
+    ui::AddPanel(*reward, Look::Badge.WithAlpha(0.9f), 40.f);
+    ui::AddImage(*ui::Element("Coin", reward, RectLayout::At({0.f, 0.f}, {18.f, 8.f}, {60.f, 60.f}, {0.f, 0.f})), "Art/UI/icon_coin")
         .RaycastTarget = false;
     Label("Plus", reward, "+", 44.f, RectLayout::At({0.f, 0.f}, {90.f, 6.f}, {40.f, 60.f}, {0.f, 0.f}),
           std::nullopt, Gold);
@@ -442,7 +431,7 @@ void BuildPauseAndExit(GameObject* canvas, LMC_GamePlay& level) {
 
     Label("Question", exitWindow, "Leave this duel?", 36.f,
           RectLayout::At({0.5f, 0.f}, {0.f, 140.f}, {480.f, 60.f}),
-          RectLayout::At({0.5f, 0.f}, {0.f, 180.f}, {520.f, 60.f}), PanelInk)
+          RectLayout::At({0.5f, 0.f}, {0.f, 180.f}, {520.f, 60.f}), Look::Ink)
         .OutlineWidth = 0.f;
     auto& yes = PillButton("YesButton", exitWindow, "red", "YES", RowLandscape(0, 2, -60.f), RowPortrait(1, -60.f));
     auto& no = PillButton("NoButton", exitWindow, "green", "NO", RowLandscape(1, 2, -60.f), RowPortrait(0, -60.f));
@@ -494,9 +483,8 @@ GameObject* BuildShop(GameObject* canvas) {
 
     auto* coins = ui::Element("Coins", window, RectLayout::At({0.5f, 0.f}, {0.f, 120.f}, {260.f, 64.f}),
                               RectLayout::At({0.5f, 0.f}, {0.f, 130.f}, {280.f, 70.f}));
-    AddImage(coins, "", PanelInk.WithAlpha(0.9f)).CornerRadius = 32.f;
-    AddImage(ui::Element("Coin", coins, RectLayout::At({0.f, 0.5f}, {6.f, 0.f}, {56.f, 56.f}, {0.f, 0.5f})),
-             "Art/UI/icon_coin")
+    ui::AddPanel(*coins, Look::Badge.WithAlpha(0.9f), 32.f);
+    ui::AddImage(*ui::Element("Coin", coins, RectLayout::At({0.f, 0.5f}, {6.f, 0.f}, {56.f, 56.f}, {0.f, 0.5f})), "Art/UI/icon_coin")
         .RaycastTarget = false;
     manager.coinsText =
         &Label("CoinsText", coins, "0", 38.f,
@@ -509,16 +497,15 @@ GameObject* BuildShop(GameObject* canvas) {
             ui::Element(name + "Card", window,
                         RectLayout::At({0.5f, 0.f}, {index == 0 ? -160.f : 160.f, 300.f}, {280.f, 250.f}),
                         RectLayout::At({0.5f, 0.f}, {0.f, 330.f + index * 270.f}, {500.f, 240.f}));
-        AddImage(card, "", PanelInk.WithAlpha(0.12f)).CornerRadius = 24.f;
-        AddImage(ui::Element("Icon", card, RectLayout::At({0.f, 0.f}, {20.f, 16.f}, {80.f, 80.f}, {0.f, 0.f}),
-                             RectLayout::At({0.f, 0.f}, {24.f, 20.f}, {84.f, 84.f}, {0.f, 0.f})),
-                 "Art/UI/icon_" + icon)
+        ui::AddPanel(*card, Look::Ink.WithAlpha(0.12f), 24.f);
+        ui::AddImage(*ui::Element("Icon", card, RectLayout::At({0.f, 0.f}, {20.f, 16.f}, {80.f, 80.f}, {0.f, 0.f}),
+                             RectLayout::At({0.f, 0.f}, {24.f, 20.f}, {84.f, 84.f}, {0.f, 0.f})), "Art/UI/icon_" + icon)
             .RaycastTarget = false;
         // What a purchase does: the value now, what the next one adds, how many of five are bought.
         auto& view = card->AddComponent<UpgradeCardView>();
         view.Upgrade = index == 0 ? UpgradeCardView::Health : UpgradeCardView::SlapPower;
         auto small = [&](const std::string& label, float size, const RectLayout& landscape, const RectLayout& portrait) {
-            auto& t = Label(label, card, "", size, landscape, portrait, PanelInk);
+            auto& t = Label(label, card, "", size, landscape, portrait, Look::Ink);
             t.OutlineWidth = 0.f;
             t.Align = engine::TextAlign::Left;
             return &t;
@@ -537,16 +524,15 @@ GameObject* BuildShop(GameObject* canvas) {
         auto* bg = ui::Element("PriceBg", card,
                                RectLayout::At({0.5f, 0.f}, {0.f, 116.f}, {170.f, 44.f}, {0.5f, 0.f}),
                                RectLayout::At({0.5f, 0.f}, {-110.f, 120.f}, {190.f, 50.f}, {0.5f, 0.f}));
-        AddImage(bg, "", Ink.WithAlpha(0.8f)).CornerRadius = 22.f;
-        AddImage(ui::Element("Coin", bg, RectLayout::At({0.f, 0.5f}, {4.f, 0.f}, {38.f, 38.f}, {0.f, 0.5f})),
-                 "Art/UI/icon_coin")
+        ui::AddPanel(*bg, Look::Badge.WithAlpha(0.8f), 22.f);
+        ui::AddImage(*ui::Element("Coin", bg, RectLayout::At({0.f, 0.5f}, {4.f, 0.f}, {38.f, 38.f}, {0.f, 0.5f})), "Art/UI/icon_coin")
             .RaycastTarget = false;
         auto& p =
             Label("PriceText", bg, "0", 30.f,
                   RectLayout::At({0.f, 0.5f}, {48.f, 0.f}, {116.f, 40.f}, {0.f, 0.5f}), std::nullopt, Gold);
         auto* max = ui::Element("MaxTag", card, RectLayout::At({0.5f, 0.f}, {0.f, 116.f}, {170.f, 44.f}, {0.5f, 0.f}),
                                 RectLayout::At({0.5f, 0.f}, {-110.f, 120.f}, {190.f, 50.f}, {0.5f, 0.f}));
-        AddImage(max, "", Color::Hex(0x2e9e4f)).CornerRadius = 22.f;
+        ui::AddPanel(*max, Look::Green, 22.f);
         Label("Text", max, "MAX", 30.f, RectLayout::Stretch(4.f));
         max->SetActive(false);
         view.PriceBg = bg;
@@ -570,7 +556,7 @@ GameObject* BuildShop(GameObject* canvas) {
     auto* notice = ui::Element("NotEnoughCoins", window,
                                RectLayout::At({0.5f, 1.f}, {0.f, 40.f}, {460.f, 70.f}, {0.5f, 1.f}),
                                RectLayout::At({0.5f, 1.f}, {0.f, 44.f}, {520.f, 76.f}, {0.5f, 1.f}));
-    AddImage(notice, "", Color::Hex(0xd7263d)).CornerRadius = 35.f;
+    ui::AddPanel(*notice, Look::Red, 35.f);
     Label("Text", notice, "Not enough coins!", 34.f, RectLayout::Stretch(6.f));
     notice->AddComponent<DeActive>();
     notice->SetActive(false);

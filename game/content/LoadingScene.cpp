@@ -7,14 +7,17 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/ui/Image.h"
 #include "game/content/DrawLayers.h"
-#include "game/content/MainMenuPanelKit.h"
+#include "game/content/GameWidgets.h"
+#include "engine/ui/UiBuild.h"
 #include "game/scenes/LMC_LoadingScreen.h"
 
 #include <filesystem>
 
 namespace slapduel {
 namespace {
-using namespace menukit;
+using namespace widgets;
+using engine::RectLayout;
+namespace ui = engine::ui;
 using engine::GameObject;
 
 // Reads every file of one art folder, so the first frames of the scene find them cached.
@@ -42,24 +45,24 @@ void RegisterScenePreparation(engine::SceneManager& scenes, const char* sceneNam
 }
 
 void BuildLoadingScene(engine::Scene&) {
-    GameObject* canvas = CanvasRoot("LoadingCanvas", DrawLayer::SceneCanvas);
+    GameObject* canvas = ui::CanvasRoot("LoadingCanvas", DrawLayer::SceneCanvas);
     Backdrop(canvas).RaycastTarget = false;
-    auto* logo = Node("Logo", canvas, Place({0.5f, 0.5f}, {0.f, -80.f}, {600.f, 240.f}),
-                      Place({0.5f, 0.5f}, {0.f, -160.f}, {640.f, 256.f}));
-    Picture(*logo, "Art/UI/logo").RaycastTarget = false;
+    auto* logo = ui::Element("Logo", canvas, RectLayout::At({0.5f, 0.5f}, {0.f, -80.f}, {600.f, 240.f}),
+                      RectLayout::At({0.5f, 0.5f}, {0.f, -160.f}, {640.f, 256.f}));
+    ui::AddImage(*logo, "Art/UI/logo").RaycastTarget = false;
 
-    auto* bar = Node("LoadingBar", canvas, Place({0.5f, 1.f}, {0.f, -150.f}, {600.f, 72.f}),
-                     Place({0.5f, 1.f}, {0.f, -260.f}, {600.f, 72.f}));
-    Picture(*bar, "Art/UI/bar_frame", 20.f).RaycastTarget = false;
-    auto* fillObject = Node("Fill", bar, Fill(8.f));
-    auto& fill = Picture(*fillObject, "Art/UI/bar_fill_yellow", 18.f);
+    auto* bar = ui::Element("LoadingBar", canvas, RectLayout::At({0.5f, 1.f}, {0.f, -150.f}, {600.f, 72.f}),
+                     RectLayout::At({0.5f, 1.f}, {0.f, -260.f}, {600.f, 72.f}));
+    ui::AddImage(*bar, "Art/UI/bar_frame", 20.f).RaycastTarget = false;
+    auto* fillObject = ui::Element("Fill", bar, RectLayout::Stretch(8.f));
+    auto& fill = ui::AddImage(*fillObject, "Art/UI/bar_fill_yellow", 18.f);
     fill.Fill = engine::FillMethod::Horizontal;
     fill.FillAmount = 0.f;
     fill.RaycastTarget = false;
-    Label(bar, "Caption", Place({0.5f, 0.f}, {0.f, -34.f}, {400.f, 44.f}), "Loading...", 32.f);
+    Label(bar, "Caption", RectLayout::At({0.5f, 0.f}, {0.f, -34.f}, {400.f, 44.f}), "Loading...", 32.f);
 
-    auto* icon = Node("LoadingIcon", canvas, Place({0.5f, 1.f}, {0.f, -150.f}, {110.f, 110.f}));
-    Picture(*icon, "Art/UI/icon_hand").RaycastTarget = false;
+    auto* icon = ui::Element("LoadingIcon", canvas, RectLayout::At({0.5f, 1.f}, {0.f, -150.f}, {110.f, 110.f}));
+    ui::AddImage(*icon, "Art/UI/icon_hand").RaycastTarget = false;
 
     GameObject* loading = GameObject::Create("Loading");
     loading->SetActive(false);

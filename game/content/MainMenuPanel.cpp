@@ -7,7 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/content/DrawLayers.h"
-#include "game/content/MainMenuPanelKit.h"
+#include "game/content/GameWidgets.h"
+#include "engine/ui/UiBuild.h"
 #include "game/content/SettingsPanel.h"
 #include "game/core/SaveData.h"
 #include "game/duel/PlayerControllers.h"
@@ -29,7 +30,9 @@ void TellFighterPlayBegan() {
     if (first) first->PlayCliked();
 }
 
-using namespace menukit;
+using namespace widgets;
+using engine::RectLayout;
+namespace ui = engine::ui;
 using engine::GameObject;
 using engine::Vec2;
 using Halcyra::Loomcraft::LMC_Demo;
@@ -61,14 +64,14 @@ private:
 };
 
 GameObject* BuildExitScreen(GameObject* menu, LMC_MainMenu& controller) {
-    GameObject* screen = Node("ExitScreen", menu, Fill());
+    GameObject* screen = ui::Element("ExitScreen", menu, RectLayout::Stretch());
     Dimmer(screen, "Dim");
     GameObject* window = TitledPanel(screen, "Window", "Leaving?", {600.f, 360.f});
-    Label(window, "Message", Place({0.5f, 0.5f}, {0.f, -20.f}, {520.f, 120.f}), "Your rival will miss you.\nQuit Slap Duel?",
-          32.f, Ink, false);
-    Bind(PillButton(window, "YesButton", Place({0.5f, 1.f}, {-125.f, -80.f}, {220.f, 92.f}), "red", "Quit"), &controller,
+    Label(window, "Message", RectLayout::At({0.5f, 0.5f}, {0.f, -20.f}, {520.f, 120.f}), "Your rival will miss you.\nQuit Slap Duel?",
+          32.f, Look::Ink, false);
+    Bind(PillButton(window, "YesButton", RectLayout::At({0.5f, 1.f}, {-125.f, -80.f}, {220.f, 92.f}), "red", "Quit"), &controller,
          &LMC_MainMenu::ExitGame);
-    Bind(PillButton(window, "NoButton", Place({0.5f, 1.f}, {125.f, -80.f}, {220.f, 92.f}), "green", "Stay"), &controller,
+    Bind(PillButton(window, "NoButton", RectLayout::At({0.5f, 1.f}, {125.f, -80.f}, {220.f, 92.f}), "green", "Stay"), &controller,
          &LMC_MainMenu::CloseExitScreen);
     screen->AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<LMC_MainMenu>(&controller)] {
         if (auto* c = h.Get()) c->CloseExitScreen();
@@ -78,25 +81,25 @@ GameObject* BuildExitScreen(GameObject* menu, LMC_MainMenu& controller) {
 } // namespace
 
 GameObject* BuildMainMenuPanel() {
-    GameObject* menu = CanvasRoot(MainMenuPanelName, DrawLayer::PanelCanvas);
+    GameObject* menu = ui::CanvasRoot(MainMenuPanelName, DrawLayer::PanelCanvas);
     menu->SetActive(false);
     Backdrop(menu, Background);
 
-    auto* logo = Node("Logo", menu, Place({0.5f, 0.f}, {0.f, 130.f}, {500.f, 200.f}),
-                      Place({0.5f, 0.f}, {0.f, 280.f}, {640.f, 256.f}));
-    Picture(*logo, "Art/UI/logo").RaycastTarget = false;
+    auto* logo = ui::Element("Logo", menu, RectLayout::At({0.5f, 0.f}, {0.f, 130.f}, {500.f, 200.f}),
+                      RectLayout::At({0.5f, 0.f}, {0.f, 280.f}, {640.f, 256.f}));
+    ui::AddImage(*logo, "Art/UI/logo").RaycastTarget = false;
 
     auto& progress = menu->AddComponent<MenuProgressView>();
     // Top left: coins, and the level under them (beside them on a tall screen, clear of the logo).
-    progress.Coins = &CoinBadge(menu, "Coins", Place({0.f, 0.f}, {40.f, 60.f}, {230.f, 64.f}, {0.f, 0.5f}),
-                                Place({0.f, 0.f}, {24.f, 60.f}, {230.f, 64.f}, {0.f, 0.5f}));
-    auto* level = Node("Level", menu, Place({0.f, 0.f}, {40.f, 126.f}, {230.f, 48.f}, {0.f, 0.5f}),
-                       Place({0.f, 0.f}, {270.f, 60.f}, {190.f, 52.f}, {0.f, 0.5f}));
+    progress.Coins = &CoinBadge(menu, "Coins", RectLayout::At({0.f, 0.f}, {40.f, 60.f}, {230.f, 64.f}, {0.f, 0.5f}),
+                                RectLayout::At({0.f, 0.f}, {24.f, 60.f}, {230.f, 64.f}, {0.f, 0.5f}));
+    auto* level = ui::Element("Level", menu, RectLayout::At({0.f, 0.f}, {40.f, 126.f}, {230.f, 48.f}, {0.f, 0.5f}),
+                       RectLayout::At({0.f, 0.f}, {270.f, 60.f}, {190.f, 52.f}, {0.f, 0.5f}));
     auto& levelBg = level->AddComponent<engine::Image>();
-    levelBg.Tint = engine::Color::Rgba(30, 20, 40, 170);
+    levelBg.Tint = Look::Badge;
     levelBg.CornerRadius = 24.f;
     levelBg.RaycastTarget = false;
-    auto& levelText = Label(level, "Text", Fill(4.f), "LEVEL 1", 28.f, Gold);
+    auto& levelText = Label(level, "Text", RectLayout::Stretch(4.f), "LEVEL 1", 28.f, Look::Gold);
     progress.Level = &levelText;
 
     auto& controller = menu->AddComponent<LMC_MainMenu>();
@@ -106,24 +109,24 @@ GameObject* BuildMainMenuPanel() {
     // The menu asks for the network banner, docked along the bottom edge: everything stands
     // above the room it takes, so no control is ever under it.
     constexpr float BannerRoom = 100.f;
-    auto& play = PillButton(menu, "PlayButton", Place({0.5f, 0.5f}, {0.f, -10.f}, {380.f, 124.f}), "green", "PLAY",
-                            "Art/UI/icon_play", Place({0.5f, 0.5f}, {0.f, 40.f - BannerRoom}, {420.f, 140.f}), 58.f);
+    auto& play = PillButton(menu, "PlayButton", RectLayout::At({0.5f, 0.5f}, {0.f, -10.f}, {380.f, 124.f}), "green", "PLAY",
+                            "Art/UI/icon_play", RectLayout::At({0.5f, 0.5f}, {0.f, 40.f - BannerRoom}, {420.f, 140.f}), 58.f);
     Bind(play, &controller, &LMC_MainMenu::PlayGame);
     // The same control tells the player's fighter that play has begun (its aim marker shows).
     play.OnClick.Subscribe([] { TellFighterPlayBegan(); });
-    Bind(PillButton(menu, "CharactersButton", Place({0.5f, 0.5f}, {-150.f, 105.f}, {280.f, 96.f}), "blue",
-                    "Fighters", "Art/UI/icon_characters", Place({0.5f, 0.5f}, {0.f, 196.f - BannerRoom}, {420.f, 110.f}),
+    Bind(PillButton(menu, "CharactersButton", RectLayout::At({0.5f, 0.5f}, {-150.f, 105.f}, {280.f, 96.f}), "blue",
+                    "Fighters", "Art/UI/icon_characters", RectLayout::At({0.5f, 0.5f}, {0.f, 196.f - BannerRoom}, {420.f, 110.f}),
                     34.f),
          &controller, &LMC_MainMenu::PlayerSelection);
-    Bind(PillButton(menu, "ShopButton", Place({0.5f, 0.5f}, {150.f, 105.f}, {280.f, 96.f}), "yellow", "Shop",
-                    "Art/UI/icon_shop", Place({0.5f, 0.5f}, {0.f, 326.f - BannerRoom}, {420.f, 110.f}), 34.f),
+    Bind(PillButton(menu, "ShopButton", RectLayout::At({0.5f, 0.5f}, {150.f, 105.f}, {280.f, 96.f}), "yellow", "Shop",
+                    "Art/UI/icon_shop", RectLayout::At({0.5f, 0.5f}, {0.f, 326.f - BannerRoom}, {420.f, 110.f}), 34.f),
          &demo, &LMC_Demo::OpenStore);
 
     // Round buttons: settings and friends bottom-left, social and care bottom-right.
-    auto* bottom = Node("BottomBar", menu, Place({0.f, 1.f}, {24.f, -10.f - BannerRoom}, {410.f, 90.f}, {0.f, 1.f}),
-                        Place({0.5f, 1.f}, {0.f, -150.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
-    auto* social = Node("SocialBar", menu, Place({1.f, 1.f}, {-24.f, -10.f - BannerRoom}, {410.f, 90.f}, {1.f, 1.f}),
-                        Place({0.5f, 1.f}, {0.f, -40.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
+    auto* bottom = ui::Element("BottomBar", menu, RectLayout::At({0.f, 1.f}, {24.f, -10.f - BannerRoom}, {410.f, 90.f}, {0.f, 1.f}),
+                        RectLayout::At({0.5f, 1.f}, {0.f, -150.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
+    auto* social = ui::Element("SocialBar", menu, RectLayout::At({1.f, 1.f}, {-24.f, -10.f - BannerRoom}, {410.f, 90.f}, {1.f, 1.f}),
+                        RectLayout::At({0.5f, 1.f}, {0.f, -40.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
     struct Round {
         GameObject* Bar;
         const char* Name;
@@ -143,11 +146,11 @@ GameObject* BuildMainMenuPanel() {
     int index[2] = {0, 0};
     for (const Round& r : rounds) {
         int& i = index[r.Bar == social ? 1 : 0];
-        Bind(RoundButton(r.Bar, r.Name, Place({0.f, 0.5f}, {45.f + 106.f * static_cast<float>(i), 0.f}, {90.f, 90.f}), r.Icon),
+        Bind(RoundButton(r.Bar, r.Name, RectLayout::At({0.f, 0.5f}, {45.f + 106.f * static_cast<float>(i), 0.f}, {90.f, 90.f}), r.Icon),
              &controller, r.Handler);
         ++i;
     }
-    Bind(RoundButton(menu, "ExitButton", Place({1.f, 0.f}, {-70.f, 70.f}, {96.f, 96.f}), "Art/UI/icon_close"), &controller,
+    Bind(RoundButton(menu, "ExitButton", RectLayout::At({1.f, 0.f}, {-70.f, 70.f}, {96.f, 96.f}), "Art/UI/icon_close"), &controller,
          &LMC_MainMenu::OpenExitScreen);
 
     controller.SettingsScreen = Halcyra::Loomcraft::Content::BuildSettingsPanel(menu);

@@ -12,7 +12,8 @@
 #include "game/config/LMCSettings.h"
 #include "game/content/DrawLayers.h"
 #include "game/content/FighterPreview.h"
-#include "game/content/MainMenuPanelKit.h"
+#include "game/content/GameWidgets.h"
+#include "engine/ui/UiBuild.h"
 #include "game/core/GameManager.h"
 
 #include "engine/time/Time.h"
@@ -21,7 +22,9 @@
 
 namespace slapduel {
 namespace {
-using namespace menukit;
+using namespace widgets;
+using engine::RectLayout;
+namespace ui = engine::ui;
 using engine::GameObject;
 using Halcyra::Loomcraft::ItemPurchaseTypes;
 using Halcyra::Loomcraft::LMC_PlayerSelection;
@@ -47,10 +50,10 @@ constexpr int AdCounter = 3;
 // The whole character standing on its shadow, put together as the fighter stands in the ring.
 GameObject* BuildModel(GameObject* parent, const CharacterEntry& c) {
     constexpr engine::Vec2 Box{300.f, 480.f};
-    GameObject* model = Node(c.Name, parent, Place({0.5f, 0.5f}, {0.f, 0.f}, Box));
-    auto* shadow = Node("Shadow", model, Place({0.5f, 1.f}, {0.f, -6.f}, {260.f, 40.f}));
+    GameObject* model = ui::Element(c.Name, parent, RectLayout::At({0.5f, 0.5f}, {0.f, 0.f}, Box));
+    auto* shadow = ui::Element("Shadow", model, RectLayout::At({0.5f, 1.f}, {0.f, -6.f}, {260.f, 40.f}));
     auto& s = shadow->AddComponent<engine::Image>();
-    s.Tint = engine::Color::Rgba(20, 10, 30, 90);
+    s.Tint = Look::FighterShadow;
     s.CornerRadius = 20.f;
     s.RaycastTarget = false;
     CharacterArt art;
@@ -90,28 +93,28 @@ private:
         };
         return engine::Color::Rgba(channel(a.R, b.R), channel(a.G, b.G), channel(a.B, b.B), channel(a.A, b.A));
     }
-    static constexpr engine::Color Settled = engine::Color::Hex(0x2e9e4f);
-    static constexpr engine::Color Bright = engine::Color::Hex(0xffd23f);
+    static constexpr engine::Color Settled = Look::Green;
+    static constexpr engine::Color Bright = Look::Gold;
     bool Shown = false;
     float Flash = 0.f;
 };
 } // namespace
 
 GameObject* BuildPlayerSelectionPanel() {
-    GameObject* panel = CanvasRoot(PlayerSelectionPanelName, DrawLayer::PanelCanvas);
+    GameObject* panel = ui::CanvasRoot(PlayerSelectionPanelName, DrawLayer::PanelCanvas);
     panel->SetActive(false);
     Backdrop(panel);
-    auto* ribbon = Node("Header", panel, Place({0.5f, 0.f}, {0.f, 80.f}, {640.f, 140.f}),
-                        Place({0.5f, 0.f}, {0.f, 150.f}, {640.f, 140.f}));
-    Picture(*ribbon, "Art/UI/panel_header");
-    Label(ribbon, "Title", Place({0.5f, 0.5f}, {0.f, -10.f}, {600.f, 80.f}), "CHOOSE YOUR FIGHTER", 36.f);
+    auto* ribbon = ui::Element("Header", panel, RectLayout::At({0.5f, 0.f}, {0.f, 80.f}, {640.f, 140.f}),
+                        RectLayout::At({0.5f, 0.f}, {0.f, 150.f}, {640.f, 140.f}));
+    ui::AddImage(*ribbon, "Art/UI/panel_header");
+    Label(ribbon, "Title", RectLayout::At({0.5f, 0.5f}, {0.f, -10.f}, {600.f, 80.f}), "CHOOSE YOUR FIGHTER", 36.f);
 
     auto& selection = panel->AddComponent<LMC_PlayerSelection>();
     selection.EnablePlayerInfo = true;
     selection.AdCounter = AdCounter;
 
-    auto* stage = Node("Characters", panel, Place({0.5f, 0.5f}, {-260.f, 40.f}, {300.f, 480.f}),
-                       Place({0.5f, 0.5f}, {0.f, -40.f}, {300.f, 480.f}));
+    auto* stage = ui::Element("Characters", panel, RectLayout::At({0.5f, 0.5f}, {-260.f, 40.f}, {300.f, 480.f}),
+                       RectLayout::At({0.5f, 0.5f}, {0.f, -40.f}, {300.f, 480.f}));
     for (const CharacterEntry& c : Characters) {
         LMC_PlayerSelection::PlayerAttributes p;
         p.PlayerName = c.Name;
@@ -123,61 +126,61 @@ GameObject* BuildPlayerSelectionPanel() {
         selection.Players.push_back(std::move(p));
     }
 
-    selection.CoinsAmount = &CoinBadge(panel, "Coins", Place({1.f, 0.f}, {-150.f, 60.f}, {220.f, 64.f}),
-                                       Place({1.f, 0.f}, {-140.f, 60.f}, {220.f, 64.f}));
-    Bind(RoundButton(panel, "BackButton", Place({0.f, 0.f}, {70.f, 64.f}, {96.f, 96.f}), "Art/UI/icon_home"), &selection,
+    selection.CoinsAmount = &CoinBadge(panel, "Coins", RectLayout::At({1.f, 0.f}, {-150.f, 60.f}, {220.f, 64.f}),
+                                       RectLayout::At({1.f, 0.f}, {-140.f, 60.f}, {220.f, 64.f}));
+    Bind(RoundButton(panel, "BackButton", RectLayout::At({0.f, 0.f}, {70.f, 64.f}, {96.f, 96.f}), "Art/UI/icon_home"), &selection,
          &LMC_PlayerSelection::BackButton);
     panel->AddComponent<engine::BackKey>().OnBack = [h = engine::Handle<LMC_PlayerSelection>(&selection)] {
         if (auto* s = h.Get()) s->BackButton();
     };
 
-    auto& previous = RoundButton(panel, "PreviousButton", Place({0.5f, 0.5f}, {-500.f, 40.f}, {110.f, 110.f}), "",
-                                 Place({0.f, 0.5f}, {80.f, -40.f}, {110.f, 110.f}), "\u25C0");
-    auto& next = RoundButton(panel, "NextButton", Place({0.5f, 0.5f}, {-20.f, 40.f}, {110.f, 110.f}), "",
-                             Place({1.f, 0.5f}, {-80.f, -40.f}, {110.f, 110.f}), "\u25B6");
+    auto& previous = RoundButton(panel, "PreviousButton", RectLayout::At({0.5f, 0.5f}, {-500.f, 40.f}, {110.f, 110.f}), "",
+                                 RectLayout::At({0.f, 0.5f}, {80.f, -40.f}, {110.f, 110.f}), "\u25C0");
+    auto& next = RoundButton(panel, "NextButton", RectLayout::At({0.5f, 0.5f}, {-20.f, 40.f}, {110.f, 110.f}), "",
+                             RectLayout::At({1.f, 0.5f}, {-80.f, -40.f}, {110.f, 110.f}), "\u25B6");
     Bind(previous, &selection, &LMC_PlayerSelection::SelectPrevious);
     Bind(next, &selection, &LMC_PlayerSelection::SelectNext);
     selection.PreviousPlayer = &previous;
     selection.NextPlayer = &next;
 
     // Right of the character (below it when upright): name, lock reason, buy or choose.
-    auto* side = Node("Details", panel, Place({0.5f, 0.5f}, {330.f, 40.f}, {480.f, 460.f}),
-                      Place({0.5f, 1.f}, {0.f, -250.f}, {640.f, 400.f}));
-    selection.PlayerName = &Label(side, "Name", Place({0.5f, 0.f}, {0.f, 50.f}, {440.f, 80.f}), "", 62.f, White);
-    auto* info = Node("Info", side, Place({0.5f, 0.5f}, {0.f, -10.f}, {440.f, 170.f}),
-                      Place({0.5f, 0.5f}, {0.f, -30.f}, {600.f, 140.f}));
-    Picture(*info, "Art/UI/panel", 40.f).RaycastTarget = false;
-    auto* lock = Node("Lock", info, Place({0.f, 0.5f}, {56.f, 0.f}, {72.f, 72.f}));
-    Picture(*lock, "Art/UI/icon_lock").RaycastTarget = false;
-    auto& infoText = Label(info, "Text", Place({0.f, 0.5f}, {104.f, 0.f}, {310.f, 140.f}, {0.f, 0.5f}), "", 23.f, Ink, false,
-                           Place({0.f, 0.5f}, {104.f, 0.f}, {470.f, 120.f}, {0.f, 0.5f}));
+    auto* side = ui::Element("Details", panel, RectLayout::At({0.5f, 0.5f}, {330.f, 40.f}, {480.f, 460.f}),
+                      RectLayout::At({0.5f, 1.f}, {0.f, -250.f}, {640.f, 400.f}));
+    selection.PlayerName = &Label(side, "Name", RectLayout::At({0.5f, 0.f}, {0.f, 50.f}, {440.f, 80.f}), "", 62.f, Look::White);
+    auto* info = ui::Element("Info", side, RectLayout::At({0.5f, 0.5f}, {0.f, -10.f}, {440.f, 170.f}),
+                      RectLayout::At({0.5f, 0.5f}, {0.f, -30.f}, {600.f, 140.f}));
+    ui::AddImage(*info, "Art/UI/panel", 40.f).RaycastTarget = false;
+    auto* lock = ui::Element("Lock", info, RectLayout::At({0.f, 0.5f}, {56.f, 0.f}, {72.f, 72.f}));
+    ui::AddImage(*lock, "Art/UI/icon_lock").RaycastTarget = false;
+    auto& infoText = Label(info, "Text", RectLayout::At({0.f, 0.5f}, {104.f, 0.f}, {310.f, 140.f}, {0.f, 0.5f}), "", 23.f, Look::Ink, false,
+                           RectLayout::At({0.f, 0.5f}, {104.f, 0.f}, {470.f, 120.f}, {0.f, 0.5f}));
     infoText.Align = engine::TextAlign::Left;
     selection.PlayerInfoObject = info;
     selection.PlayerInfoText = &infoText;
 
-    auto& buy = PillButton(side, "PurchaseButton", Place({0.5f, 1.f}, {0.f, -70.f}, {300.f, 110.f}), "yellow", "0",
+    auto& buy = PillButton(side, "PurchaseButton", RectLayout::At({0.5f, 1.f}, {0.f, -70.f}, {300.f, 110.f}), "yellow", "0",
                            "Art/UI/icon_coin", std::nullopt, 44.f);
     selection.PurchaseButton_Virtual = &buy;
     // The pill's caption is its one text.
     selection.PurchaseAmount_Virtual = buy.Owner().GetComponentInChildren<engine::Text>(true);
-    auto& choose = PillButton(side, "ChooseButton", Place({0.5f, 1.f}, {0.f, -70.f}, {300.f, 110.f}), "green", "SELECT");
+    auto& choose = PillButton(side, "ChooseButton", RectLayout::At({0.5f, 1.f}, {0.f, -70.f}, {300.f, 110.f}), "green", "SELECT");
     Bind(choose, &selection, &LMC_PlayerSelection::SelectPlayer);
     selection.ChoosePlayer = &choose.Owner();
     // Paths stay short for scripts: the two action buttons are also reachable at the panel's top level.
     buy.Owner().SetParent(panel);
     choose.Owner().SetParent(panel);
     auto* buyRect = buy.Owner().GetComponent<engine::RectTransform>();
-    buyRect->Layout = Place({0.5f, 0.5f}, {330.f, 230.f}, {300.f, 110.f});
-    buyRect->PortraitLayout = Place({0.5f, 1.f}, {0.f, -110.f}, {340.f, 120.f});
+    buyRect->Layout = RectLayout::At({0.5f, 0.5f}, {330.f, 230.f}, {300.f, 110.f});
+    buyRect->PortraitLayout = RectLayout::At({0.5f, 1.f}, {0.f, -110.f}, {340.f, 120.f});
     auto* chooseRect = choose.Owner().GetComponent<engine::RectTransform>();
     chooseRect->Layout = buyRect->Layout;
     chooseRect->PortraitLayout = buyRect->PortraitLayout;
 
-    auto* mark = Node("SelectedMark", panel, buyRect->Layout, buyRect->PortraitLayout);
+    auto* mark = ui::Element("SelectedMark", panel, buyRect->Layout, buyRect->PortraitLayout);
     auto& markBg = mark->AddComponent<engine::Image>();
     markBg.CornerRadius = 50.f;
     markBg.RaycastTarget = false;
-    Label(mark, "Label", Fill(10.f), "\u2713 SELECTED", 40.f);
+    Label(mark, "Label", RectLayout::Stretch(10.f), "\u2713 SELECTED", 40.f);
     mark->SetActive(false);
     auto& markView = panel->AddComponent<SelectedMarkView>();
     markView.Selection = &selection;

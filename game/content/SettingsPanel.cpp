@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuild.h"
 #include "game/content/GameButton.h"
+#include "game/content/GameWidgets.h"
 #include "game/scenes/LMC_GameSettings.h"
 
 #include <optional>
@@ -22,10 +23,8 @@ using engine::RectLayout;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-const Color Dim = Color::Rgba(10, 12, 30, 170);
-const Color Ink = Color::Hex(0x3A2A1A);
-const Color White = Color::Hex(0xFFFFFF);
-const Color Outline = Color::Hex(0x2B1B3F);
+using namespace slapduel::widgets;
+namespace Look = slapduel::Look;
 
 // Layouts measured from the window's top-left corner.
 RectLayout TopLeft(Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
@@ -35,16 +34,11 @@ RectLayout TopCentre(Vec2 position, Vec2 size) {
     return RectLayout::At({0.5f, 0.f}, position, size);
 }
 
-engine::Image& Picture(GameObject* object, const char* sprite, bool takesTaps = false) {
+// Art on the window that takes no taps of its own.
+engine::Image& Decoration(GameObject* object, const char* sprite) {
     auto& image = ui::AddImage(*object, sprite);
-    image.RaycastTarget = takesTaps;
+    image.RaycastTarget = false;
     return image;
-}
-
-engine::Text& Label(GameObject* object, std::string text, float size, Color tint, engine::TextAlign align) {
-    auto& label = ui::AddText(*object, std::move(text), size, tint);
-    label.Align = align;
-    return label;
 }
 
 struct RowPlace {
@@ -54,23 +48,22 @@ struct RowPlace {
 engine::Slider& VolumeRow(GameObject* window, const char* name, const char* icon, const char* text,
                           const RowPlace& land, const RowPlace& port) {
     const std::string base(name);
-    Picture(ui::Element((base + "Icon"), window, land.Icon, port.Icon), icon);
-    Label(ui::Element((base + "Label"), window, land.Label, port.Label), text, 38.f, Ink,
-          engine::TextAlign::Left);
+    Decoration(ui::Element((base + "Icon"), window, land.Icon, port.Icon), icon);
+    Label(window, base + "Label", land.Label, text, Look::SettingLabelSize, Look::Ink, false, port.Label).Align =
+        engine::TextAlign::Left;
 
     auto* sliderObject = ui::Element((base + "Slider"), window, land.Slider, port.Slider);
-    auto& track = Picture(sliderObject, "Art/UI/bar_frame", true);
-    track.SliceBorder = 20.f;
+    ui::AddImage(*sliderObject, "Art/UI/bar_frame", 20.f);
     auto& slider = sliderObject->AddComponent<engine::Slider>();
     slider.MinValue = 0.f;
     slider.MaxValue = 1.f;
 
     auto* fill = ui::Element("Fill", sliderObject, RectLayout::Stretch(6.f));
-    auto& fillImage = Picture(fill, "Art/UI/bar_fill_yellow");
+    auto& fillImage = Decoration(fill, "Art/UI/bar_fill_yellow");
     fillImage.Fill = engine::FillMethod::Horizontal;
     fillImage.SliceBorder = 16.f;
     auto* handle = ui::Element("Handle", sliderObject, RectLayout::At({0.f, 0.5f}, {0.f, 0.f}, {64.f, 64.f}));
-    Picture(handle, "Art/UI/button_round");
+    Decoration(handle, "Art/UI/button_round");
     slider.FillPart = fill;
     slider.HandlePart = handle;
     return slider;
@@ -80,10 +73,7 @@ engine::Button& WideButton(GameObject* window, const char* name, const char* col
                            RectLayout land, RectLayout port) {
     auto* object = ui::Element(name, window, land, port);
     auto& button = slapduel::AddGameButton(*object, colour);
-    auto& label = Label(ui::Element("Label", object, RectLayout::Stretch(8.f)), text, 36.f, White,
-                        engine::TextAlign::Center);
-    label.Outline = Outline;
-    label.OutlineWidth = 3.f;
+    Label(object, "Label", RectLayout::Stretch(8.f), text, Look::DuelCaptionSize);
     return button;
 }
 
@@ -92,21 +82,16 @@ engine::Button& WideButton(GameObject* window, const char* name, const char* col
 GameObject* BuildSettingsPanel(GameObject* parent) {
     // The screen behind is dimmed and takes no taps while the panel is open.
     auto* panel = ui::Element(SettingsPanelName, parent, RectLayout::Stretch());
-    panel->AddComponent<engine::Image>().Tint = Dim;
+    ui::AddPanel(*panel, Look::Dim);
 
     auto* window = ui::Element("Window", panel, RectLayout::At({0.5f, 0.5f}, {0.f, 20.f}, {720.f, 480.f}),
                                RectLayout::At({0.5f, 0.5f}, {0.f, 20.f}, {640.f, 700.f}));
-    auto& frame = Picture(window, "Art/UI/panel", true);
-    frame.SliceBorder = 60.f;
+    ui::AddImage(*window, "Art/UI/panel", 60.f);
 
     auto* header = ui::Element("Header", window, TopCentre({0.f, 0.f}, {520.f, 130.f}),
                                TopCentre({0.f, 0.f}, {500.f, 125.f}));
-    Picture(header, "Art/UI/panel_header");
-    auto& title =
-        Label(ui::Element("Title", header, RectLayout::At({0.5f, 0.5f}, {0.f, -8.f}, {440.f, 80.f})),
-              "SETTINGS", 48.f, White, engine::TextAlign::Center);
-    title.Outline = Outline;
-    title.OutlineWidth = 4.f;
+    Decoration(header, "Art/UI/panel_header");
+    Label(header, "Title", RectLayout::At({0.5f, 0.5f}, {0.f, -8.f}, {440.f, 80.f}), "SETTINGS", Look::DialogTitleSize);
 
     const RowPlace musicLand{TopLeft({100.f, 170.f}, {80.f, 80.f}),
                              TopLeft({155.f, 170.f}, {200.f, 56.f}, {0.f, 0.5f}),

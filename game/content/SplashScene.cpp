@@ -3,7 +3,8 @@
 #include "engine/object/GameObject.h"
 #include "engine/ui/Image.h"
 #include "game/content/DrawLayers.h"
-#include "game/content/MainMenuPanelKit.h"
+#include "game/content/GameWidgets.h"
+#include "engine/ui/UiBuild.h"
 #include "game/content/SoundBank.h"
 #include "game/content/StoreContent.h"
 #include "game/config/LMC_Initializer.h"
@@ -13,7 +14,9 @@
 
 namespace slapduel {
 namespace {
-using namespace menukit;
+using namespace widgets;
+using engine::RectLayout;
+namespace ui = engine::ui;
 using engine::GameObject;
 
 // ---- Authored reminder values ----
@@ -39,14 +42,14 @@ void BuildRunServices() {
 } // namespace
 
 void BuildSplashScene(engine::Scene&) {
-    GameObject* canvas = CanvasRoot("SplashCanvas", DrawLayer::SceneCanvas);
+    GameObject* canvas = ui::CanvasRoot("SplashCanvas", DrawLayer::SceneCanvas);
     Backdrop(canvas).RaycastTarget = false;
-    auto* logo = Node("StudioLogo", canvas, Place({0.5f, 0.5f}, {0.f, -20.f}, {700.f, 300.f}),
-                      Place({0.5f, 0.5f}, {0.f, -40.f}, {620.f, 266.f}));
-    auto& image = Picture(*logo, "Art/UI/studio_logo");
+    auto* logo = ui::Element("StudioLogo", canvas, RectLayout::At({0.5f, 0.5f}, {0.f, -20.f}, {700.f, 300.f}),
+                      RectLayout::At({0.5f, 0.5f}, {0.f, -40.f}, {620.f, 266.f}));
+    auto& image = ui::AddImage(*logo, "Art/UI/studio_logo");
     image.PreserveAspect = true;
     image.RaycastTarget = false;
-    Label(canvas, "Presents", Place({0.5f, 1.f}, {0.f, -70.f}, {600.f, 50.f}), "presents  SLAP DUEL", 30.f, White);
+    Label(canvas, "Presents", RectLayout::At({0.5f, 1.f}, {0.f, -70.f}, {600.f, 50.f}), "presents  SLAP DUEL", 30.f, Look::White);
 
     // The run's sound controller is made in the first scene, before the splash asks for its jingle.
     Halcyra::Loomcraft::Content::CreateSFXController();

@@ -10,11 +10,14 @@
 #include "engine/ui/Text.h"
 #include "game/characters/LMC_StoreManager.h"
 #include "game/content/DrawLayers.h"
-#include "game/content/MainMenuPanelKit.h"
+#include "game/content/GameWidgets.h"
+#include "engine/ui/UiBuild.h"
 
 namespace slapduel {
 namespace {
-using namespace menukit;
+using namespace widgets;
+using engine::RectLayout;
+namespace ui = engine::ui;
 using engine::GameObject;
 using Halcyra::Loomcraft::LMC_StoreManager;
 
@@ -45,29 +48,29 @@ engine::Button& ItemCard(GameObject* parent, const LMC_StoreManager::VirtualItem
     const float spacing = 250.f;
     const float x = (static_cast<float>(index) - static_cast<float>(count - 1) / 2.f) * spacing;
     const float py = (static_cast<float>(index) - static_cast<float>(count - 1) / 2.f) * 196.f;
-    GameObject* card = Node(item.Identifier, parent, Place({0.5f, 0.5f}, {x, 0.f}, {230.f, 300.f}),
-                            Place({0.5f, 0.5f}, {0.f, py}, {560.f, 186.f}));
+    GameObject* card = ui::Element(item.Identifier, parent, RectLayout::At({0.5f, 0.5f}, {x, 0.f}, {230.f, 300.f}),
+                            RectLayout::At({0.5f, 0.5f}, {0.f, py}, {560.f, 186.f}));
     auto& bg = card->AddComponent<engine::Image>();
-    bg.Tint = engine::Color::Rgba(255, 255, 255, 215);
+    bg.Tint = Look::Card;
     bg.CornerRadius = 24.f;
     auto& button = card->AddComponent<engine::Button>();
-    auto* icon = Node("Icon", card, Place({0.5f, 0.f}, {0.f, 66.f}, {110.f, 110.f}),
-                      Place({0.f, 0.5f}, {86.f, 0.f}, {130.f, 130.f}));
-    Picture(*icon, item.Icon).RaycastTarget = false;
-    Label(card, "Name", Place({0.5f, 0.f}, {0.f, 142.f}, {220.f, 40.f}), item.Name, 26.f, Ink, false,
-          Place({0.f, 0.5f}, {360.f, -60.f}, {360.f, 40.f})).Bold = true;
+    auto* icon = ui::Element("Icon", card, RectLayout::At({0.5f, 0.f}, {0.f, 66.f}, {110.f, 110.f}),
+                      RectLayout::At({0.f, 0.5f}, {86.f, 0.f}, {130.f, 130.f}));
+    ui::AddImage(*icon, item.Icon).RaycastTarget = false;
+    Label(card, "Name", RectLayout::At({0.5f, 0.f}, {0.f, 142.f}, {220.f, 40.f}), item.Name, 26.f, Look::Ink, false,
+          RectLayout::At({0.f, 0.5f}, {360.f, -60.f}, {360.f, 40.f})).Bold = true;
     // What the item gives, as authored.
-    auto& gives = Label(card, "Gives", Place({0.5f, 0.f}, {0.f, 196.f}, {212.f, 66.f}), item.Description, 17.f, Ink,
-                        false, Place({0.f, 0.5f}, {360.f, -14.f}, {380.f, 50.f}));
+    auto& gives = Label(card, "Gives", RectLayout::At({0.5f, 0.f}, {0.f, 196.f}, {212.f, 66.f}), item.Description, 17.f, Look::Ink,
+                        false, RectLayout::At({0.f, 0.5f}, {360.f, -14.f}, {380.f, 50.f}));
     gives.Bold = false;
-    auto* price = Node("PriceTag", card, Place({0.5f, 1.f}, {0.f, -34.f}, {170.f, 52.f}),
-                       Place({0.f, 0.5f}, {380.f, 52.f}, {170.f, 52.f}));
-    Picture(*price, "Art/UI/button_green", 24.f).RaycastTarget = false;
-    auto* coin = Node("Coin", price, Place({0.f, 0.5f}, {30.f, -2.f}, {44.f, 44.f}));
-    Picture(*coin, "Art/UI/icon_coin").RaycastTarget = false;
+    auto* price = ui::Element("PriceTag", card, RectLayout::At({0.5f, 1.f}, {0.f, -34.f}, {170.f, 52.f}),
+                       RectLayout::At({0.f, 0.5f}, {380.f, 52.f}, {170.f, 52.f}));
+    ui::AddImage(*price, "Art/UI/button_green", 24.f).RaycastTarget = false;
+    auto* coin = ui::Element("Coin", price, RectLayout::At({0.f, 0.5f}, {30.f, -2.f}, {44.f, 44.f}));
+    ui::AddImage(*coin, "Art/UI/icon_coin").RaycastTarget = false;
     // The store fills "Name" and "Price" from the item; "Price" sits on the tag.
-    Label(card, "Price", Place({0.5f, 1.f}, {18.f, -38.f}, {100.f, 44.f}), "", 30.f, White, true,
-          Place({0.f, 0.5f}, {398.f, 48.f}, {100.f, 44.f}));
+    Label(card, "Price", RectLayout::At({0.5f, 1.f}, {18.f, -38.f}, {100.f, 44.f}), "", 30.f, Look::White, true,
+          RectLayout::At({0.f, 0.5f}, {398.f, 48.f}, {100.f, 44.f}));
     return button;
 }
 
@@ -89,10 +92,10 @@ private:
             if (!button) continue;
             GameObject& card = button->Owner();
             const bool affordable = store->CurrencyCheck(item.Price, item.Currency);
-            if (auto* bg = card.GetComponent<engine::Image>()) bg->Tint = engine::Color::Rgba(255, 255, 255, affordable ? 215 : 120);
+            if (auto* bg = card.GetComponent<engine::Image>()) bg->Tint = affordable ? Look::Card : Look::CardOutOfReach;
             if (auto* icon = card.FindChild("Icon"))
                 if (auto* image = icon->GetComponent<engine::Image>())
-                    image->Tint = affordable ? engine::Color::Rgba(255, 255, 255) : engine::Color::Rgba(140, 140, 150, 200);
+                    image->Tint = affordable ? Look::White : Look::ArtOutOfReach;
             if (auto* tag = card.FindChild("PriceTag"))
                 if (auto* image = tag->GetComponent<engine::Image>())
                     image->Sprite = affordable ? "Art/UI/button_green" : "Art/UI/button_red";
@@ -102,25 +105,25 @@ private:
 } // namespace
 
 LMC_StoreManager* BuildStore() {
-    GameObject* root = CanvasRoot("CoinStore", DrawLayer::CoinStore);
+    GameObject* root = ui::CanvasRoot("CoinStore", DrawLayer::CoinStore);
     root->SetActive(false);
     auto& store = root->AddComponent<LMC_StoreManager>();
-    GameObject* panel = Node("StorePanel", root, Fill());
+    GameObject* panel = ui::Element("StorePanel", root, RectLayout::Stretch());
     Dimmer(panel, "Dim");
     GameObject* window = TitledPanel(panel, "Window", "COIN STORE", {860.f, 520.f}, engine::Vec2{660.f, 860.f});
-    store.Coins = &CoinBadge(window, "Coins", Place({0.f, 0.f}, {50.f, 96.f}, {220.f, 60.f}, {0.f, 0.5f}),
-                             Place({0.5f, 0.f}, {0.f, 110.f}, {220.f, 60.f}));
-    Label(window, "Hint", Place({1.f, 0.f}, {-40.f, 96.f}, {420.f, 44.f}, {1.f, 0.5f}), "Boosts last forever!", 26.f, Ink, false,
-          Place({0.5f, 1.f}, {0.f, -66.f}, {540.f, 44.f})).Align = engine::TextAlign::Right;
-    GameObject* items = Node("Items", window, Place({0.5f, 0.5f}, {0.f, 50.f}, {800.f, 320.f}),
-                             Place({0.5f, 0.5f}, {0.f, 40.f}, {600.f, 600.f}));
+    store.Coins = &CoinBadge(window, "Coins", RectLayout::At({0.f, 0.f}, {50.f, 96.f}, {220.f, 60.f}, {0.f, 0.5f}),
+                             RectLayout::At({0.5f, 0.f}, {0.f, 110.f}, {220.f, 60.f}));
+    Label(window, "Hint", RectLayout::At({1.f, 0.f}, {-40.f, 96.f}, {420.f, 44.f}, {1.f, 0.5f}), "Boosts last forever!", 26.f, Look::Ink, false,
+          RectLayout::At({0.5f, 1.f}, {0.f, -66.f}, {540.f, 44.f})).Align = engine::TextAlign::Right;
+    GameObject* items = ui::Element("Items", window, RectLayout::At({0.5f, 0.5f}, {0.f, 50.f}, {800.f, 320.f}),
+                             RectLayout::At({0.5f, 0.5f}, {0.f, 40.f}, {600.f, 600.f}));
     store.VirtualItems = LoadItems();
     const int count = static_cast<int>(store.VirtualItems.size());
     for (int i = 0; i < count; ++i)
         store.VirtualItems[static_cast<std::size_t>(i)].ItemButton =
             &ItemCard(items, store.VirtualItems[static_cast<std::size_t>(i)], i, count);
-    Bind(RoundButton(window, "CloseButton", Place({1.f, 0.f}, {-10.f, 10.f}, {92.f, 92.f}), "Art/UI/icon_close",
-                     Place({1.f, 0.f}, {-26.f, 14.f}, {92.f, 92.f})),
+    Bind(RoundButton(window, "CloseButton", RectLayout::At({1.f, 0.f}, {-10.f, 10.f}, {92.f, 92.f}), "Art/UI/icon_close",
+                     RectLayout::At({1.f, 0.f}, {-26.f, 14.f}, {92.f, 92.f})),
          &store,
          &LMC_StoreManager::CloseStore);
     store.StorePanel = panel;
