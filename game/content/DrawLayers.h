@@ -20,6 +20,12 @@ inline constexpr int Confetti = 270;
 inline constexpr int AimMarker = 300;
 inline constexpr int RatingWord = 320;
 
+// ---- The engine tour's world (its own scene) ----
+inline constexpr int DemoStage = -100;
+inline constexpr int DemoFloor = -10;
+inline constexpr int DemoSprite = 1;      // the heads, over the shapes
+inline constexpr int DemoSpriteOnTop = 2; // the turned head, over its neighbour
+
 // ---- Canvases ----
 inline constexpr int SceneCanvas = 0;   // splash and loading screens
 inline constexpr int PanelCanvas = 10;  // main menu, fighter selection, level panel

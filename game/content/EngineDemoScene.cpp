@@ -19,6 +19,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/video/VideoPlayer.h"
+#include "game/content/DrawLayers.h"
 #include "game/content/GameLook.h"
 
 #include <string>
@@ -50,7 +51,7 @@ void BuildWorld() {
     stage->AddComponent<SpriteRenderer>().Sprite = "Art/Stages/stage_0_background";
     auto& bg = *stage->GetComponent<SpriteRenderer>();
     bg.Size = {17.8f, 10.f};
-    bg.SortingOrder = -100;
+    bg.SortingOrder = DrawLayer::DemoStage;
     bg.Tint = Color::Rgba(255, 255, 255, 110);
 
     auto* floor = GameObject::Create("Floor");
@@ -58,7 +59,7 @@ void BuildWorld() {
     auto& f = floor->AddComponent<ShapeRenderer>();
     f.Size = {17.8f, 1.f};
     f.Fill = Demo::Floor;
-    f.SortingOrder = -10;
+    f.SortingOrder = DrawLayer::DemoFloor;
 
     // One of each shape: rectangle, rounded rectangle (rotated), ellipse with outline.
     auto* shapes = GameObject::Create("Shapes");
@@ -89,9 +90,9 @@ void BuildWorld() {
     // Sprites: a head as drawn, mirrored, and turned; SortingOrder puts the last one on top.
     const char* head = "Art/Characters/Brawler/head_idle";
     struct Pose { const char* Name; Vec2 At; float Turn; bool Flip; int Order; };
-    const Pose poses[] = {{"Head", {5.4f, -2.8f}, 0.f, false, 1},
-                          {"HeadFlipped", {6.8f, -2.8f}, 0.f, true, 1},
-                          {"HeadTurned", {8.1f, -2.6f}, -25.f, false, 2}};
+    const Pose poses[] = {{"Head", {5.4f, -2.8f}, 0.f, false, DrawLayer::DemoSprite},
+                          {"HeadFlipped", {6.8f, -2.8f}, 0.f, true, DrawLayer::DemoSprite},
+                          {"HeadTurned", {8.1f, -2.6f}, -25.f, false, DrawLayer::DemoSpriteOnTop}};
     for (const auto& p : poses) {
         auto* o = GameObject::Create(p.Name);
         o->Local.LocalPosition = p.At;
