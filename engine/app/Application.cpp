@@ -54,6 +54,8 @@ void Application::SetPaused(bool paused) {
     if (State().Paused == paused) return;
     State().Paused = paused;
     State().PauseChanged.Raise(paused);
+    // A paused game may be ended without another frame: what it changed goes to disk now.
+    if (paused) Context::Current().Prefs.Flush();
 }
 Event<bool>& Application::OnPauseChanged() { return State().PauseChanged; }
 

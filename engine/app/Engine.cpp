@@ -36,6 +36,7 @@ Engine::~Engine() {
     // Tear the world down while the engine's services still exist.
     Services.Objects.Clear();
     Systems.clear();
+    Services.Prefs.Flush(); // what the last frame and the teardown changed
 }
 
 void Engine::Quit(int exitCode) {
@@ -181,6 +182,8 @@ void Engine::RunFrame(std::optional<float> realDelta, bool unseen, bool posesFir
     for (auto& s : Systems) s->EndFrame();
     Services.Objects.FlushDestroyed();
     Services.Scenes.ApplyPending();
+    // The frame's preference changes, destructions' included, in one write.
+    Services.Prefs.Flush();
 
     if (Settings.QuitAfter >= 0 && ts.RealTime + 1e-9 >= Settings.QuitAfter) Quit(Code);
 }

@@ -4,11 +4,16 @@
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
 
+#include <utility>
+
 namespace engine {
 
 Preferences& Preferences::Get() { return Context::Current().Prefs; }
 
+Preferences::~Preferences() { Flush(); }
+
 void Preferences::Open(std::string path) {
+    Flush(); // the changes made under the old file belong to it
     Path = std::move(path);
     Values = nlohmann::json::object();
     WritesOff = false;
@@ -50,27 +55,32 @@ bool Preferences::HasKey(std::string_view key) const { return Values.contains(st
 
 void Preferences::SetInt(std::string_view key, int value) {
     Values[std::string(key)] = value;
-    Save();
+    Changed();
 }
 void Preferences::SetFloat(std::string_view key, float value) {
     Values[std::string(key)] = value;
-    Save();
+    Changed();
 }
 void Preferences::SetString(std::string_view key, std::string_view value) {
     Values[std::string(key)] = std::string(value);
-    Save();
+    Changed();
 }
 void Preferences::DeleteKey(std::string_view key) {
     Values.erase(std::string(key));
-    Save();
+    Changed();
 }
 void Preferences::DeleteAll() {
     Values = nlohmann::json::object();
-    Save();
+    Changed();
+}
+
+void Preferences::Flush() {
+    if (std::exchange(Dirty, false)) Save();
 }
 
 void Preferences::Save() {
     if (Path.empty() || WritesOff) return;
+    ++Writes;
     if (auto r = FileSystem::WriteAtomic(Path, Values.dump(4) + "\n"); !r)
         Log::Error("Preferences: " + r.Error() + "; the change is kept for this run only");
 }

@@ -1,6 +1,11 @@
 #pragma once
 // The key-value preference store: ints, floats and strings in one JSON file in the data
-// directory, written atomically after every change.
+// directory. Changes are gathered and written together by Flush, which the engine calls at
+// the end of every frame, when the game is paused and when it ends (and the store flushes
+// when it closes or opens another file): the run of changes the game makes in one frame, such
+// as the consent answer and analytics start, costs one write, not one each. Every write
+// replaces the file atomically and durably, so a crash leaves the last flushed file or the
+// one before it whole, never a torn one.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,6 +24,11 @@ public:
     void Open(std::string path);
     static Preferences& Get();
 
+    Preferences() = default;
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
     int GetInt(std::string_view key, int fallback = 0) const;
     float GetFloat(std::string_view key, float fallback = 0.f) const;
     std::string GetString(std::string_view key, std::string_view fallback = {}) const;
@@ -30,10 +40,19 @@ public:
     void DeleteAll();
     const std::string& FilePath() const { return Path; }
 
+    // Writes the changes made since the last write, if any.
+    void Flush();
+    bool HasUnwrittenChanges() const { return Dirty; }
+    // How many times this store has written its file.
+    int FileWrites() const { return Writes; }
+
 private:
     void Save();
+    void Changed() { Dirty = true; }
     std::string Path;
     bool WritesOff = false;
+    bool Dirty = false;
+    int Writes = 0;
     nlohmann::json Values = nlohmann::json::object();
 };
 

@@ -1,12 +1,16 @@
 // The atomic write and the preference store on real files.
 #include "support/GameProcess.h"
+#include "support/KilledWriter.h"
 #include "support/ScopedLimit.h"
 
+#include "engine/app/Application.h"
+#include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/Preferences.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fcntl.h>
@@ -251,6 +255,89 @@ TEST(PreferenceStore, KeepsValuesAcrossOpensAndSurvivesAGarbageFile) {
     EXPECT_EQ(broken.GetInt("ConsentGiven", 2), 2);
     EXPECT_EQ(log.Lines().size(), 1u);
     engine::Log::SetConsole(true);
+}
+
+// The changes of one frame reach the file in one write at its end; a frame that changes
+// nothing writes nothing; a pause and the end of the run write at once.
+TEST(PreferenceStore, WritesOncePerFrameAndAtPauseAndAtTheEnd) {
+    TempDir dir;
+    const std::string path = dir.File("preferences.json");
+    auto onDisk = [&](const char* key) {
+        const auto json = nlohmann::json::parse(ReadFile(path), nullptr, false);
+        return json.is_object() && json.contains(key) ? json[key].get<int>() : -1;
+    };
+    engine::EngineConfig config;
+    config.Headless = true;
+    config.DataDir = dir.Path;
+    {
+        engine::Engine eng(config);
+        auto& prefs = eng.Services.Prefs;
+        prefs.SetInt("ConsentGiven", 1);
+        prefs.SetString("Region", "outside");
+        prefs.SetInt("Launches", 1);
+        prefs.DeleteKey("Region");
+        EXPECT_FALSE(FileSystem::Exists(path)) << "nothing is written in the middle of a frame";
+        eng.Frame();
+        EXPECT_EQ(prefs.FileWrites(), 1);
+        EXPECT_EQ(onDisk("ConsentGiven"), 1);
+        eng.Frame();
+        eng.Frame();
+        EXPECT_EQ(prefs.FileWrites(), 1) << "frames that change nothing write nothing";
+
+        prefs.SetInt("ConsentGiven", 0);
+        engine::Application::SetPaused(true);
+        EXPECT_EQ(prefs.FileWrites(), 2) << "a pause writes at once";
+        EXPECT_EQ(onDisk("ConsentGiven"), 0);
+        engine::Application::SetPaused(false);
+        prefs.SetInt("Launches", 2);
+    }
+    EXPECT_EQ(onDisk("Launches"), 2) << "the end of the run writes the last changes";
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"preferences.json"});
+}
+
+// A game killed while it writes its preferences leaves a whole file holding the last batch
+// it wrote or the one before it: never a torn file, a half batch or an older state.
+TEST(PreferenceStore, AKilledWriterNeverTearsOrLosesTheFile) {
+    TempDir dir;
+    const std::string path = dir.File("preferences.json");
+    {
+        engine::Preferences prefs;
+        prefs.Open(path);
+        prefs.SetInt("First", 0);
+        prefs.SetInt("Last", 0);
+    }
+    int seen = 0;
+    engine::Log::SetConsole(false);
+    testsupport::KillWriterRepeatedly(
+        15, 25'000,
+        [&] {
+            engine::Preferences prefs;
+            prefs.Open(path);
+            for (int i = prefs.GetInt("Last") + 1;; ++i) {
+                // A batch: both ends of it and a body of varying size between them.
+                prefs.SetInt("First", i);
+                prefs.SetString("Body", std::string(static_cast<std::size_t>(i % 7) * 3000, 'x'));
+                prefs.SetInt("Last", i);
+                prefs.Flush();
+            }
+        },
+        [&](int kill) {
+            ASSERT_GE(kill, 0) << "cannot start a writer";
+            const auto json = nlohmann::json::parse(ReadFile(path), nullptr, false);
+            ASSERT_TRUE(json.is_object()) << "kill " << kill << " tore the file";
+            const int first = json.value("First", -1), last = json.value("Last", -2);
+            EXPECT_EQ(first, last) << "kill " << kill << " left half a batch";
+            EXPECT_GE(last, seen) << "kill " << kill << " lost written batches";
+            seen = last;
+        });
+    engine::Log::SetConsole(true);
+    EXPECT_GT(seen, 0) << "the writers never got a batch out";
+    {
+        engine::Preferences prefs;
+        prefs.Open(path);
+        prefs.SetInt("Last", seen + 1);
+    }
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"preferences.json"}) << "the next write clears the killed ones' temporaries";
 }
 
 // A preferences file that is there but cannot be read is left as it is: the run starts with

@@ -14,6 +14,8 @@
 #include "engine/ui/Text.h"
 #include "platform/native/NativeServicesFrame.h"
 
+#include "support/KilledWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -223,6 +225,37 @@ TEST(NotificationSchedule, ABatchOfChangesIsWrittenOnceWithTheSameContent) {
         EXPECT_EQ(a.FileWrites(), 1) << "nothing changed, nothing written";
     }
     EXPECT_NE(ReadText(batched).find("local-2"), std::string::npos) << "the second run's reminder is on disk";
+}
+
+// A game killed while it writes its reminders leaves a schedule the next run reads whole,
+// holding every reminder written before the kill's batch: never a torn file set aside.
+TEST(NotificationSchedule, AKilledWriterNeverTearsOrLosesTheFile) {
+    const std::string dir = TempDir("killed");
+    const std::string path = engine::FileSystem::Join(dir, NotificationSchedule::FileName);
+    auto clock = [] { return std::int64_t{10'000}; };
+    std::size_t seen = 0;
+    engine::Log::SetConsole(false);
+    testsupport::KillWriterRepeatedly(
+        12, 25'000,
+        [&] {
+            NotificationSchedule s(path, clock);
+            for (;;) {
+                s.RegisterTypes(platform::AllNotificationTypes);
+                s.Schedule(Reminder(90'000));
+                s.Flush();
+            }
+        },
+        [&](int kill) {
+            ASSERT_GE(kill, 0) << "cannot start a writer";
+            NotificationSchedule again(path, clock);
+            EXPECT_EQ(again.LastError(), "") << "kill " << kill;
+            EXPECT_FALSE(std::filesystem::exists(path + ".unreadable")) << "kill " << kill << " tore the file";
+            EXPECT_GE(again.Scheduled().size(), seen) << "kill " << kill << " lost written reminders";
+            seen = again.Scheduled().size();
+        });
+    engine::Log::SetConsole(true);
+    EXPECT_GT(seen, 0u) << "the writers never got a batch out";
+    std::filesystem::remove_all(dir);
 }
 
 // Through the frame loop: the start-of-run calls made during a frame reach the file once, at
