@@ -2,75 +2,48 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/core/SharedModule.h"
+#include "engine/net/WebTransport.h"
 
-#include <curl/curl.h>
-
+#include <algorithm>
 #include <arpa/inet.h>
-#include <mutex>
 #include <unordered_map>
 
 namespace engine {
 
 struct WebRequest::Shared {
-    struct Transfer {
-        CURL* Easy = nullptr;
-        curl_slist* Headers = nullptr;
-        WebResult Result;
-        std::size_t MaxBody = 0;
-        bool OverCap = false;
-        char ErrorBuffer[CURL_ERROR_SIZE] = {};
-    };
-
-    CURLM* Multi = nullptr;
+    // Made with the first request: a run that never sends one never loads the module.
+    std::unique_ptr<WebTransport> Transport;
+    std::string TransportError; // why there is none, once it was asked for
     std::uint64_t NextId = 1;
-    // Stable addresses: curl keeps a pointer to each transfer for its callbacks.
-    std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> Transfers;
+    // Stable addresses: the transport writes each request's outcome into its result.
+    std::unordered_map<std::uint64_t, std::unique_ptr<WebResult>> Results;
     WebResult NoRequest{WebStatus::Cancelled, 0, {}, "no request"};
 
-    ~Shared() {
-        for (auto& [id, t] : Transfers) Detach(*t);
-        if (Multi) curl_multi_cleanup(Multi);
-    }
+    ~Shared() { Transport.reset(); } // ends the transfers before their results go
 
-    void Detach(Transfer& t) {
-        if (!t.Easy) return;
-        curl_multi_remove_handle(Multi, t.Easy);
-        curl_easy_cleanup(t.Easy);
-        t.Easy = nullptr;
-        curl_slist_free_all(t.Headers);
-        t.Headers = nullptr;
+    WebTransport* Transfers() {
+        if (!Transport && TransportError.empty()) {
+            if (auto made = WebTransport::Create()) Transport = std::move(*made);
+            else TransportError = made.Error();
+        }
+        return Transport.get();
     }
 
     const WebResult& ResultOf(std::uint64_t id) const {
-        auto it = Transfers.find(id);
-        return it == Transfers.end() ? NoRequest : it->second->Result;
+        auto it = Results.find(id);
+        return it == Results.end() ? NoRequest : *it->second;
     }
 
     void Drop(std::uint64_t id) {
-        auto it = Transfers.find(id);
-        if (it == Transfers.end()) return;
-        Detach(*it->second);
-        Transfers.erase(it);
+        auto it = Results.find(id);
+        if (it == Results.end()) return;
+        if (Transport && !it->second->Finished()) Transport->Cancel(id);
+        Results.erase(it);
     }
 };
 
 namespace {
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& t = *static_cast<WebRequest::Shared::Transfer*>(user);
-    const std::size_t n = size * count;
-    if (t.Result.Body.size() + n > t.MaxBody) {
-        t.OverCap = true;
-        return 0; // stops the transfer
-    }
-    t.Result.Body.append(data, n);
-    return n;
-}
 
 bool IsLoopbackHost(const std::string& host) {
     if (host == "localhost") return true;
@@ -82,6 +55,9 @@ bool IsLoopbackHost(const std::string& host) {
     return inet_pton(AF_INET6, bare.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+bool IsSchemeStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsSchemeChar(char c) { return IsSchemeStart(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
 std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -89,6 +65,15 @@ std::string Lower(std::string s) {
 }
 
 } // namespace
+
+Result<std::unique_ptr<WebTransport>> WebTransport::Create() {
+    using NewTransport = WebTransport* (*)();
+    auto entry = ModuleEntry("slapduel-net.so", "SlapDuelNewWebTransport");
+    if (!entry) return Fail("web requests are unavailable: " + entry.Error());
+    std::unique_ptr<WebTransport> transport(reinterpret_cast<NewTransport>(*entry)());
+    if (!transport) return Fail("out of memory");
+    return transport;
+}
 
 // --- WebRequest ----------------------------------------------------------------------------
 
@@ -127,41 +112,49 @@ WebRequests::~WebRequests() = default;
 WebRequests& WebRequests::Current() { return Context::Current().Web; }
 
 std::string WebRequests::CheckAddress(const std::string& url) {
-    CURLU* parsed = curl_url();
-    std::string error;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-        error = "not a web address: \"" + url + "\"";
-    } else {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
-        curl_url_get(parsed, CURLUPART_HOST, &host, 0);
-        const std::string s = scheme ? Lower(scheme) : "", h = host ? Lower(host) : "";
-        if (s != "http" && s != "https")
-            error = "only http and https addresses are requested, not \"" + url + "\"";
-        else if (h.empty())
-            error = "no host in \"" + url + "\"";
-        else if (s == "http" && !IsLoopbackHost(h))
-            error = "plain http is refused except to this machine: \"" + url + "\" needs https";
-        curl_free(scheme);
-        curl_free(host);
-    }
-    curl_url_cleanup(parsed);
-    return error;
+    // Without a scheme ("name:" first) it is no web address, whatever follows; the parser
+    // would say the same, and an offline run's relative paths never load the network module.
+    const auto colon = url.find(':');
+    const bool hasScheme = colon != std::string::npos && colon > 0 && IsSchemeStart(url[0]) &&
+                        std::all_of(url.begin() + 1, url.begin() + static_cast<std::ptrdiff_t>(colon), IsSchemeChar);
+    if (!hasScheme) return "not a web address: \"" + url + "\"";
+    // Addresses are read by the same parser that sends the requests; this one is kept for
+    // the rest of the run (the transports of the services may come and go).
+    static std::string unavailable;
+    static WebTransport* const parser = [] {
+        auto made = WebTransport::Create();
+        if (!made) unavailable = made.Error();
+        return made ? made->release() : nullptr;
+    }();
+    if (!parser) return unavailable;
+    std::string scheme, host;
+    if (!parser->SplitAddress(url, scheme, host)) return "not a web address: \"" + url + "\"";
+    const std::string s = Lower(scheme), h = Lower(host);
+    if (s != "http" && s != "https") return "only http and https addresses are requested, not \"" + url + "\"";
+    if (h.empty()) return "no host in \"" + url + "\"";
+    if (s == "http" && !IsLoopbackHost(h)) return "plain http is refused except to this machine: \"" + url + "\" needs https";
+    return {};
 }
 
 std::string WebRequests::PercentEncode(std::string_view text) {
-    if (text.empty()) return {};
-    GlobalInit();
-    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-    if (!escaped) return {};
-    std::string out(escaped);
-    curl_free(escaped);
+    // RFC 3986's unreserved characters stay; every other byte becomes %XX, upper-case.
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += Digits[c >> 4];
+            out += Digits[c & 15];
+        }
+    }
     return out;
 }
 
 std::string WebRequests::EncodeForm(const std::vector<WebField>& fields) {
-    GlobalInit();
     std::string body;
     for (const auto& f : fields) {
         if (!body.empty()) body += '&';
@@ -188,18 +181,14 @@ WebRequest WebRequests::PostBody(const std::string& url, const std::string& body
 
 WebRequest WebRequests::Start(const std::string& url, const std::string* form, const std::vector<WebField>& headers,
                               const WebLimits& limits) {
-    GlobalInit();
     auto& s = *State;
     const std::uint64_t id = s.NextId++;
-    auto transfer = std::make_unique<WebRequest::Shared::Transfer>();
-    auto& t = *transfer;
-    t.MaxBody = limits.MaxBodyBytes;
-    s.Transfers.emplace(id, std::move(transfer));
+    auto& result = *s.Results.emplace(id, std::make_unique<WebResult>()).first->second;
     WebRequest handle(State, id);
 
     auto fail = [&](std::string why) {
-        t.Result.Status = WebStatus::Failed;
-        t.Result.Error = std::move(why);
+        result.Status = WebStatus::Failed;
+        result.Error = std::move(why);
         return std::move(handle);
     };
     if (auto why = CheckAddress(url); !why.empty()) return fail(why);
@@ -208,81 +197,22 @@ WebRequest WebRequests::Start(const std::string& url, const std::string* form, c
         if (h.Name.empty() || breaks(h.Name) || breaks(h.Value) || h.Name.find(':') != std::string::npos)
             return fail("header " + Log::Quote(h.Name, 64) + " would not go out as one line");
     }
-    if (!s.Multi && !(s.Multi = curl_multi_init())) return fail("cannot start web requests");
-    if (!(t.Easy = curl_easy_init())) return fail("cannot start a web request");
-
-    CURL* e = t.Easy;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits.ConnectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits.TotalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxBodyBytes));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &KeepBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    // Our own servers are reached directly; a proxy from the environment is not asked.
-    curl_easy_setopt(e, CURLOPT_PROXY, "");
-    if (form) {
-        // The size first: a raw body may hold any byte, NUL included.
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, form->data());
-    }
-    if (!headers.empty()) {
-        // No "Expect: 100-continue" wait on larger bodies: our servers answer at once.
-        t.Headers = curl_slist_append(t.Headers, "Expect:");
-        for (const auto& h : headers)
-            t.Headers = curl_slist_append(t.Headers, (h.Name + ": " + h.Value).c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.Headers);
-    }
-    if (curl_multi_add_handle(s.Multi, e) != CURLM_OK) {
-        s.Detach(t);
-        return fail("cannot start a web request");
-    }
+    WebTransport* transport = s.Transfers();
+    if (!transport) return fail(s.TransportError);
+    if (auto why = transport->Start(id, WebTransfer{url, form, headers, limits}, &result); !why.empty())
+        return fail(why);
     return handle;
 }
 
 void WebRequests::Poll() {
     auto& s = *State;
-    if (!s.Multi || s.Transfers.empty()) return;
-    int running = 0;
-    curl_multi_perform(s.Multi, &running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(s.Multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        void* user = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &user);
-        auto& t = *static_cast<WebRequest::Shared::Transfer*>(user);
-        const CURLcode code = msg->data.result;
-        auto& r = t.Result;
-        curl_easy_getinfo(t.Easy, CURLINFO_RESPONSE_CODE, &r.Code);
-        curl_off_t announced = -1;
-        if (curl_easy_getinfo(t.Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK)
-            r.ContentLength = static_cast<long long>(announced);
-        if (t.OverCap || code == CURLE_FILESIZE_EXCEEDED) {
-            r.Status = WebStatus::Failed;
-            r.Error = "the answer is larger than " + std::to_string(t.MaxBody) + " bytes";
-            r.Body.clear();
-        } else if (code != CURLE_OK) {
-            r.Status = WebStatus::Failed;
-            r.Error = t.ErrorBuffer[0] ? t.ErrorBuffer : curl_easy_strerror(code);
-            if (code == CURLE_OPERATION_TIMEDOUT) r.Error = "timed out: " + r.Error;
-        } else if (r.Code >= 200 && r.Code < 300) {
-            r.Status = WebStatus::Ok;
-        } else {
-            r.Status = WebStatus::HttpError;
-            r.Error = "HTTP " + std::to_string(r.Code);
-        }
-        s.Detach(t); // invalidates msg
-    }
+    if (s.Transport) s.Transport->Poll();
 }
 
 std::size_t WebRequests::InFlight() const {
     std::size_t n = 0;
-    for (const auto& [id, t] : State->Transfers)
-        if (!t->Result.Finished()) ++n;
+    for (const auto& [id, r] : State->Results)
+        if (!r->Finished()) ++n;
     return n;
 }
 

@@ -8,15 +8,10 @@
 #include "engine/core/Result.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
-struct SwrContext;
 
 namespace engine {
 
@@ -46,51 +41,32 @@ struct DecodedPicture {
 
 class VideoDecoder {
 public:
-    VideoDecoder();
-    ~VideoDecoder();
-    VideoDecoder(const VideoDecoder&) = delete;
-    VideoDecoder& operator=(const VideoDecoder&) = delete;
+    virtual ~VideoDecoder() = default;
+
+    // A decoder from the video module (FFmpeg), which is opened on the first call and kept
+    // for the rest of the run; fails with the reason when the module is missing or does not
+    // load: this run cannot decode any video, whatever the file.
+    static Result<std::unique_ptr<VideoDecoder>> Create();
 
     // Opens a local file (a checked path, see VideoPath) and its video decoder, and the audio
     // decoder when `audio` is set and the file has a sound track. Fails with the reason when
     // the file is not a video we can play.
-    Status Open(const std::string& file, bool audio);
-    const VideoInfo& Info() const { return Props; }
+    virtual Status Open(const std::string& file, bool audio) = 0;
+    virtual const VideoInfo& Info() const = 0;
 
     // False leaves pictures unconverted (nothing draws them) while keeping their times.
-    void SetConvert(bool convert) { ConvertPictures = convert; }
+    virtual void SetConvert(bool convert) = 0;
     // Pictures are converted to RGBA at this size (0: the video's own), never larger than
     // the video on either side: a picture shown smaller is scaled down here, off the main thread.
-    void SetOutputSize(int width, int height);
+    virtual void SetOutputSize(int width, int height) = 0;
 
     enum class Step { Picture, Audio, End };
     // Decodes until the next picture or block of sound, the end of the file, or a failure
     // (which says what). A picture is written into `picture`, reusing its buffer; sound is
     // appended to `audio`.
-    Result<Step> Next(DecodedPicture& picture, std::vector<std::int16_t>& audio);
+    virtual Result<Step> Next(DecodedPicture& picture, std::vector<std::int16_t>& audio) = 0;
     // Back to the first picture (looping).
-    Status Rewind();
-
-private:
-    void Close();
-    Status Convert(const AVFrame& frame, DecodedPicture& picture);
-    void ResampleAudio(const AVFrame& frame, std::vector<std::int16_t>& audio);
-
-    AVFormatContext* Format = nullptr;
-    AVCodecContext* VideoCodec = nullptr;
-    AVCodecContext* AudioCodec = nullptr;
-    AVPacket* Packet = nullptr;
-    AVFrame* Frame = nullptr;
-    SwsContext* Scaler = nullptr;
-    SwrContext* Resampler = nullptr;
-    int VideoStream = -1, AudioStream = -1;
-    VideoInfo Props;
-    bool ConvertPictures = true;
-    int OutW = 0, OutH = 0;
-    bool InputDone = false, VideoDone = false, AudioDone = true;
-    long long VideoPackets = 0, Pictures = 0;
-    double NextTime = 0;
-    double StartTime = 0; // of the video stream, seconds
+    virtual Status Rewind() = 0;
 };
 
 } // namespace engine

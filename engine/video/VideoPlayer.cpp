@@ -44,7 +44,9 @@ Result<void, VideoError> VideoPlayer::Open(const std::string& path) {
     Props = {};
     const auto checked = VideoPath::Check(path, RootFolder);
     if (!checked) return Fail(VideoError::Refused, checked.Error());
-    auto decoder = std::make_unique<VideoDecoder>();
+    auto created = VideoDecoder::Create();
+    if (!created) return Fail(VideoError::Unavailable, created.Error());
+    std::unique_ptr<VideoDecoder> decoder = std::move(*created);
     if (auto opened = decoder->Open(*checked, PlayAudio); !opened) return Fail(VideoError::BadFile, opened.Error());
     decoder->SetConvert(DrawingRenderer() != nullptr);
     Props = decoder->Info();

@@ -35,9 +35,9 @@ class RawImage;
 class VideoWorker;
 
 // Why a video did not play: the path was refused, the file itself did not open or decode,
-// or (fixed-step runs) the decoder gave no picture within its time limit, which says
-// nothing about the file.
-enum class VideoError { None, Refused, BadFile, Stalled };
+// (fixed-step runs) the decoder gave no picture within its time limit, or this run has no
+// video decoder at all (its module is missing); the last two say nothing about the file.
+enum class VideoError { None, Refused, BadFile, Stalled, Unavailable };
 
 class VideoPlayer : public Component {
     SD_COMPONENT(VideoPlayer)

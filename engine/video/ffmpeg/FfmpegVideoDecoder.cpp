@@ -1,3 +1,6 @@
+// The video module: VideoDecoder on FFmpeg, built as a shared module of its own
+// (slapduel-video.so) that the engine opens the first time a video is played, so a run that
+// never plays one never loads FFmpeg and the many libraries it pulls in.
 #include "engine/video/VideoDecoder.h"
 
 extern "C" {
@@ -12,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace engine {
 
@@ -57,14 +61,43 @@ Status OpenCodec(AVFormatContext* format, int stream, AVCodecContext*& out) {
     return {};
 }
 
+class FfmpegVideoDecoder final : public VideoDecoder {
+public:
+    FfmpegVideoDecoder() = default;
+    ~FfmpegVideoDecoder() override { Close(); }
+
+    Status Open(const std::string& file, bool audio) override;
+    const VideoInfo& Info() const override { return Props; }
+    void SetConvert(bool convert) override { ConvertPictures = convert; }
+    void SetOutputSize(int width, int height) override;
+    Result<Step> Next(DecodedPicture& picture, std::vector<std::int16_t>& audio) override;
+    Status Rewind() override;
+
+private:
+    void Close();
+    Status Convert(const AVFrame& frame, DecodedPicture& picture);
+    void ResampleAudio(const AVFrame& frame, std::vector<std::int16_t>& audio);
+
+    AVFormatContext* Format = nullptr;
+    AVCodecContext* VideoCodec = nullptr;
+    AVCodecContext* AudioCodec = nullptr;
+    AVPacket* Packet = nullptr;
+    AVFrame* Frame = nullptr;
+    SwsContext* Scaler = nullptr;
+    SwrContext* Resampler = nullptr;
+    int VideoStream = -1, AudioStream = -1;
+    VideoInfo Props;
+    bool ConvertPictures = true;
+    int OutW = 0, OutH = 0;
+    bool InputDone = false, VideoDone = false, AudioDone = true;
+    long long VideoPackets = 0, Pictures = 0;
+    double NextTime = 0;
+    double StartTime = 0; // of the video stream, seconds
+};
+
 } // namespace
 
-VideoDecoder::VideoDecoder() = default;
-VideoDecoder::~VideoDecoder() {
-    Close();
-}
-
-void VideoDecoder::Close() {
+void FfmpegVideoDecoder::Close() {
     avcodec_free_context(&VideoCodec);
     avcodec_free_context(&AudioCodec);
     if (Format) avformat_close_input(&Format);
@@ -76,7 +109,7 @@ void VideoDecoder::Close() {
     VideoStream = AudioStream = -1;
 }
 
-Status VideoDecoder::Open(const std::string& file, bool audio) {
+Status FfmpegVideoDecoder::Open(const std::string& file, bool audio) {
     // FFmpeg's own lines would go to standard error from any thread; every failure comes
     // back to the player as a result with its reason instead.
     static const bool Quiet = (av_log_set_level(AV_LOG_QUIET), true);
@@ -161,12 +194,12 @@ Status VideoDecoder::Open(const std::string& file, bool audio) {
     return {};
 }
 
-void VideoDecoder::SetOutputSize(int width, int height) {
+void FfmpegVideoDecoder::SetOutputSize(int width, int height) {
     OutW = std::clamp(width, 0, Props.Width);
     OutH = std::clamp(height, 0, Props.Height);
 }
 
-Status VideoDecoder::Convert(const AVFrame& frame, DecodedPicture& picture) {
+Status FfmpegVideoDecoder::Convert(const AVFrame& frame, DecodedPicture& picture) {
     const int w = OutW > 0 && OutH > 0 ? OutW : frame.width;
     const int h = OutW > 0 && OutH > 0 ? OutH : frame.height;
     picture.Width = w;
@@ -190,7 +223,7 @@ Status VideoDecoder::Convert(const AVFrame& frame, DecodedPicture& picture) {
     return {};
 }
 
-void VideoDecoder::ResampleAudio(const AVFrame& frame, std::vector<std::int16_t>& audio) {
+void FfmpegVideoDecoder::ResampleAudio(const AVFrame& frame, std::vector<std::int16_t>& audio) {
     const int room = swr_get_out_samples(Resampler, frame.nb_samples);
     if (room <= 0) return;
     const std::size_t at = audio.size();
@@ -201,7 +234,7 @@ void VideoDecoder::ResampleAudio(const AVFrame& frame, std::vector<std::int16_t>
     audio.resize(at + std::size_t(std::max(got, 0)) * VideoAudioChannels);
 }
 
-Result<VideoDecoder::Step> VideoDecoder::Next(DecodedPicture& picture, std::vector<std::int16_t>& audio) {
+Result<VideoDecoder::Step> FfmpegVideoDecoder::Next(DecodedPicture& picture, std::vector<std::int16_t>& audio) {
     if (!Format) {
         return Fail("no video is open");
     }
@@ -283,7 +316,7 @@ Result<VideoDecoder::Step> VideoDecoder::Next(DecodedPicture& picture, std::vect
     }
 }
 
-Status VideoDecoder::Rewind() {
+Status FfmpegVideoDecoder::Rewind() {
     if (!Format) {
         return Fail("no video is open");
     }
@@ -302,3 +335,8 @@ Status VideoDecoder::Rewind() {
 }
 
 } // namespace engine
+
+// The module's one entry point: a new decoder, owned by the caller.
+extern "C" __attribute__((visibility("default"))) engine::VideoDecoder* SlapDuelNewVideoDecoder() {
+    return new (std::nothrow) engine::FfmpegVideoDecoder();
+}
