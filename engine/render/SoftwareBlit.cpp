@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <emmintrin.h>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -109,7 +110,16 @@ void BlendRow(Op op, const Uint32* in, Uint32* out, int n, const Tint& tint, boo
     int i = 0;
     const __m128i zero = _mm_setzero_si128();
     if (op == Op::Copy) {
-        for (; i < n; ++i) CopyPixel<FrameAlpha>(in[i], out[i], sameFormat);
+        if (sameFormat) {
+            std::memcpy(out, in, std::size_t(n) * 4);
+            return;
+        }
+        const __m128i set = _mm_set1_epi32(FrameAlpha ? int(0xff000000u) : 0), keep = _mm_set1_epi32(FrameAlpha ? -1 : 0x00ffffff);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(s, keep), set));
+        }
+        for (; i < n; ++i) CopyPixel<FrameAlpha>(in[i], out[i], false);
         return;
     }
     const __m128i tint16 = _mm_set_epi16(short(tint.A), short(tint.R), short(tint.G), short(tint.B), short(tint.A),
