@@ -309,7 +309,17 @@ TextureId SdlRenderBackend::CreateText(const std::string& text, const TextStyle&
     if (text.empty()) return 0;
     SDL_Surface* fill = Fonts.RenderText(text, style, error);
     if (!fill) return 0;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(Frame.Renderer(), fill);
+    SDL_Texture* texture = nullptr;
+    if (Frame.Software() && fill->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        // The same pixels in a streaming texture, which the backend blends itself
+        // (SoftwareBlit.h) rather than through SDL's per-pixel loop.
+        texture = SDL_CreateTexture(Frame.Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fill->w, fill->h);
+        if (texture && SDL_UpdateTexture(texture, nullptr, fill->pixels, fill->pitch) != 0) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    }
+    if (!texture) texture = SDL_CreateTextureFromSurface(Frame.Renderer(), fill);
     SDL_FreeSurface(fill);
     if (!texture) {
         if (error) *error = std::string("cannot make a text texture: ") + SDL_GetError();
