@@ -10,19 +10,12 @@
 #include "game/app/GameApp.h"
 
 #include "BenchProcess.h"
-#include "BenchStats.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,20 +55,14 @@ void BM_BootToFirstFrameInProcess(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+std::vector<std::string> GameBoot(const std::string& dir) {
+    return {SLAPDUEL_BINARY, "--headless", "--data-dir", dir, "--quit-after", "0", "--log", "/dev/null"};
+}
+
 void BM_BootToFirstFrameProcess(benchmark::State& state) {
     const std::string dir = BootDir("process");
-    std::string binary = SLAPDUEL_BINARY;
-    std::vector<std::string> args{binary,         "--headless", "--data-dir", dir,
-                                  "--quit-after", "0",          "--log",      "/dev/null"};
     for (auto _ : state) {
-        const pid_t pid = benchsupport::SpawnQuiet(args, false);
-        if (pid == 0) {
-            state.SkipWithError("cannot start the game");
-            break;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (benchsupport::RunToEnd(GameBoot(dir)) != 0) {
             state.SkipWithError("the game did not exit 0");
             break;
         }
@@ -83,38 +70,11 @@ void BM_BootToFirstFrameProcess(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
-// Starts the program and waits for it; its wall time in ms, or a negative number on failure.
-double TimedRun(std::vector<std::string> args) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = benchsupport::SpawnQuiet(std::move(args), true);
-    if (pid == 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-using benchsupport::Median;
-
 void BM_BootBesideEmptySdlProgram(benchmark::State& state) {
     const std::string dir = BootDir("beside");
-    const std::vector<std::string> game{SLAPDUEL_BINARY, "--headless", "--data-dir", dir,
-                                        "--quit-after",  "0",          "--log",      "/dev/null"};
-    const std::vector<std::string> empty{EMPTY_SDL_BINARY};
-    std::vector<double> gameMs, emptyMs;
-    for (auto _ : state) {
-        const double g = TimedRun(game), e = TimedRun(empty);
-        if (g < 0 || e < 0) {
-            state.SkipWithError(g < 0 ? "the game did not exit 0" : "the empty SDL program did not exit 0");
-            break;
-        }
-        gameMs.push_back(g);
-        emptyMs.push_back(e);
-    }
-    const double g = Median(gameMs), e = Median(emptyMs);
-    state.counters["game_ms"] = g;
-    state.counters["empty_sdl_ms"] = e;
-    state.counters["ratio"] = e > 0 ? g / e : 0;
+    benchsupport::InTurn(state, {"game_ms", [&] { return benchsupport::TimedRunMs(GameBoot(dir)); }, "the game did not exit 0"},
+                         {"empty_sdl_ms", [] { return benchsupport::TimedRunMs({EMPTY_SDL_BINARY}); },
+                          "the empty SDL program did not exit 0"});
     std::filesystem::remove_all(dir);
 }
 

@@ -9,11 +9,9 @@
 
 #include "BenchRoad.h"
 #include "BenchProcess.h"
-#include "BenchStats.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
@@ -61,32 +59,15 @@ double RoadToMenu(const std::string& dir, const std::string& server) {
     return road.ReachedMenu ? road.FirstMenuMs : -1;
 }
 
-using benchsupport::Median;
-
 void BM_RoadToMenuWithServerBesideOffline(benchmark::State& state) {
     engine::Log::SetConsole(false);
     const std::string dir = benchsupport::BenchDataDir("fetchbench", "road");
     const std::string serverDir = benchsupport::BenchDataDir("fetchbench", "server");
     DemoServer server(serverDir);
-    if (server.Url.empty()) {
-        state.SkipWithError("the demo server did not start");
-        engine::Log::SetConsole(true);
-        return;
-    }
-    std::vector<double> online, offline;
-    for (auto _ : state) {
-        const double on = RoadToMenu(dir, server.Url), off = RoadToMenu(dir, "");
-        if (on < 0 || off < 0) {
-            state.SkipWithError("the main menu never took a tap");
-            break;
-        }
-        online.push_back(on);
-        offline.push_back(off);
-    }
-    const double on = Median(online), off = Median(offline);
-    state.counters["online_ms"] = on;
-    state.counters["offline_ms"] = off;
-    state.counters["ratio"] = off > 0 ? on / off : 0;
+    if (server.Url.empty()) state.SkipWithError("the demo server did not start");
+    else
+        benchsupport::InTurn(state, {"online_ms", [&] { return RoadToMenu(dir, server.Url); }, "the main menu never took a tap"},
+                             {"offline_ms", [&] { return RoadToMenu(dir, ""); }, "the main menu never took a tap"});
     engine::Log::SetConsole(true);
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(serverDir);

@@ -10,6 +10,8 @@
 // PostgreSQL is a throw-away cluster of tests/server/pg_cluster.sh with fsync on.
 #include "server/crypto/Digest.h"
 
+#include "../../BenchProcess.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -35,8 +37,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -47,42 +47,18 @@ const std::string kToken = "load-bench-dashboard-token";
 const std::string kCluster = std::string(SLAPDUEL_SOURCE_DIR) + "/tests/server/pg_cluster.sh";
 const std::string kPgKey = "8e0c6f1a2b3d4c5e6f708192a3b4c5d6e7f8091a2b3c4d5e6f708192a3b4c5d6";
 
-std::string Env(const std::vector<std::string>& args) {
+// The children's own environment, plus the key a PostgreSQL store's secrets need.
+benchsupport::SpawnOptions ChildOptions(const std::vector<std::string>& args, const std::string& errFile) {
+    benchsupport::SpawnOptions options;
+    options.StderrFile = errFile;
     for (const auto& a : args)
-        if (a.rfind("postgresql://", 0) == 0) return "SLAPDUEL_SERVER_SECRETS_KEY=" + kPgKey;
-    return "";
-}
-
-pid_t Spawn(std::vector<std::string> args, int outFd, const std::string& errFile) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    if (auto extra = Env(args); !extra.empty()) env.push_back(extra);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (!errFile.empty()) posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
+        if (a.rfind("postgresql://", 0) == 0) options.ExtraEnvironment = {"SLAPDUEL_SERVER_SECRETS_KEY=" + kPgKey};
+    return options;
 }
 
 int RunToEnd(std::vector<std::string> args, const std::string& errFile = "/dev/null") {
-    pid_t pid = Spawn(std::move(args), -1, errFile);
-    if (!pid) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto options = ChildOptions(args, errFile);
+    return benchsupport::RunToEnd(std::move(args), options);
 }
 
 std::vector<pid_t> Children(pid_t pid) {
@@ -97,18 +73,12 @@ struct Server {
     pid_t Pid = 0;
     int Port = 0;
     Server(const std::string& db, const std::string& ads, int workers, const std::string& errFile, int cacheMs = 1000) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        Pid = Spawn({SLAPDUEL_SERVER_BINARY, "serve", "--db", db, "--ads-root", ads, "--workers", std::to_string(workers),
-                     "--admin-token", kToken, "--db-connections", "16", "--cache-ms", std::to_string(cacheMs)},
-                    out[1], errFile);
-        close(out[1]);
+        std::vector<std::string> args{SLAPDUEL_SERVER_BINARY, "serve", "--db", db, "--ads-root", ads, "--workers",
+                                      std::to_string(workers), "--admin-token", kToken, "--db-connections", "16",
+                                      "--cache-ms", std::to_string(cacheMs)};
+        auto options = ChildOptions(args, errFile);
         std::string line;
-        char c;
-        pollfd p{out[0], POLLIN, 0};
-        while (Pid && poll(&p, 1, 120000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        close(out[0]);
+        Pid = benchsupport::SpawnServer(std::move(args), line, options, 120000);
         if (auto colon = line.rfind(':'); line.rfind("listening on http://", 0) == 0)
             Port = std::stoi(line.substr(colon + 1));
     }
