@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -122,6 +124,65 @@ DecodedImage DecodeImage(std::string_view bytes, int maxWidth, int maxHeight) {
                     static_cast<std::size_t>(out.Width) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    return out;
+}
+
+DecodedArt::DecodedArt(DecodedArt&& other) noexcept
+    : Pixels(std::exchange(other.Pixels, nullptr)), HasAlpha(other.HasAlpha), Opaque(other.Opaque),
+      Error(std::move(other.Error)) {}
+
+DecodedArt& DecodedArt::operator=(DecodedArt&& other) noexcept {
+    if (this != &other) {
+        if (Pixels) SDL_FreeSurface(Pixels);
+        Pixels = std::exchange(other.Pixels, nullptr);
+        HasAlpha = other.HasAlpha;
+        Opaque = other.Opaque;
+        Error = std::move(other.Error);
+    }
+    return *this;
+}
+
+DecodedArt::~DecodedArt() {
+    if (Pixels) SDL_FreeSurface(Pixels);
+}
+
+void StartArtDecoding() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        // IMG_Load starts a missing loader itself; started here, no two threads race to.
+        if (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) == 0) SDL_ClearError();
+    });
+}
+
+DecodedArt DecodeArtFile(const std::string& file) {
+    DecodedArt out;
+    StartArtDecoding();
+    SDL_Surface* surface = IMG_Load(file.c_str());
+    if (!surface) {
+        out.Error = std::string("cannot read image ") + file + ": " + IMG_GetError();
+        return out;
+    }
+    // Images without alpha stay without it, as SDL would make their textures.
+    out.HasAlpha = surface->format->Amask != 0 || SDL_HasColorKey(surface) || surface->format->palette;
+    const Uint32 format = out.HasAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+    SDL_Surface* pixels = surface->format->format == format ? surface : SDL_ConvertSurfaceFormat(surface, format, 0);
+    if (pixels != surface) SDL_FreeSurface(surface);
+    if (!pixels) {
+        out.Error = std::string("cannot convert image ") + file + ": " + SDL_GetError();
+        return out;
+    }
+    if (out.HasAlpha) {
+        // Opaque images (stage backgrounds) are copied, not blended: much cheaper in software.
+        for (int y = 0; y < pixels->h && out.Opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
+            for (int x = 0; x < pixels->w; ++x)
+                if ((row[x] >> 24) != 0xff) {
+                    out.Opaque = false;
+                    break;
+                }
+        }
+    }
+    out.Pixels = pixels;
     return out;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // Images that arrive as bytes at run time (house ads from the studio's server): the size from
 // the file's header alone, so an oversized picture is refused before a byte of it is decoded,
-// and a decode into RGBA rows for a pixel texture.
+// and a decode into RGBA rows for a pixel texture. Also the game's own art files decoded into
+// pixels a texture takes as they are, on whichever thread reads them ahead.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct SDL_Surface;
 
 namespace engine {
 
@@ -31,5 +34,30 @@ struct DecodedImage {
 // Decodes a PNG or JPEG whose header says at most maxWidth x maxHeight; anything larger, or
 // a header that cannot be read, is refused without decoding.
 [[nodiscard]] DecodedImage DecodeImage(std::string_view bytes, int maxWidth, int maxHeight);
+
+// An art file decoded into the pixels a texture keeps: 32-bit ARGB, or 32-bit RGB when the
+// file has no transparency at all (as SDL makes such textures), with whether every pixel is
+// opaque. Owns its surface.
+struct DecodedArt {
+    SDL_Surface* Pixels = nullptr;
+    bool HasAlpha = false; // the file has an alpha channel, a colour key or a palette
+    bool Opaque = true;    // no pixel is see-through (copied without blending)
+    std::string Error;     // empty on success
+
+    DecodedArt() = default;
+    DecodedArt(DecodedArt&& other) noexcept;
+    DecodedArt& operator=(DecodedArt&& other) noexcept;
+    DecodedArt(const DecodedArt&) = delete;
+    DecodedArt& operator=(const DecodedArt&) = delete;
+    ~DecodedArt();
+    explicit operator bool() const { return Pixels != nullptr; }
+};
+
+// Reads and decodes a PNG or JPEG art file. Safe on any thread once the image loaders are
+// started (StartArtDecoding).
+[[nodiscard]] DecodedArt DecodeArtFile(const std::string& file);
+// Starts SDL_image's PNG and JPEG loaders, once (decoding on two threads at once must not
+// start them twice).
+void StartArtDecoding();
 
 } // namespace engine

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Engine;
+struct DecodedArt; // ImageDecode.h
 
 using TextureId = int; // 0 is "no texture"
 
@@ -48,6 +49,8 @@ public:
 
     // Textures. An image file (PNG or JPEG); 0 with the reason when it cannot be read.
     virtual TextureId LoadImage(const std::string& file, std::string* error) = 0;
+    // The same from an image already decoded (read ahead off the frame); it takes the pixels.
+    virtual TextureId LoadDecoded(DecodedArt&& /*art*/, const std::string& /*file*/, std::string* /*error*/) { return 0; }
     virtual TextureId CreateText(const std::string& text, const TextStyle& style, std::string* error) = 0;
     // A texture whose RGBA pixels are replaced at run time (video frames).
     virtual TextureId CreatePixelTexture(int width, int height) = 0;

@@ -6,6 +6,7 @@
 #include "engine/object/World.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageDecode.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/SdlRenderBackend.h"
 #include "engine/render/ShapeRenderer.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <future>
 
 namespace engine {
 
@@ -99,6 +101,8 @@ RenderSystem::~RenderSystem() {
 RenderSystem* RenderSystem::Get() { return Context::Current().Find<RenderSystem>(); }
 
 bool RenderSystem::Init(std::string* error) {
+    // The first scene's art decodes while the window opens.
+    Prefetch(Settings.FirstArt);
     switch (Settings.Mode) {
     case RenderMode::None: Backend = std::make_unique<NullRenderBackend>(); break;
     case RenderMode::Headless: Backend = std::make_unique<SdlRenderBackend>(true); break;
@@ -106,6 +110,7 @@ bool RenderSystem::Init(std::string* error) {
     }
     std::string why;
     if (!Backend->Init(Settings, &why)) {
+        Ahead.clear();
         Backend = std::make_unique<NullRenderBackend>();
         (void)Backend->Init(Settings, nullptr);
         if (error) *error = why;
@@ -152,6 +157,7 @@ void RenderSystem::DrawFrame() {
     DrawWorld();
     DrawOverlay();
     if (FrameNumber % 120 == 0) SweepTextCache();
+    if (FrameNumber % 60 == 0 && !Ahead.empty()) SweepAhead();
     TrimImages();
 }
 
@@ -188,29 +194,69 @@ std::string RenderSystem::Screenshot(const std::string& file) {
     return error;
 }
 
+namespace {
+// The file of a sprite resource path: resource paths name no extension (PNG first, then
+// JPEG); a path that already has one is taken as it is.
+std::string ArtFile(const std::string& sprite) {
+    auto endsWith = [&](std::string_view ext) {
+        return sprite.size() > ext.size() && sprite.compare(sprite.size() - ext.size(), ext.size(), ext) == 0;
+    };
+    if (endsWith(".png") || endsWith(".jpg") || endsWith(".jpeg")) return Resources::FullPath(sprite);
+    std::string file = Resources::FullPath(sprite, ".png");
+    if (!FileSystem::Exists(file)) {
+        for (const char* ext : {".jpg", ".jpeg"}) {
+            if (std::string other = Resources::FullPath(sprite, ext); FileSystem::Exists(other)) return other;
+        }
+    }
+    return file;
+}
+} // namespace
+
+bool RenderSystem::ReadsAhead() const {
+    // Only frames that are drawn gain from it (headless runs draw for screenshots alone).
+    if (Backend && !Backend->DrawsFrames()) return false; // a window that could not open
+    return Settings.Mode == RenderMode::Window ||
+           (Settings.Mode == RenderMode::Headless && Settings.DrawEveryHeadlessFrame);
+}
+
+void RenderSystem::Prefetch(const std::vector<std::string>& sprites) {
+    if (!ReadsAhead()) return;
+    for (const auto& sprite : sprites) {
+        if (sprite.empty() || SpriteCache.count(sprite) || Ahead.count(sprite)) continue;
+        Ahead.emplace(sprite, AheadArt{std::async(std::launch::async, DecodeArtFile, ArtFile(sprite)), FrameNumber});
+    }
+}
+
+void RenderSystem::SweepAhead() {
+    // Art read ahead that nothing drew for ten seconds is let go again.
+    constexpr long long Unused = 600;
+    for (auto it = Ahead.begin(); it != Ahead.end();) {
+        if (FrameNumber - it->second.Requested > Unused &&
+            it->second.Art.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            it = Ahead.erase(it);
+        else
+            ++it;
+    }
+}
+
 int RenderSystem::SpriteTexture(const std::string& sprite) {
     if (sprite.empty() || !Backend) return 0;
     if (auto it = SpriteCache.find(sprite); it != SpriteCache.end()) {
         it->second.LastFrame = FrameNumber;
         return it->second.Texture;
     }
-    // Resource paths name no extension; a path that already has one is taken as it is.
-    auto endsWith = [&](std::string_view ext) {
-        return sprite.size() > ext.size() && sprite.compare(sprite.size() - ext.size(), ext.size(), ext) == 0;
-    };
-    std::string file = Resources::FullPath(sprite, ".png");
-    if (endsWith(".png") || endsWith(".jpg") || endsWith(".jpeg")) {
-        file = Resources::FullPath(sprite);
-    } else if (!FileSystem::Exists(file)) {
-        for (const char* ext : {".jpg", ".jpeg"}) {
-            if (std::string other = Resources::FullPath(sprite, ext); FileSystem::Exists(other)) {
-                file = other;
-                break;
-            }
-        }
-    }
+    const std::string file = ArtFile(sprite);
     std::string error;
-    TextureId id = Backend->LoadImage(file, &error);
+    TextureId id = 0;
+    if (auto ahead = Ahead.find(sprite); ahead != Ahead.end()) {
+        // Read ahead: only the texture is made here (waiting for the decode if it is not done).
+        DecodedArt art = ahead->second.Art.get();
+        Ahead.erase(ahead);
+        id = Backend->LoadDecoded(std::move(art), file, &error);
+        if (id) ++Prefetched;
+    } else {
+        id = Backend->LoadImage(file, &error);
+    }
     if (!id && Backend->DrawsFrames()) Log::Error("sprite " + Log::Quote(sprite) + ": " + error);
     CachedImage image{id, 0, FrameNumber};
     if (id) {
@@ -242,6 +288,11 @@ void RenderSystem::DrawWorld() {
     auto onScreen = [&](Vec2 centre, float radius) {
         return centre.X + radius >= 0 && centre.X - radius <= fw && centre.Y + radius >= 0 && centre.Y - radius <= fh;
     };
+    auto nearScreen = [&](Vec2 centre, float radius) {
+        return centre.X + radius >= -fw && centre.X - radius <= 2 * fw && centre.Y + radius >= -fh &&
+               centre.Y - radius <= 2 * fh;
+    };
+    const bool readAhead = ReadsAhead();
 
     // Everything drawable, in creation order, then by sorting order (stable keeps creation order on ties).
     struct Item {
@@ -268,10 +319,15 @@ void RenderSystem::DrawWorld() {
             const Vec2 scale = obj.WorldScale();
             const Vec2 p = toScreen(obj.WorldPosition());
             // Art of a set size that lies off the frame is not even read (the other stage's
-            // backdrop and crowd wait until the camera goes there).
-            if (s.Size.X > 0 && s.Size.Y > 0 &&
-                !onScreen(p, (s.Size.X * std::fabs(scale.X) + s.Size.Y * std::fabs(scale.Y)) * ppu))
-                continue;
+            // backdrop and crowd wait until the camera goes there); within a frame of it, it
+            // is read ahead off the frame, so the camera finds it decoded when it arrives.
+            if (s.Size.X > 0 && s.Size.Y > 0) {
+                const float reach = (s.Size.X * std::fabs(scale.X) + s.Size.Y * std::fabs(scale.Y)) * ppu;
+                if (!onScreen(p, reach)) {
+                    if (readAhead && nearScreen(p, reach) && !SpriteCache.count(s.Sprite)) Prefetch({s.Sprite});
+                    continue;
+                }
+            }
             const TextureId tex = SpriteTexture(s.Sprite);
             if (!tex) continue;
             const Vec2 ts = Backend->TextureSize(tex);

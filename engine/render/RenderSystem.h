@@ -7,8 +7,10 @@
 // text changes.
 #include "engine/app/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/render/ImageDecode.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,6 +38,9 @@ struct RenderSettings {
     // A whole duel's art with its resized copies (about 64 MB at 1280x720): a smaller budget
     // lets go of faces and effects that show only at a slap and decodes them again each time.
     long long ImageBudgetBytes = 64ll << 20;
+    // Sprites the first frames draw (the first scene's art), read ahead off the frame while
+    // the window opens.
+    std::vector<std::string> FirstArt{};
 };
 
 class RenderBackend; // SDL or null: RenderBackend.h, SdlRenderBackend.h
@@ -66,6 +71,14 @@ public:
     // The texture of a sprite resource path (made once, cached by path); 0 when it cannot be read
     // (logged once per path).
     int SpriteTexture(const std::string& sprite);
+    // Reads and decodes these sprites ahead on other threads, so the frame that first draws
+    // one only makes its texture (waiting for its decode if that is not done). Sprites held
+    // or on their way already are skipped; art read ahead and not drawn within ten seconds is
+    // let go. Only runs whose frames are all drawn read ahead.
+    void Prefetch(const std::vector<std::string>& sprites);
+    // Images whose decode was done ahead, and sprites still on their way (tests, benchmarks).
+    int ImagesPrefetched() const { return Prefetched; }
+    int PrefetchesPending() const { return int(Ahead.size()); }
     // A texture's size in pixels; {0, 0} for none.
     Vec2 TextureSize(int texture) const;
     // Run-time pixel textures for RawImage (video frames): RGBA rows of `pitch` bytes.
@@ -99,6 +112,14 @@ private:
     };
     // Lets go of the least recently drawn images while the budget is passed.
     void TrimImages();
+    bool ReadsAhead() const;
+    void SweepAhead();
+    struct AheadArt {
+        std::future<DecodedArt> Art;
+        long long Requested = 0; // the frame it was asked for in
+    };
+    std::unordered_map<std::string, AheadArt> Ahead; // after the backend: goes before it
+    int Prefetched = 0;
     std::unordered_map<std::string, CachedImage> SpriteCache;
     long long DecodedBytes = 0;
     int Decoded = 0, Released = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/app/SdlEventPump.h"
 #include "engine/core/Log.h"
+#include "engine/render/ImageDecode.h"
 #include "engine/render/SdlScreenshot.h"
 
 #include <SDL_image.h>
@@ -50,14 +51,17 @@ void SdlRenderBackend::Present() {
 }
 
 TextureId SdlRenderBackend::LoadImage(const std::string& file, std::string* error) {
-    SDL_Surface* surface = IMG_Load(file.c_str());
-    if (!surface) {
-        if (error) *error = std::string("cannot read image ") + file + ": " + IMG_GetError();
+    return LoadDecoded(DecodeArtFile(file), file, error);
+}
+
+TextureId SdlRenderBackend::LoadDecoded(DecodedArt&& art, const std::string& file, std::string* error) {
+    if (!art) {
+        if (error) *error = art.Error;
         return 0;
     }
+    SDL_Surface* pixels = art.Pixels;
     if (!Frame.Software()) {
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(Frame.Renderer(), surface);
-        SDL_FreeSurface(surface);
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(Frame.Renderer(), pixels);
         if (!texture) {
             if (error) *error = std::string("cannot make a texture of ") + file + ": " + SDL_GetError();
             return 0;
@@ -65,35 +69,17 @@ TextureId SdlRenderBackend::LoadImage(const std::string& file, std::string* erro
         return Textures.Add(texture);
     }
     // In software the texture is the only copy of the pixels: a streaming texture, read back
-    // for resized copies. Images without alpha stay without it, as SDL would make them.
-    const bool hasAlpha = surface->format->Amask != 0 || SDL_HasColorKey(surface) || surface->format->palette;
-    const Uint32 format = hasAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-    SDL_Surface* pixels = surface->format->format == format ? surface : SDL_ConvertSurfaceFormat(surface, format, 0);
+    // for resized copies.
     SDL_Texture* texture =
-        pixels ? SDL_CreateTexture(Frame.Renderer(), format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h) : nullptr;
-    bool ok = texture && SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch) == 0;
-    bool opaque = true;
-    if (ok && hasAlpha) {
-        // Opaque images (stage backgrounds) are copied, not blended: much cheaper in software.
-        for (int y = 0; y < pixels->h && opaque; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch);
-            for (int x = 0; x < pixels->w; ++x)
-                if ((row[x] >> 24) != 0xff) {
-                    opaque = false;
-                    break;
-                }
-        }
-    }
-    if (pixels && pixels != surface) SDL_FreeSurface(pixels);
-    SDL_FreeSurface(surface);
-    if (!ok) {
+        SDL_CreateTexture(Frame.Renderer(), pixels->format->format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+    if (!texture || SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch) != 0) {
         if (error) *error = std::string("cannot make a texture of ") + file + ": " + SDL_GetError();
         if (texture) SDL_DestroyTexture(texture);
         return 0;
     }
     const TextureId id = Textures.Add(texture);
     Textures[id].Readable = true;
-    Textures[id].Opaque = opaque;
+    Textures[id].Opaque = art.Opaque;
     return id;
 }
 

@@ -36,6 +36,7 @@ public:
     void Present() override;
 
     TextureId LoadImage(const std::string& file, std::string* error) override;
+    TextureId LoadDecoded(DecodedArt&& art, const std::string& file, std::string* error) override;
     TextureId CreateText(const std::string& text, const TextStyle& style, std::string* error) override;
     TextureId CreatePixelTexture(int width, int height) override;
     bool UpdatePixels(TextureId texture, const std::uint8_t* rgba, int pitch) override;
