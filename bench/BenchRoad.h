@@ -43,6 +43,7 @@ inline RoadTimes RunRoad(const std::string& dir, engine::RenderMode mode, int fr
         engine::RenderSettings video;
         video.Mode = mode;
         video.VSync = false;
+        video.FirstArt = slapduel::SplashArt(false);
         if (!eng.AddSystem<engine::RenderSystem>(video).Init()) return times;
         eng.AddSystem<engine::UISystem>();
         engine::AddSimulationSystems(eng);

@@ -41,6 +41,7 @@ bool AddFrontEndSystems(engine::Engine& eng, bool noRender) {
     video.Height = cfg.Height;
     video.VSync = !cfg.Headless;
     video.Title = GameDescription().WindowTitle;
+    video.FirstArt = SplashArt(cfg.Height > cfg.Width);
     std::string error;
     if (!eng.AddSystem<engine::RenderSystem>(video).Init(&error)) {
         engine::Log::Error("cannot start drawing: " + error);

@@ -1,6 +1,7 @@
 #include "game/content/SplashScene.h"
 
 #include "engine/object/GameObject.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Image.h"
 #include "game/content/DrawLayers.h"
 #include "game/content/GameWidgets.h"
@@ -41,7 +42,23 @@ void BuildRunServices() {
 }
 } // namespace
 
+std::vector<std::string> SplashArt(bool portrait) {
+    const std::string backdrop = "Art/UI/splash_background";
+    return {portrait ? PortraitVariant(backdrop) : backdrop, "Art/UI/studio_logo", "Art/UI/logo"};
+}
+
+std::vector<std::string> FirstMenuArt() {
+    std::vector<std::string> art;
+    for (const char* name : {"icon_coin", "button_green", "icon_play", "button_blue", "icon_characters", "button_yellow",
+                             "icon_shop", "button_round", "icon_settings", "icon_share", "icon_star", "icon_more_games",
+                             "icon_facebook", "icon_youtube", "icon_lock", "icon_reset", "icon_close"})
+        art.push_back(std::string("Art/UI/") + name);
+    return art;
+}
+
 void BuildSplashScene(engine::Scene&) {
+    // The menu behind the fade decodes while the splash shows.
+    if (auto* renderer = engine::RenderSystem::Get()) renderer->Prefetch(FirstMenuArt());
     GameObject* canvas = ui::CanvasRoot("SplashCanvas", DrawLayer::SceneCanvas);
     Backdrop(canvas).RaycastTarget = false;
     auto* logo = ui::Element("StudioLogo", canvas, RectLayout::At({0.5f, 0.5f}, {0.f, -20.f}, {700.f, 300.f}),
