@@ -3,14 +3,11 @@
 // the test kills the game right then, and the next launch (straight to the server) fills the
 // cache. No file is ever left torn under its own name, and no partial file is left behind.
 #include "acceptance/StudioRun.h"
+#include "support/KillWhen.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 using namespace acceptance;
 using testsupport::TempDir;
@@ -93,32 +90,10 @@ private:
 // Starts the game headless against `server` and kills it with SIGKILL once `ready` holds;
 // false when it ended by itself first or did not get there within a minute.
 bool KillWhen(const TempDir& data, const std::string& server, const std::function<bool()>& ready) {
-    std::vector<std::string> args{SLAPDUEL_BINARY, "--headless",  "--no-render", "--data-dir", data.Str(),
-                                  "--resources",   std::string(SLAPDUEL_SOURCE_DIR) + "/resources",
-                                  "--server",      server,        "--seed",      "3",
-                                  "--replay",      data.Write("killed.txt", "40.0 quit\n" + AfterTheFetch)};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (!ready()) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return false;
-        if (std::chrono::steady_clock::now() > deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && std::chrono::steady_clock::now() < deadline;
+    return testsupport::KillWhen({SLAPDUEL_BINARY, "--headless", "--no-render", "--data-dir", data.Str(), "--resources",
+                                  std::string(SLAPDUEL_SOURCE_DIR) + "/resources", "--server", server, "--seed", "3",
+                                  "--replay", data.Write("killed.txt", "40.0 quit\n" + AfterTheFetch)},
+                                 ready);
 }
 
 // Every file under the data directory whose name is in the catalogue holds exactly the

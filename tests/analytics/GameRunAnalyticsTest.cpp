@@ -3,11 +3,10 @@
 // of them and has none counted twice once the next launch has sent the rest.
 #include "CollectorFixture.h"
 #include "support/GameProcess.h"
+#include "support/KillWhen.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
 
 using namespace analyticstest;
 
@@ -61,31 +60,12 @@ bool KillWhenLogged(const testsupport::TempDir& data, const std::vector<std::str
                                   "--data-dir",    data.Str(),
                                   "--resources",   std::string(SLAPDUEL_SOURCE_DIR) + "/resources"};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return false; // it ended by itself
+    return testsupport::KillWhen(std::move(args), [&] {
         std::size_t logged = 0;
         for (const auto& call : Lines(log))
             logged += call.value("call", "") != "Initialize";
-        if (logged >= events) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && std::chrono::steady_clock::now() < deadline;
+        return logged >= events;
+    });
 }
 
 } // namespace
