@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace engine {
 
@@ -48,9 +49,26 @@ bool DrawCallRecorder::BlendFillOffscreen(const SdlDrawCall& c) {
     const std::uint32_t addGA = ((keepsAlpha ? a : 0u) << 16) | mul(c.Tint.g, a);
     const std::uint32_t keepGA = keepsAlpha ? Lanes : 0x000000ffu; // a window's alpha comes out 0
     auto div255 = [](std::uint32_t t) { return ((t + 0x00010001u + ((t >> 8) & Lanes)) >> 8) & Lanes; };
+    // Four pixels at a time the same sums run in eight 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128(), inva16 = _mm_set1_epi16(short(inva));
+    const __m128i add16 = _mm_set_epi16(short(keepsAlpha ? a : 0u), short(mul(c.Tint.r, a)), short(mul(c.Tint.g, a)),
+                                        short(mul(c.Tint.b, a)), short(keepsAlpha ? a : 0u), short(mul(c.Tint.r, a)),
+                                        short(mul(c.Tint.g, a)), short(mul(c.Tint.b, a)));
+    const __m128i keep = _mm_set1_epi32(keepsAlpha ? -1 : 0x00ffffff);
+    auto blendTwo = [&](__m128i p16) {
+        const __m128i t = _mm_mullo_epi16(p16, inva16);
+        const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+        return _mm_add_epi16(q, add16);
+    };
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch) + r.x;
-        for (int x = 0; x < r.w; ++x) {
+        int x = 0;
+        for (; x + 4 <= r.w; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i out = _mm_packus_epi16(blendTwo(_mm_unpacklo_epi8(p, zero)), blendTwo(_mm_unpackhi_epi8(p, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_and_si128(out, keep));
+        }
+        for (; x < r.w; ++x) {
             const std::uint32_t p = row[x];
             const std::uint32_t br = div255((p & Lanes) * inva) + addBR;
             const std::uint32_t ga = ((div255(((p >> 8) & Lanes) * inva) & keepGA) + addGA) & keepGA;
