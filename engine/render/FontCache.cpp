@@ -1,5 +1,6 @@
 #include "engine/render/FontCache.h"
 
+#include "engine/render/ColoredText.h"
 #include "engine/render/FontFile.h"
 
 #include <SDL_ttf.h>
@@ -46,6 +47,12 @@ SDL_Surface* FontCache::RenderText(const std::string& text, const TextStyle& sty
                                                      : TTF_WRAPPED_ALIGN_CENTER);
     auto render = [&](TTF_Font* f, Color c) {
         SDL_Color col{c.R, c.G, c.B, 255};
+        if (!style.Runs.empty()) {
+            // The edge is one colour all round; only the letters carry the runs' colours.
+            static const std::vector<ColorRun> none;
+            return ColoredText::Render(f, text, style.WrapWidth, style.Align, c,
+                                       TTF_GetFontOutline(f) > 0 ? none : style.Runs);
+        }
         return style.WrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), col, Uint32(style.WrapWidth))
                                    : TTF_RenderUTF8_Blended(f, text.c_str(), col);
     };

@@ -3,6 +3,7 @@
 // pixels) and a handful of primitives in frame pixels (origin top-left, y down). The SDL
 // backend (SdlRenderBackend.h) draws; the null backend draws nothing and needs no SDL.
 #include "engine/core/Math.h"
+#include "engine/render/ColoredText.h"
 #include "engine/render/RenderSystem.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ struct TextStyle {
     int OutlinePixels = 0;
     int WrapWidth = 0; // 0: one line
     int Align = 1;     // 0 left, 1 centre, 2 right (wrapped lines)
+    std::vector<ColorRun> Runs; // stretches in colours of their own (ColoredText.h)
     bool operator==(const TextStyle&) const = default;
 };
 

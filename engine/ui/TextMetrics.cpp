@@ -63,12 +63,13 @@ struct MeasureKey {
     std::string Text;
     bool Bold;
     int Size, Wrap, Outline;
+    bool Colored;
     bool operator==(const MeasureKey&) const = default;
 };
 struct MeasureKeyHash {
     std::size_t operator()(const MeasureKey& k) const {
         std::size_t h = std::hash<std::string>{}(k.Text);
-        for (int v : {int(k.Bold), k.Size, k.Wrap, k.Outline}) h = h * 1000003u ^ std::hash<int>{}(v);
+        for (int v : {int(k.Bold), k.Size, k.Wrap, k.Outline, int(k.Colored)}) h = h * 1000003u ^ std::hash<int>{}(v);
         return h;
     }
 };
@@ -80,9 +81,9 @@ std::unordered_map<MeasureKey, Vec2, MeasureKeyHash>& Measured() {
 } // namespace
 
 Vec2 TextMetrics::Measure(const std::string& text, bool bold, int pixelSize, int wrapWidth, int outlinePixels,
-                          std::string* error) {
+                          std::string* error, bool colored) {
     if (text.empty() || pixelSize <= 0) return {};
-    MeasureKey key{text, bold, pixelSize, std::max(0, wrapWidth), std::max(0, outlinePixels)};
+    MeasureKey key{text, bold, pixelSize, std::max(0, wrapWidth), std::max(0, outlinePixels), colored};
     auto& cache = Measured();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     TTF_Font* font = Fonts().Get(bold, pixelSize, error);
@@ -91,7 +92,9 @@ Vec2 TextMetrics::Measure(const std::string& text, bool bold, int pixelSize, int
     // outlined surface is the extent; it is measured with the outline set, as it is drawn.
     TTF_SetFontOutline(font, key.Outline);
     Vec2 size;
-    if (key.Wrap > 0) {
+    if (key.Colored) {
+        size = ColoredText::Size(font, text, key.Wrap);
+    } else if (key.Wrap > 0) {
         // Wrapped lines: exactly the surface SDL_ttf makes for the renderer.
         if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                             Uint32(key.Wrap))) {
@@ -120,7 +123,9 @@ FittedText TextMetrics::Fit(const Text& text, Rect rect, float scale) {
     auto outlineAt = [&](int px) { return outlined ? int(std::lround(outlineShare * float(px))) : 0; };
     // Wrapped letters leave room for the outline on both sides of the line.
     auto wrapAt = [&](int px) { return text.Wrap ? std::max(1, int(rect.W) - 2 * outlineAt(px)) : 0; };
-    auto measure = [&](int px) { return Measure(text.Drawn(), text.Bold, px, wrapAt(px), outlineAt(px)); };
+    const std::string drawn = text.Drawn();
+    const bool colored = !text.ColorRuns().empty();
+    auto measure = [&](int px) { return Measure(drawn, text.Bold, px, wrapAt(px), outlineAt(px), nullptr, colored); };
     // Half a pixel of slack: the rectangle's edges fall between pixels, the drawn extent does not.
     auto fits = [&](Vec2 s) { return s.X <= rect.W + 0.5f && s.Y <= rect.H + 0.5f; };
 

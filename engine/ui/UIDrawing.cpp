@@ -130,15 +130,14 @@ void UIDrawing::AddElement(RenderSystem& renderer, const UIElement& e, std::vect
     if (auto* text = obj.GetComponent<Text>(); text && text->Enabled() && !text->Content.empty()) {
         FitSlot& slot = Fits[text->Id()];
         const FitKey fitKey{text->FontSize, text->OutlineWidth, r.W, r.H, e.Scale, text->Wrap, text->Bold,
-                            text->Fit, text->Outline.A > 0};
+                            text->Fit, text->Outline.A > 0, text->RichText};
         if (!slot.HasFit || slot.For != fitKey || slot.Content != text->Content) {
             slot.Fitted = TextMetrics::Fit(*text, r, e.Scale);
             slot.For = fitKey;
             slot.HasFit = true;
-            if (slot.Content != text->Content) {
-                slot.Content = text->Content;
-                slot.Drawn = text->Drawn();
-            }
+            slot.Content = text->Content;
+            slot.Drawn = text->Drawn();
+            slot.Runs = text->ColorRuns();
         }
         slot.LastUsed = Frame;
         // The label is drawn in its colour with full alpha; its alpha (and the groups') tints the texture.
@@ -153,6 +152,7 @@ void UIDrawing::AddElement(RenderSystem& renderer, const UIElement& e, std::vect
         style.PixelSize = slot.Fitted.PixelSize;
         style.OutlinePixels = text->Outline.A ? slot.Fitted.OutlinePixels : 0;
         style.WrapWidth = slot.Fitted.WrapWidth;
+        style.Runs = slot.Runs;
     }
 }
 

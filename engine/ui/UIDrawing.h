@@ -26,11 +26,13 @@ private:
         bool Wrap = false, Bold = false;
         TextFit Fit = TextFit::Shrink;
         bool Outlined = false;
+        bool RichText = false;
         bool operator==(const FitKey&) const = default;
     };
     // A label's last fit: measuring with the font runs again only when the label or its box changed.
     struct FitSlot {
         std::string Content, Drawn;
+        std::vector<ColorRun> Runs; // the coloured stretches of Drawn
         FitKey For;
         FittedText Fitted;
         bool HasFit = false;

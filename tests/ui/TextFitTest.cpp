@@ -141,4 +141,45 @@ TEST(TextMetrics, DrawnLettersStayInTheBox) {
     EXPECT_EQ(outside, 0) << "letters drawn outside the label's box";
 }
 
+// A stretch in a colour of its own is laid out as the plain text is (same lines, same
+// extent, so fitting holds) and drawn in its colour, the rest in the label's.
+TEST(TextMetrics, AColouredStretchWrapsAsPlainTextAndDrawsInItsColour) {
+    const std::string sentence = "I accept Emberlynx's Privacy Policy.";
+    for (const int wrap : {0, 180, 300, 520})
+        for (const int size : {24, 30})
+            EXPECT_EQ(TextMetrics::Measure(sentence, true, size, wrap, 0, nullptr, true),
+                      TextMetrics::Measure(sentence, true, size, wrap, 0))
+                << "wrapped at " << wrap << ", size " << size;
+
+    testsupport::TempDir data;
+    engine::EngineConfig config;
+    config.Headless = true;
+    config.DataDir = data.Str();
+    config.ResourcesDir = SLAPDUEL_SOURCE_DIR "/resources";
+    engine::Engine eng(config);
+    auto& renderer = eng.AddSystem<engine::RenderSystem>(engine::RenderSettings{
+        .Mode = engine::RenderMode::Headless, .Width = 400, .Height = 200, .VSync = false});
+    std::string error;
+    ASSERT_TRUE(renderer.Init(&error)) << error;
+    eng.AddSystem<engine::UISystem>();
+    auto* canvas = engine::ui::CanvasRoot("Canvas");
+    canvas->GetComponent<engine::Canvas>()->ReferenceLandscape = {400.f, 200.f};
+    auto* label = engine::ui::Element("Label", canvas, engine::RectLayout::At({0.f, 0.f}, {0.f, 0.f}, {400.f, 200.f},
+                                                                               {0.f, 0.f}));
+    auto& text = engine::ui::AddText(*label, "white <color=#ff0000ff>RED</color> white", 40.f,
+                                     engine::Color::Rgba(255, 255, 255));
+    text.RichText = true;
+    eng.Frame();
+    const std::string file = data.File("coloured.png");
+    ASSERT_EQ(renderer.Screenshot(file), "");
+    testsupport::ShotImage shot(file);
+    ASSERT_TRUE(shot.Ok());
+    // The red word sits in the middle third; the white words on both sides of it.
+    const int third = shot.Width() / 3;
+    EXPECT_GT(shot.Count(third, 0, third, shot.Height(), {255, 0, 0}, 40), 100) << "the stretch is not red";
+    EXPECT_EQ(shot.Count(0, 0, third - 20, shot.Height(), {255, 0, 0}, 40), 0);
+    EXPECT_EQ(shot.Count(2 * third + 20, 0, third - 20, shot.Height(), {255, 0, 0}, 40), 0);
+    EXPECT_GT(shot.Count(0, 0, third, shot.Height(), {255, 255, 255}, 40), 100) << "the label's own colour is gone";
+}
+
 } // namespace
