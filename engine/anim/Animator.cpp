@@ -387,7 +387,13 @@ void Animator::Evaluate(float dt, bool pose) {
         remaining -= step;
     }
     if (!pose) {
-        ApplyPose(true);
+        // Only the on/off properties are due; an animator with none has nothing to write.
+        if (ActiveCountedFor != Bindings.size()) {
+            ActiveCountedFor = Bindings.size();
+            ActiveBindings = static_cast<std::size_t>(std::count_if(
+                Bindings.begin(), Bindings.end(), [](const Binding& b) { return b.Property == CurveProperty::Active; }));
+        }
+        if (ActiveBindings > 0) ApplyPose(true);
         return;
     }
     ApplyPose();
@@ -478,6 +484,7 @@ void Animator::EnsureBindings() {
     BoundFor = Controller.get();
     Bindings.clear();
     ClipBindings.clear();
+    ActiveCountedFor = static_cast<std::size_t>(-1);
     for (const auto& s : Controller->States)
         if (s.Clip) BindingsOf(*s.Clip);
 }

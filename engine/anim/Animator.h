@@ -181,6 +181,8 @@ private:
     std::vector<Binding> Bindings{};
     std::vector<ClipBinding> ClipBindings{};
     std::vector<float> PoseTo, PoseFrom;
+    // How many bindings switch objects on and off, counted when the bindings last grew.
+    std::size_t ActiveBindings = 0, ActiveCountedFor = static_cast<std::size_t>(-1);
     std::vector<IKTouch> Touched{};
     BoneRef IKBones[7];       // right arm, left arm, head: looked up once per path
     unsigned StateSerial = 0; // bumped on every state change
