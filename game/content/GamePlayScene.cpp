@@ -6,6 +6,7 @@
 #include "game/content/Arena.h"
 #include "game/content/GameButton.h"
 #include "game/content/GameLook.h"
+#include "game/content/GameWidgets.h"
 #include "game/content/GamePlayTuning.h"
 #include "game/content/SoundBank.h"
 #include "game/core/SaveData.h"
@@ -71,17 +72,6 @@ engine::Button& PillButton(const std::string& name, GameObject* parent, const st
     auto* object = ui::Element(name, parent, landscape, portrait);
     auto& button = AddGameButton(*object, colour, Look::DuelPillSlice);
     Label("Caption", object, caption, Tuning::ButtonFontSize, RectLayout::Stretch(8.f));
-    return button;
-}
-
-// A round button showing an icon ("pause", "shop", ...).
-engine::Button& RoundButton(const std::string& name, GameObject* parent, const std::string& icon,
-                            const RectLayout& landscape, std::optional<RectLayout> portrait = std::nullopt) {
-    auto* object = ui::Element(name, parent, landscape, portrait);
-    auto& button = AddGameButton(*object, "round");
-    auto& glyph = ui::AddImage(*ui::Element("Icon", object, RectLayout::Stretch(18.f)), "Art/UI/icon_" + icon);
-    glyph.RaycastTarget = false;
-    glyph.PreserveAspect = true;
     return button;
 }
 
@@ -242,9 +232,10 @@ void BuildHud(GameObject* canvas, LMC_GamePlay& level, LevelUI& ui) {
     level.ScorePanel = score;
     level.ScoreText = &Label("ScoreText", score, "0", 36.f, RectLayout::Stretch(4.f));
 
-    auto& pause = RoundButton("PauseButton", hud, "pause",
-                              RectLayout::At({1.f, 0.f}, {-40.f, 120.f}, {84.f, 84.f}, {1.f, 0.f}),
-                              RectLayout::At({1.f, 0.f}, {-24.f, 30.f}, {92.f, 92.f}, {1.f, 0.f}));
+    auto& pause = widgets::RoundButton(hud, "PauseButton",
+                                       RectLayout::At({1.f, 0.f}, {-40.f, 120.f}, {84.f, 84.f}, {1.f, 0.f}),
+                                       "Art/UI/icon_pause",
+                                       RectLayout::At({1.f, 0.f}, {-24.f, 30.f}, {92.f, 92.f}, {1.f, 0.f}));
     OnClick(pause, &level, [](LMC_GamePlay& l) { l.PauseGame(); });
     auto& pauseControl = hud->AddComponent<PauseControl>();
     pauseControl.Level = &level;
@@ -549,8 +540,9 @@ GameObject* BuildShop(GameObject* canvas) {
     row("SlapPower", "fist", "POWER", 1, manager.slapPowerBtn, manager.slapPowerPriceTxt, manager.slapTextBg,
         &ShopManager::PurchaseSlapPower);
 
-    auto& close = RoundButton("CloseButton", window, "close",
-                              RectLayout::At({1.f, 0.f}, {10.f, -10.f}, {80.f, 80.f}, {1.f, 0.f}));
+    auto& close = widgets::RoundButton(window, "CloseButton",
+                                       RectLayout::At({1.f, 0.f}, {10.f, -10.f}, {80.f, 80.f}, {1.f, 0.f}),
+                                       "Art/UI/icon_close");
     close.OnClick.Subscribe([s = engine::Handle<GameObject>(shop)] { engine::SetActive(s, false); });
 
     auto* notice = ui::Element("NotEnoughCoins", window,
