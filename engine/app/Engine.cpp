@@ -93,7 +93,7 @@ void Engine::RunCommand(const ScriptCommand& cmd) {
         Application::SetPaused(cmd.Args[0] == "lost");
     } else if (cmd.Verb == "shot") {
         if (!ScreenshotHandler) return failed("this run draws nothing to take a screenshot of");
-        if (auto error = ScreenshotHandler(cmd.Args[0]); !error.empty()) failed(error);
+        if (auto shot = ScreenshotHandler(cmd.Args[0]); !shot) failed(shot.Error());
     }
 }
 

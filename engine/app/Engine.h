@@ -5,6 +5,7 @@
 //   input and script commands -> web requests -> starts -> physics -> updates -> delayed calls and timed
 //   sequences -> background scene loads -> animation -> late updates -> render ->
 //   screenshots -> end-of-frame destruction and scene switch.
+#include "engine/core/Result.h"
 #include "engine/app/AppDescription.h"
 #include "engine/app/InputScript.h"
 #include "engine/core/Context.h"
@@ -88,7 +89,7 @@ public:
 
     // Hooks the UI and renderer provide for input-script verbs; each returns an error text or "".
     std::function<std::string(const std::string& path)> TapHandler;
-    std::function<std::string(const std::string& file)> ScreenshotHandler;
+    std::function<Status(const std::string& file)> ScreenshotHandler;
     // A recorded tap at a pixel (input-script `click` and the recorder).
     void InjectTap(Vec2 pixel);
     // Called by backends for real input so --record can write it.

@@ -20,28 +20,23 @@ void FontCache::Start() {
     else Started = true;
 }
 
-TTF_Font* FontCache::Font(bool bold, int pixelSize, std::string* error) {
-    if (!Started) {
-        if (error) *error = StartError;
-        return nullptr;
-    }
+Result<TTF_Font*> FontCache::Font(bool bold, int pixelSize) {
+    if (!Started) return Fail(StartError);
     auto key = std::make_pair(bold, pixelSize);
     if (auto it = Fonts.find(key); it != Fonts.end()) return it->second;
     const std::string file = FontFile(bold);
     TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
-    if (!font) {
-        if (error)
-            *error = "cannot open the game's font " + file + " (" + TTF_GetError() +
-                     "); install fonts-dejavu-core or ship it under resources/Fonts";
-        return nullptr;
-    }
+    if (!font)
+        return Fail("cannot open the game's font " + file + " (" + TTF_GetError() +
+                    "); install fonts-dejavu-core or ship it under resources/Fonts");
     Fonts[key] = font;
     return font;
 }
 
-SDL_Surface* FontCache::RenderText(const std::string& text, const TextStyle& style, std::string* error) {
-    TTF_Font* font = Font(style.Bold, std::max(1, style.PixelSize), error);
-    if (!font) return nullptr;
+Result<SDL_Surface*> FontCache::RenderText(const std::string& text, const TextStyle& style) {
+    auto opened = Font(style.Bold, std::max(1, style.PixelSize));
+    if (!opened) return Fail(opened.Error());
+    TTF_Font* font = *opened;
     TTF_SetFontWrappedAlign(font, style.Align == 0 ? TTF_WRAPPED_ALIGN_LEFT
                                   : style.Align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                      : TTF_WRAPPED_ALIGN_CENTER);
@@ -57,10 +52,7 @@ SDL_Surface* FontCache::RenderText(const std::string& text, const TextStyle& sty
                                    : TTF_RenderUTF8_Blended(f, text.c_str(), col);
     };
     SDL_Surface* fill = render(font, style.Fill);
-    if (!fill) {
-        if (error) *error = std::string("cannot draw text: ") + TTF_GetError();
-        return nullptr;
-    }
+    if (!fill) return Fail(std::string("cannot draw text: ") + TTF_GetError());
     if (style.OutlinePixels > 0 && style.Outline.A > 0) {
         TTF_SetFontOutline(font, style.OutlinePixels);
         SDL_Surface* outline = render(font, style.Outline);

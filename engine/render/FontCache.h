@@ -1,6 +1,7 @@
 #pragma once
 // The game's font (DejaVu Sans, regular and bold) through SDL2_ttf, opened once per size,
 // and text drawn with it.
+#include "engine/core/Result.h"
 #include "engine/render/RenderBackend.h"
 
 #include <SDL.h>
@@ -22,10 +23,10 @@ public:
 
     // Starts SDL_ttf; when it cannot start, every text fails with the reason.
     void Start();
-    // The font at a size; null with the reason when it cannot be opened.
-    TTF_Font* Font(bool bold, int pixelSize, std::string* error);
-    // Text drawn into a new surface (free it with SDL_FreeSurface); null with the reason.
-    SDL_Surface* RenderText(const std::string& text, const TextStyle& style, std::string* error);
+    // The font at a size (the cache keeps it); fails with the reason when it cannot be opened.
+    Result<TTF_Font*> Font(bool bold, int pixelSize);
+    // Text drawn into a new surface (free it with SDL_FreeSurface).
+    Result<SDL_Surface*> RenderText(const std::string& text, const TextStyle& style);
 
 private:
     bool Started = false;

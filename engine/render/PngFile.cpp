@@ -39,9 +39,9 @@ struct MemorySink {
     static std::string& Bytes(SDL_RWops* rw) { return *static_cast<std::string*>(rw->hidden.unknown.data1); }
 };
 
-std::string WriteAll(const std::string& file, const std::string& bytes) {
+Status WriteAll(const std::string& file, const std::string& bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot write " + Log::Quote(file) + ": " + std::strerror(errno);
+    if (fd < 0) return Fail("cannot write " + Log::Quote(file) + ": " + std::strerror(errno));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -49,22 +49,22 @@ std::string WriteAll(const std::string& file, const std::string& bytes) {
         if (n <= 0) {
             const int e = n < 0 ? errno : ENOSPC;
             ::close(fd);
-            return "cannot write " + Log::Quote(file) + ": " + std::strerror(e);
+            return Fail("cannot write " + Log::Quote(file) + ": " + std::strerror(e));
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) return "cannot write " + Log::Quote(file) + ": " + std::strerror(errno);
-    return "";
+    if (::close(fd) != 0) return Fail("cannot write " + Log::Quote(file) + ": " + std::strerror(errno));
+    return {};
 }
 
 } // namespace
 
-std::string WritePng(SDL_Surface* surface, const std::string& file) {
+Status WritePng(SDL_Surface* surface, const std::string& file) {
     std::string bytes;
     SDL_RWops* sink = MemorySink::Open(bytes);
-    if (!sink) return std::string("cannot encode a screenshot: ") + SDL_GetError();
-    if (IMG_SavePNG_RW(surface, sink, 1) != 0) return std::string("cannot encode a screenshot: ") + IMG_GetError();
-    if (bytes.empty()) return "cannot encode a screenshot: the encoder wrote nothing";
+    if (!sink) return Fail(std::string("cannot encode a screenshot: ") + SDL_GetError());
+    if (IMG_SavePNG_RW(surface, sink, 1) != 0) return Fail(std::string("cannot encode a screenshot: ") + IMG_GetError());
+    if (bytes.empty()) return Fail("cannot encode a screenshot: the encoder wrote nothing");
     return WriteAll(file, bytes);
 }
 

@@ -2,6 +2,7 @@
 // What the renderer needs from a drawing backend: textures (images, text, run-time
 // pixels) and a handful of primitives in frame pixels (origin top-left, y down). The SDL
 // backend (SdlRenderBackend.h) draws; the null backend draws nothing and needs no SDL.
+#include "engine/core/Result.h"
 #include "engine/core/Math.h"
 #include "engine/render/ColoredText.h"
 #include "engine/render/RenderSystem.h"
@@ -38,8 +39,8 @@ struct TextStyle {
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
-    // False with the reason when the backend cannot start.
-    [[nodiscard]] virtual bool Init(const RenderSettings& settings, std::string* error) = 0;
+    // Fails with the reason when the backend cannot start.
+    virtual Status Init(const RenderSettings& settings) = 0;
     // False for the null backend: nothing is drawn, so the renderer skips the frame.
     virtual bool DrawsFrames() const { return true; }
     virtual void PollEvents(Engine& /*engine*/) {}
@@ -49,11 +50,13 @@ public:
     virtual void BeginFrame(Color clear) = 0;
     virtual void Present() = 0;
 
-    // Textures. An image file (PNG or JPEG); 0 with the reason when it cannot be read.
-    virtual TextureId LoadImage(const std::string& file, std::string* error) = 0;
+    // Textures. An image file (PNG or JPEG); fails with the reason when it cannot be read.
+    // A backend that draws nothing hands back 0.
+    virtual Result<TextureId> LoadImage(const std::string& file) = 0;
     // The same from an image already decoded (read ahead off the frame); it takes the pixels.
-    virtual TextureId LoadDecoded(DecodedArt&& /*art*/, const std::string& /*file*/, std::string* /*error*/) { return 0; }
-    virtual TextureId CreateText(const std::string& text, const TextStyle& style, std::string* error) = 0;
+    virtual Result<TextureId> LoadDecoded(DecodedArt&& /*art*/, const std::string& /*file*/) { return TextureId{0}; }
+    // Text drawn into a texture; 0 for an empty text or a backend that draws nothing.
+    virtual Result<TextureId> CreateText(const std::string& text, const TextStyle& style) = 0;
     // A texture whose RGBA pixels are replaced at run time (video frames).
     virtual TextureId CreatePixelTexture(int width, int height) = 0;
     virtual bool UpdatePixels(TextureId texture, const std::uint8_t* rgba, int pitch) = 0;
@@ -75,8 +78,8 @@ public:
     virtual void DrawNineSlice(TextureId texture, float border, const Rect& dest, float scale, Color tint);
     virtual void FillRoundedRect(const Rect& dest, float radius, Color color);
 
-    // Writes the current frame as a PNG; an error text, or "" on success.
-    virtual std::string SavePng(const std::string& file) = 0;
+    // Writes the current frame as a PNG.
+    virtual Status SavePng(const std::string& file) = 0;
     virtual void ToggleFullscreen() {}
     // True when the frame drawn last is still readable after Present (off-screen frames).
     virtual bool KeepsFrame() const { return true; }
@@ -88,18 +91,18 @@ public:
 // Draws nothing, needs nothing; the frame size is the configured one.
 class NullRenderBackend final : public RenderBackend {
 public:
-    bool Init(const RenderSettings& settings, std::string*) override {
+    Status Init(const RenderSettings& settings) override {
         W = settings.Width;
         H = settings.Height;
-        return true;
+        return {};
     }
     bool DrawsFrames() const override { return false; }
     int Width() const override { return W; }
     int Height() const override { return H; }
     void BeginFrame(Color) override {}
     void Present() override {}
-    TextureId LoadImage(const std::string&, std::string*) override { return 0; }
-    TextureId CreateText(const std::string&, const TextStyle&, std::string*) override { return 0; }
+    Result<TextureId> LoadImage(const std::string&) override { return TextureId{0}; }
+    Result<TextureId> CreateText(const std::string&, const TextStyle&) override { return TextureId{0}; }
     TextureId CreatePixelTexture(int, int) override { return 0; }
     bool UpdatePixels(TextureId, const std::uint8_t*, int) override { return false; }
     void DestroyTexture(TextureId) override {}
@@ -109,7 +112,7 @@ public:
     void FillRect(const Rect&, Color) override {}
     void DrawGeometry(TextureId, const std::vector<Vertex>&, const std::vector<int>&) override {}
     void SetClip(const Rect*) override {}
-    std::string SavePng(const std::string&) override { return "this run draws nothing (--no-render)"; }
+    Status SavePng(const std::string&) override { return Fail("this run draws nothing (--no-render)"); }
 
 private:
     int W = 1280, H = 720;

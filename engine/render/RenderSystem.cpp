@@ -100,7 +100,7 @@ RenderSystem::~RenderSystem() {
 
 RenderSystem* RenderSystem::Get() { return Context::Current().Find<RenderSystem>(); }
 
-bool RenderSystem::Init(std::string* error) {
+Status RenderSystem::Init() {
     // The first scene's art decodes while the window opens.
     Prefetch(Settings.FirstArt);
     switch (Settings.Mode) {
@@ -108,13 +108,11 @@ bool RenderSystem::Init(std::string* error) {
     case RenderMode::Headless: Backend = std::make_unique<SdlRenderBackend>(true); break;
     case RenderMode::Window: Backend = std::make_unique<SdlRenderBackend>(false); break;
     }
-    std::string why;
-    if (!Backend->Init(Settings, &why)) {
+    if (auto started = Backend->Init(Settings); !started) {
         Ahead.clear();
         Backend = std::make_unique<NullRenderBackend>();
-        (void)Backend->Init(Settings, nullptr);
-        if (error) *error = why;
-        return false;
+        (void)Backend->Init(Settings); // the null backend always starts
+        return started;
     }
     auto& context = Context::Current();
     context.Provide(*this);
@@ -122,7 +120,7 @@ bool RenderSystem::Init(std::string* error) {
     context.Screen.Height = Backend->Height();
     if (Backend->DrawsFrames())
         context.Get<Engine>().ScreenshotHandler = [this](const std::string& file) { return Screenshot(file); };
-    return true;
+    return {};
 }
 
 void RenderSystem::PollEvents() {
@@ -179,8 +177,8 @@ void RenderSystem::TrimImages() {
     }
 }
 
-std::string RenderSystem::Screenshot(const std::string& file) {
-    if (!Backend || !Backend->DrawsFrames()) return "this run draws nothing (--no-render)";
+Status RenderSystem::Screenshot(const std::string& file) {
+    if (!Backend || !Backend->DrawsFrames()) return Fail("this run draws nothing (--no-render)");
     // A window's back buffer is gone after presenting: draw the same frame again to read it.
     if (Settings.Mode == RenderMode::Headless && !Settings.DrawEveryHeadlessFrame) {
         // Twice, so the picture comes from the same cached textures as a frame of a running game.
@@ -189,9 +187,9 @@ std::string RenderSystem::Screenshot(const std::string& file) {
     } else if (!Backend->KeepsFrame()) {
         DrawFrame();
     }
-    auto error = Backend->SavePng(file);
-    if (error.empty()) Log::Info("screenshot written: " + Log::Quote(file));
-    return error;
+    auto saved = Backend->SavePng(file);
+    if (saved) Log::Info("screenshot written: " + Log::Quote(file));
+    return saved;
 }
 
 namespace {
@@ -246,18 +244,18 @@ int RenderSystem::SpriteTexture(const std::string& sprite) {
         return it->second.Texture;
     }
     const std::string file = ArtFile(sprite);
-    std::string error;
-    TextureId id = 0;
+    Result<TextureId> loaded = TextureId{0};
     if (auto ahead = Ahead.find(sprite); ahead != Ahead.end()) {
         // Read ahead: only the texture is made here (waiting for the decode if it is not done).
         DecodedArt art = ahead->second.Art.get();
         Ahead.erase(ahead);
-        id = Backend->LoadDecoded(std::move(art), file, &error);
-        if (id) ++Prefetched;
+        loaded = Backend->LoadDecoded(std::move(art), file);
+        if (loaded && *loaded) ++Prefetched;
     } else {
-        id = Backend->LoadImage(file, &error);
+        loaded = Backend->LoadImage(file);
     }
-    if (!id && Backend->DrawsFrames()) Log::Error("sprite " + Log::Quote(sprite) + ": " + error);
+    if (!loaded && Backend->DrawsFrames()) Log::Error("sprite " + Log::Quote(sprite) + ": " + loaded.Error());
+    const TextureId id = loaded.ValueOr(TextureId{0});
     CachedImage image{id, 0, FrameNumber};
     if (id) {
         const Vec2 size = Backend->TextureSize(id);
@@ -416,13 +414,13 @@ void RenderSystem::Draw(const DrawItem& item) {
         if (!slot) slot = std::make_unique<TextCache>();
         if (!slot->Texture || slot->Content != item.Text || !(slot->Style == item.Style)) {
             if (slot->Texture) Backend->DestroyTexture(slot->Texture);
-            std::string error;
             slot->Content = item.Text;
-            slot->Texture = Backend->CreateText(slot->Content, item.Style, &error);
+            auto made = Backend->CreateText(slot->Content, item.Style);
+            slot->Texture = made.ValueOr(TextureId{0});
             slot->Style = item.Style;
             slot->Size = Backend->TextureSize(slot->Texture);
             ++TextMade;
-            if (!slot->Texture && !error.empty()) Log::Error("text \"" + slot->Content + "\": " + error);
+            if (!made) Log::Error("text \"" + slot->Content + "\": " + made.Error());
         }
         slot->LastUsed = FrameNumber;
         if (slot->Texture && item.Tint.A > 0)

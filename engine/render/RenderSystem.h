@@ -5,6 +5,7 @@
 // software renderer for headless frames (so screenshots work everywhere), or nothing at
 // all for pure-logic runs. Textures are made once per image, text textures only when the
 // text changes.
+#include "engine/core/Result.h"
 #include "engine/app/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/render/ImageDecode.h"
@@ -50,14 +51,15 @@ class RenderSystem : public EngineSystem {
 public:
     explicit RenderSystem(RenderSettings settings);
     ~RenderSystem() override;
-    // False with the reason when the window or renderer cannot be made.
-    [[nodiscard]] bool Init(std::string* error = nullptr);
+    // Fails with the reason when the window or renderer cannot be made (the run then draws
+    // nothing, as with --no-render).
+    Status Init();
 
     void PollEvents() override; // window events, keys, mouse and touch into Input
     void Render() override;
 
-    // Writes the last drawn frame as a PNG; an error text, or "" on success.
-    std::string Screenshot(const std::string& file);
+    // Writes the last drawn frame as a PNG.
+    Status Screenshot(const std::string& file);
     int FrameWidth() const;
     int FrameHeight() const;
     void ToggleFullscreen();

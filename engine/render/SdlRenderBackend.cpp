@@ -24,12 +24,12 @@ SdlRenderBackend::~SdlRenderBackend() {
     if (ImgStarted) IMG_Quit();
 }
 
-bool SdlRenderBackend::Init(const RenderSettings& settings, std::string* error) {
-    if (!Frame.Open(settings, Offscreen, error)) return false;
+Status SdlRenderBackend::Init(const RenderSettings& settings) {
+    if (auto opened = Frame.Open(settings, Offscreen); !opened) return opened;
     if (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) == 0) Log::Warning(std::string("SDL_image: ") + IMG_GetError());
     ImgStarted = true;
     Fonts.Start();
-    return true;
+    return {};
 }
 
 void SdlRenderBackend::PollEvents(Engine& engine) { PumpSdlEvents(engine, Frame); }
@@ -50,22 +50,16 @@ void SdlRenderBackend::Present() {
     SDL_RenderPresent(Frame.Renderer());
 }
 
-TextureId SdlRenderBackend::LoadImage(const std::string& file, std::string* error) {
-    return LoadDecoded(DecodeArtFile(file), file, error);
+Result<TextureId> SdlRenderBackend::LoadImage(const std::string& file) {
+    return LoadDecoded(DecodeArtFile(file), file);
 }
 
-TextureId SdlRenderBackend::LoadDecoded(DecodedArt&& art, const std::string& file, std::string* error) {
-    if (!art) {
-        if (error) *error = art.Error;
-        return 0;
-    }
+Result<TextureId> SdlRenderBackend::LoadDecoded(DecodedArt&& art, const std::string& file) {
+    if (!art) return Fail(art.Error);
     SDL_Surface* pixels = art.Pixels;
     if (!Frame.Software()) {
         SDL_Texture* texture = SDL_CreateTextureFromSurface(Frame.Renderer(), pixels);
-        if (!texture) {
-            if (error) *error = std::string("cannot make a texture of ") + file + ": " + SDL_GetError();
-            return 0;
-        }
+        if (!texture) return Fail(std::string("cannot make a texture of ") + file + ": " + SDL_GetError());
         return Textures.Add(texture);
     }
     // In software the texture is the only copy of the pixels: a streaming texture, read back
@@ -73,9 +67,9 @@ TextureId SdlRenderBackend::LoadDecoded(DecodedArt&& art, const std::string& fil
     SDL_Texture* texture =
         SDL_CreateTexture(Frame.Renderer(), pixels->format->format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
     if (!texture || SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch) != 0) {
-        if (error) *error = std::string("cannot make a texture of ") + file + ": " + SDL_GetError();
+        auto failed = Fail(std::string("cannot make a texture of ") + file + ": " + SDL_GetError());
         if (texture) SDL_DestroyTexture(texture);
-        return 0;
+        return failed;
     }
     const TextureId id = Textures.Add(texture);
     Textures[id].Readable = true;
@@ -291,10 +285,11 @@ bool SdlRenderBackend::OffFrame(float x0, float y0, float x1, float y1) const {
 }
 
 
-TextureId SdlRenderBackend::CreateText(const std::string& text, const TextStyle& style, std::string* error) {
-    if (text.empty()) return 0;
-    SDL_Surface* fill = Fonts.RenderText(text, style, error);
-    if (!fill) return 0;
+Result<TextureId> SdlRenderBackend::CreateText(const std::string& text, const TextStyle& style) {
+    if (text.empty()) return TextureId{0};
+    auto rendered = Fonts.RenderText(text, style);
+    if (!rendered) return Fail(rendered.Error());
+    SDL_Surface* fill = *rendered;
     SDL_Texture* texture = nullptr;
     if (Frame.Software() && fill->format->format == SDL_PIXELFORMAT_ARGB8888) {
         // The same pixels in a streaming texture, which the backend blends itself
@@ -307,10 +302,7 @@ TextureId SdlRenderBackend::CreateText(const std::string& text, const TextStyle&
     }
     if (!texture) texture = SDL_CreateTextureFromSurface(Frame.Renderer(), fill);
     SDL_FreeSurface(fill);
-    if (!texture) {
-        if (error) *error = std::string("cannot make a text texture: ") + SDL_GetError();
-        return 0;
-    }
+    if (!texture) return Fail(std::string("cannot make a text texture: ") + SDL_GetError());
     return Textures.Add(texture);
 }
 
@@ -328,7 +320,7 @@ Vec2 SdlRenderBackend::TextureSize(TextureId texture) const {
     return {float(Textures[texture].W), float(Textures[texture].H)};
 }
 
-std::string SdlRenderBackend::SavePng(const std::string& file) {
+Status SdlRenderBackend::SavePng(const std::string& file) {
     Layer.FinishFrame();
     return SaveFramePng(Frame, file);
 }

@@ -27,7 +27,7 @@ public:
     explicit SdlRenderBackend(bool offscreen);
     ~SdlRenderBackend() override;
 
-    bool Init(const RenderSettings& settings, std::string* error) override;
+    Status Init(const RenderSettings& settings) override;
     void PollEvents(Engine& engine) override;
     int Width() const override { return Frame.Width(); }
     int Height() const override { return Frame.Height(); }
@@ -35,9 +35,9 @@ public:
     void BeginFrame(Color clear) override;
     void Present() override;
 
-    TextureId LoadImage(const std::string& file, std::string* error) override;
-    TextureId LoadDecoded(DecodedArt&& art, const std::string& file, std::string* error) override;
-    TextureId CreateText(const std::string& text, const TextStyle& style, std::string* error) override;
+    Result<TextureId> LoadImage(const std::string& file) override;
+    Result<TextureId> LoadDecoded(DecodedArt&& art, const std::string& file) override;
+    Result<TextureId> CreateText(const std::string& text, const TextStyle& style) override;
     TextureId CreatePixelTexture(int width, int height) override;
     bool UpdatePixels(TextureId texture, const std::uint8_t* rgba, int pitch) override;
     void DestroyTexture(TextureId texture) override;
@@ -52,7 +52,7 @@ public:
     void DrawNineSlice(TextureId texture, float border, const Rect& dest, float scale, Color tint) override;
     void FillRoundedRect(const Rect& dest, float radius, Color color) override;
 
-    std::string SavePng(const std::string& file) override;
+    Status SavePng(const std::string& file) override;
     void ToggleFullscreen() override;
     bool KeepsFrame() const override { return Offscreen; }
     long long CopyBytes() const override { return Resized.Bytes(); }

@@ -8,20 +8,20 @@
 
 namespace engine {
 
-std::string SaveFramePng(const SdlWindow& frame, const std::string& file) {
+Status SaveFramePng(const SdlWindow& frame, const std::string& file) {
     if (auto parent = FileSystem::Parent(file); !parent.empty()) (void)FileSystem::CreateDirectories(parent);
     if (SDL_Surface* offscreen = frame.Offscreen()) {
         return WritePng(offscreen, file);
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, frame.Width(), frame.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return std::string("cannot make a screenshot surface: ") + SDL_GetError();
-    std::string error;
+    if (!s) return Fail(std::string("cannot make a screenshot surface: ") + SDL_GetError());
+    Status written;
     if (SDL_RenderReadPixels(frame.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0)
-        error = std::string("cannot read the frame: ") + SDL_GetError();
+        written = Fail(std::string("cannot read the frame: ") + SDL_GetError());
     else
-        error = WritePng(s, file);
+        written = WritePng(s, file);
     SDL_FreeSurface(s);
-    return error;
+    return written;
 }
 
 } // namespace engine

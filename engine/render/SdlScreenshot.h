@@ -1,5 +1,6 @@
 #pragma once
 // Screenshots of the SDL frame as PNG files (through SDL2_image).
+#include "engine/core/Result.h"
 #include <string>
 
 namespace engine {
@@ -7,6 +8,6 @@ namespace engine {
 class SdlWindow;
 
 // Writes the frame drawn so far to `file`, making its folder; an error text, or "" on success.
-std::string SaveFramePng(const SdlWindow& frame, const std::string& file);
+Status SaveFramePng(const SdlWindow& frame, const std::string& file);
 
 } // namespace engine

@@ -24,11 +24,8 @@ SdlWindow::~SdlWindow() {
     if (VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool SdlWindow::Open(const RenderSettings& settings, bool offscreen, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
+Status SdlWindow::Open(const RenderSettings& settings, bool offscreen) {
+    auto fail = [](std::string why) { return engine::Fail(std::move(why)); };
     if (offscreen) {
         Surface = SDL_CreateRGBSurfaceWithFormat(0, settings.Width, settings.Height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!Surface) return fail(std::string("cannot make the off-screen frame: ") + SDL_GetError());
@@ -63,7 +60,7 @@ bool SdlWindow::Open(const RenderSettings& settings, bool offscreen, std::string
     }
     SDL_SetRenderDrawBlendMode(Sdl, SDL_BLENDMODE_BLEND);
     SyncFrameSize();
-    return true;
+    return {};
 }
 
 void SdlWindow::SyncFrameSize() {

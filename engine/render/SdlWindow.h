@@ -2,6 +2,7 @@
 // Where the SDL renderer draws: a window (accelerated when the machine has it, SDL's
 // software renderer otherwise) or, for headless frames, an off-screen surface drawn by
 // SDL's software renderer, which needs no display at all. Knows the frame's size in pixels.
+#include "engine/core/Result.h"
 #include "engine/render/RenderSystem.h"
 
 #include <SDL.h>
@@ -17,8 +18,8 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // Opens the window or the off-screen frame and its renderer; false with the reason.
-    [[nodiscard]] bool Open(const RenderSettings& settings, bool offscreen, std::string* error);
+    // Opens the window or the off-screen frame and its renderer.
+    Status Open(const RenderSettings& settings, bool offscreen);
 
     SDL_Renderer* Renderer() const { return Sdl; }
     SDL_Window* Window() const { return Win; }        // null off-screen

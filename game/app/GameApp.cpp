@@ -42,9 +42,8 @@ bool AddFrontEndSystems(engine::Engine& eng, bool noRender) {
     video.VSync = !cfg.Headless;
     video.Title = GameDescription().WindowTitle;
     video.FirstArt = SplashArt(cfg.Height > cfg.Width);
-    std::string error;
-    if (!eng.AddSystem<engine::RenderSystem>(video).Init(&error)) {
-        engine::Log::Error("cannot start drawing: " + error);
+    if (auto started = eng.AddSystem<engine::RenderSystem>(video).Init(); !started) {
+        engine::Log::Error("cannot start drawing: " + started.Error());
         if (!cfg.Headless) {
             engine::Log::Error("no window can be opened here; run with --headless for an off-screen game");
             return false;

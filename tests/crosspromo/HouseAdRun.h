@@ -82,7 +82,7 @@ public:
         if (const char* d = std::getenv("SLAPDUEL_SHOT_DIR")) dir = d;
         std::filesystem::create_directories(dir);
         const std::string file = (std::filesystem::path(dir) / name).string();
-        EXPECT_EQ(Renderer->Screenshot(file), "");
+        EXPECT_EQ(Renderer->Screenshot(file).Error(), "");
         return std::make_unique<testsupport::ShotImage>(file);
     }
 

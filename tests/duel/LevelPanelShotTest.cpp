@@ -63,7 +63,7 @@ protected:
         std::string dir = std::getenv("SLAPDUEL_SHOT_DIR") ? std::getenv("SLAPDUEL_SHOT_DIR") : Run->Data.File("shots");
         std::filesystem::create_directories(dir);
         const std::string file = (std::filesystem::path(dir) / name).string();
-        EXPECT_EQ(Renderer->Screenshot(file), "");
+        EXPECT_EQ(Renderer->Screenshot(file).Error(), "");
         return std::make_unique<ShotImage>(file);
     }
     engine::Rect ScreenRectOf(const std::string& path) {

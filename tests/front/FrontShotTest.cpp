@@ -47,7 +47,7 @@ public:
     }
     std::unique_ptr<Picture> Shoot(const std::string& name) {
         const std::string file = (std::filesystem::path(ShotDir) / name).string();
-        EXPECT_EQ(Renderer->Screenshot(file), "");
+        EXPECT_EQ(Renderer->Screenshot(file).Error(), "");
         auto picture = std::make_unique<Picture>(file);
         EXPECT_TRUE(picture->Ok()) << file;
         return picture;

@@ -119,7 +119,7 @@ public:
         std::string dir = std::getenv("SLAPDUEL_SHOT_DIR") ? std::getenv("SLAPDUEL_SHOT_DIR") : TempDir("shots");
         std::filesystem::create_directories(dir);
         const std::string file = (std::filesystem::path(dir) / name).string();
-        EXPECT_EQ(Renderer->Screenshot(file), "");
+        EXPECT_EQ(Renderer->Screenshot(file).Error(), "");
         auto picture = std::make_unique<testsupport::ShotImage>(file);
         EXPECT_TRUE(picture->Ok()) << file;
         return picture;

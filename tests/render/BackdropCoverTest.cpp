@@ -99,8 +99,8 @@ TEST_P(BackdropCover, MenuBackdropsAreNeverStretched) {
     engine::AddSimulationSystems(*Run->Engine);
     auto& renderer = Run->Engine->AddSystem<engine::RenderSystem>(engine::RenderSettings{
         .Mode = engine::RenderMode::Headless, .Width = frame.Width, .Height = frame.Height, .VSync = false});
-    std::string error;
-    ASSERT_TRUE(renderer.Init(&error)) << error;
+    auto started = renderer.Init();
+    ASSERT_TRUE(started) << started.Error();
     Run->Engine->AddSystem<engine::UISystem>();
     Halcyra::Loomcraft::GameManager::Instance().InitializeGame();
     Run->Engine->Services.Scenes.Register(slapduel::SplashSceneName, slapduel::BuildSplashScene);
@@ -127,7 +127,7 @@ TEST_P(BackdropCover, MenuBackdropsAreNeverStretched) {
         const std::string dir = std::getenv("SLAPDUEL_SHOT_DIR") ? std::getenv("SLAPDUEL_SHOT_DIR") : Run->Data.File("shots");
         std::filesystem::create_directories(dir);
         const std::string file = dir + "/backdrop-" + screen.Root + "-" + frame.Name + ".png";
-        ASSERT_EQ(renderer.Screenshot(file), "");
+        ASSERT_EQ(renderer.Screenshot(file).Error(), "");
         testsupport::ShotImage shot(file);
         SDL_Surface* picture = LoadPicture(sprite);
         ASSERT_TRUE(shot.Ok() && picture) << sprite;

@@ -41,8 +41,8 @@ std::unique_ptr<engine::Engine> DemoEngine(int w, int h) {
     video.Mode = engine::RenderMode::Headless;
     video.Width = w;
     video.Height = h;
-    std::string error;
-    EXPECT_TRUE(eng->AddSystem<engine::RenderSystem>(video).Init(&error)) << error;
+    auto started = eng->AddSystem<engine::RenderSystem>(video).Init();
+    EXPECT_TRUE(started) << started.Error();
     eng->AddSystem<engine::UISystem>();
     slapduel::RegisterEngineDemoScene(eng->Services.Scenes);
     EXPECT_TRUE(eng->Services.Scenes.LoadSceneNow(slapduel::EngineDemoSceneName));
@@ -56,7 +56,7 @@ constexpr Pixel Red{0xe5, 0x39, 0x35}, Blue{0x42, 0xa5, 0xf5}, Yellow{0xff, 0xd5
 TEST(DemoSceneShot, LandscapeShowsShapesWidgetsAndText) {
     auto eng = DemoEngine(1280, 720);
     const auto file = TempFile("demo-landscape.png");
-    ASSERT_EQ(eng->FindSystem<engine::RenderSystem>()->Screenshot(file), "");
+    ASSERT_EQ(eng->FindSystem<engine::RenderSystem>()->Screenshot(file).Error(), "");
     Shot shot(file);
     ASSERT_TRUE(shot.Ok());
     ASSERT_EQ(shot.Width(), 1280);
@@ -76,7 +76,7 @@ TEST(DemoSceneShot, LandscapeShowsShapesWidgetsAndText) {
 TEST(DemoSceneShot, PortraitUsesThePortraitLayouts) {
     auto eng = DemoEngine(720, 1280);
     const auto file = TempFile("demo-portrait.png");
-    ASSERT_EQ(eng->FindSystem<engine::RenderSystem>()->Screenshot(file), "");
+    ASSERT_EQ(eng->FindSystem<engine::RenderSystem>()->Screenshot(file).Error(), "");
     Shot shot(file);
     ASSERT_TRUE(shot.Ok());
     ASSERT_EQ(shot.Width(), 720);

@@ -78,7 +78,7 @@ TEST(SeeThroughFill, MatchesSdlsOwnFillPixelForPixel) {
     settings.Mode = RenderMode::Headless;
     settings.Width = W;
     settings.Height = H;
-    ASSERT_TRUE(sdl.Init(settings, nullptr));
+    ASSERT_TRUE(sdl.Init(settings));
     ExpectSameFillsAsSdl(sdl);
 }
 
@@ -93,8 +93,7 @@ TEST(SeeThroughFill, MatchesSdlsOwnFillInASoftwareWindow) {
     settings.Width = W;
     settings.Height = H;
     settings.VSync = false;
-    std::string error;
-    if (!sdl.Init(settings, &error)) GTEST_SKIP() << "no window: " << error;
+    if (auto started = sdl.Init(settings); !started) GTEST_SKIP() << "no window: " << started.Error();
     ExpectSameFillsAsSdl(sdl);
 }
 

@@ -20,10 +20,12 @@ struct Backend {
         video.Mode = RenderMode::Headless;
         video.Width = 320;
         video.Height = 180;
-        std::string error;
-        EXPECT_TRUE(Sdl.Init(video, &error)) << error;
-        Image = Sdl.LoadImage(SLAPDUEL_SOURCE_DIR "/resources/Art/UI/panel.png", &error);
-        EXPECT_NE(Image, 0) << error;
+        auto started = Sdl.Init(video);
+        EXPECT_TRUE(started) << started.Error();
+        auto loaded = Sdl.LoadImage(SLAPDUEL_SOURCE_DIR "/resources/Art/UI/panel.png");
+        EXPECT_TRUE(loaded) << loaded.Error();
+        Image = loaded.ValueOr(0);
+        EXPECT_NE(Image, 0);
     }
     // Frames drawing the image at this size and place (copies are made once a size repeats).
     void Draw(Rect dest, int frames = 3) {

@@ -19,9 +19,10 @@ inline bool AddHeadlessDrawing(engine::Engine& eng, int width, int height, engin
     video.Height = height;
     video.VSync = false;
     renderer = &eng.AddSystem<engine::RenderSystem>(video);
-    const bool drawing = renderer->Init(&error);
+    const auto drawing = renderer->Init();
+    error = drawing.Error();
     eng.AddSystem<engine::UISystem>();
-    return drawing;
+    return drawing.Ok();
 }
 
 } // namespace testsupport

@@ -29,10 +29,8 @@ struct Sample {
 
 TEST(TextMetrics, MeasuresWhatTheRendererDraws) {
     engine::SdlRenderBackend backend(true);
-    std::string error;
-    ASSERT_TRUE(backend.Init(engine::RenderSettings{.Mode = engine::RenderMode::Headless, .Width = 64, .Height = 64},
-                             &error))
-        << error;
+    auto started = backend.Init(engine::RenderSettings{.Mode = engine::RenderMode::Headless, .Width = 64, .Height = 64});
+    ASSERT_TRUE(started) << started.Error();
     const Sample samples[] = {
         {"LEVEL COMPLETE!", true, 46, 0, 0},
         {"LEVEL COMPLETE!", true, 46, 0, 4},
@@ -48,8 +46,10 @@ TEST(TextMetrics, MeasuresWhatTheRendererDraws) {
         style.WrapWidth = s.WrapWidth;
         style.OutlinePixels = s.Outline;
         style.Outline = engine::Color::Rgba(0, 0, 0, s.Outline ? 255 : 0);
-        const int texture = backend.CreateText(s.Content, style, &error);
-        ASSERT_NE(texture, 0) << error;
+        auto made = backend.CreateText(s.Content, style);
+        ASSERT_TRUE(made) << made.Error();
+        const int texture = *made;
+        ASSERT_NE(texture, 0);
         const engine::Vec2 drawn = backend.TextureSize(texture);
         const engine::Vec2 measured = TextMetrics::Measure(s.Content, s.Bold, s.PixelSize, s.WrapWidth, s.Outline);
         EXPECT_EQ(measured.X, drawn.X) << s.Content << " at " << s.PixelSize;
@@ -116,8 +116,8 @@ TEST(TextMetrics, DrawnLettersStayInTheBox) {
     engine::Engine eng(config);
     auto& renderer = eng.AddSystem<engine::RenderSystem>(engine::RenderSettings{
         .Mode = engine::RenderMode::Headless, .Width = 400, .Height = 200, .VSync = false});
-    std::string error;
-    ASSERT_TRUE(renderer.Init(&error)) << error;
+    auto started = renderer.Init();
+    ASSERT_TRUE(started) << started.Error();
     eng.AddSystem<engine::UISystem>();
     auto* canvas = engine::ui::CanvasRoot("Canvas");
     canvas->GetComponent<engine::Canvas>()->ReferenceLandscape = {400.f, 200.f};
@@ -127,7 +127,7 @@ TEST(TextMetrics, DrawnLettersStayInTheBox) {
     engine::ui::AddText(*label, "LEVEL COMPLETE!", 46.f, engine::Color::Rgba(255, 255, 255));
     eng.Frame();
     const std::string file = data.File("label.png");
-    ASSERT_EQ(renderer.Screenshot(file), "");
+    ASSERT_EQ(renderer.Screenshot(file).Error(), "");
     testsupport::ShotImage shot(file);
     ASSERT_TRUE(shot.Ok());
     int inside = 0, outside = 0;

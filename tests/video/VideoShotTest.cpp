@@ -33,8 +33,8 @@ struct Screen {
         Eng = std::make_unique<engine::Engine>(cfg);
         engine::RenderSettings video;
         video.Mode = mode;
-        std::string error;
-        EXPECT_TRUE(Eng->AddSystem<engine::RenderSystem>(video).Init(&error)) << error;
+        auto started = Eng->AddSystem<engine::RenderSystem>(video).Init();
+        EXPECT_TRUE(started) << started.Error();
         Eng->AddSystem<engine::UISystem>();
         Eng->Services.Scenes.Register("Video", [](engine::Scene&) {});
         EXPECT_TRUE(Eng->Services.Scenes.LoadSceneNow("Video"));
@@ -53,7 +53,7 @@ struct Screen {
     }
     std::string Shot(const std::string& name) {
         const std::string file = (Folder() / name).string();
-        EXPECT_EQ(Eng->FindSystem<engine::RenderSystem>()->Screenshot(file), "");
+        EXPECT_EQ(Eng->FindSystem<engine::RenderSystem>()->Screenshot(file).Error(), "");
         return file;
     }
 };
@@ -132,8 +132,8 @@ TEST(VideoShot, APlayerWithNoImageConvertsAtMostTheFrameSize) {
     video.Mode = engine::RenderMode::Headless;
     video.Width = 320;
     video.Height = 240;
-    std::string error;
-    ASSERT_TRUE(eng.AddSystem<engine::RenderSystem>(video).Init(&error)) << error;
+    auto started = eng.AddSystem<engine::RenderSystem>(video).Init();
+    ASSERT_TRUE(started) << started.Error();
     eng.Services.Scenes.Register("Video", [](engine::Scene&) {});
     ASSERT_TRUE(eng.Services.Scenes.LoadSceneNow("Video"));
     auto& player = engine::GameObject::Create("Player")->AddComponent<engine::VideoPlayer>();
