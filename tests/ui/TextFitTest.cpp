@@ -159,8 +159,8 @@ TEST(TextMetrics, AColouredStretchWrapsAsPlainTextAndDrawsInItsColour) {
     engine::Engine eng(config);
     auto& renderer = eng.AddSystem<engine::RenderSystem>(engine::RenderSettings{
         .Mode = engine::RenderMode::Headless, .Width = 400, .Height = 200, .VSync = false});
-    std::string error;
-    ASSERT_TRUE(renderer.Init(&error)) << error;
+    auto started = renderer.Init();
+    ASSERT_TRUE(started) << started.Error();
     eng.AddSystem<engine::UISystem>();
     auto* canvas = engine::ui::CanvasRoot("Canvas");
     canvas->GetComponent<engine::Canvas>()->ReferenceLandscape = {400.f, 200.f};
@@ -171,7 +171,7 @@ TEST(TextMetrics, AColouredStretchWrapsAsPlainTextAndDrawsInItsColour) {
     text.RichText = true;
     eng.Frame();
     const std::string file = data.File("coloured.png");
-    ASSERT_EQ(renderer.Screenshot(file), "");
+    ASSERT_EQ(renderer.Screenshot(file).Error(), "");
     testsupport::ShotImage shot(file);
     ASSERT_TRUE(shot.Ok());
     // The red word sits in the middle third; the white words on both sides of it.
