@@ -36,9 +36,11 @@ struct RenderSettings {
     // Most bytes decoded images and their resized copies may hold together. Past it the
     // images drawn least recently (none drawn within the last second) are let go and decoded
     // again when next drawn, so the game's memory is set by this, not by how much art it has.
-    // A whole duel's art with its resized copies (about 64 MB at 1280x720): a smaller budget
-    // lets go of faces and effects that show only at a slap and decodes them again each time.
-    long long ImageBudgetBytes = 64ll << 20;
+    // A whole duel's art with its resized copies is about 50 MB at 1280x720; at 48 MiB some
+    // faces and effects that show only at a slap are let go and decoded again (about 55
+    // times in three duels), which keeps the windowed game under 100 MB at no measurable
+    // cost to the median frame. Much less would decode them again at every slap.
+    long long ImageBudgetBytes = 48ll << 20;
     // Sprites the first frames draw (the first scene's art), read ahead off the frame while
     // the window opens.
     std::vector<std::string> FirstArt{};
