@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -68,11 +69,23 @@ TEST_F(ApplicationOpenerTest, EveryOpenerIsReapedWhileTheGameRuns) {
     engine::Engine eng{engine::EngineConfig{}};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(engine::Application::OpenURL("https://example.com/page" + std::to_string(i)));
-    // The openers end on their own; the frames that follow reap them.
-    for (int i = 0; i < 200 && (engine::Application::ReapOpeners() > 0 || ZombieChildren() > 0); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The openers end on their own, however slowly this machine runs them; the frame after
+    // an opener ends reaps it (and any other that has ended by then).
+    for (int i = 0; i < 3; ++i) {
+        siginfo_t ended{};
+        // Blocks until a child has ended, and leaves it unreaped for the game.
+        if (waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+            ASSERT_EQ(errno, ECHILD) << std::strerror(errno);
+            break; // the game has reaped every opener
+        }
         eng.Frame();
+        siginfo_t still{};
+        const int rc = waitid(P_PID, ended.si_pid, &still, WEXITED | WNOHANG | WNOWAIT);
+        ASSERT_TRUE(rc < 0 && errno == ECHILD) << "opener " << ended.si_pid << " outlived the frame after its end";
     }
+    siginfo_t left{};
+    EXPECT_TRUE(waitid(P_ALL, 0, &left, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) << "a child is left";
+    EXPECT_EQ(engine::Application::ReapOpeners(), 0u);
     EXPECT_EQ(ZombieChildren(), 0);
     // The openers run side by side, so they note their links in any order.
     std::vector<std::string> links;
