@@ -74,7 +74,8 @@ TEST(GameRunAnalytics, ALevelWonAndALevelLostShowOnTheDashboard) {
     Collector c;
     ASSERT_TRUE(c.Server.Up()) << c.Server.Stderr();
     testsupport::TempDir data;
-    // A level won by the bot, then a duel lost at once.
+    // A level won by the bot, then a duel lost at once (once the launch's fetches have
+    // answered and started analytics: a level played before goes nowhere).
     auto won = Flags(c, data.File("won.jsonl"));
     won.insert(won.end(),
                {"--no-render", "--autoplay", "--skill", "perfect", "--seed", "3", "--levels", "1"});
@@ -83,7 +84,7 @@ TEST(GameRunAnalytics, ALevelWonAndALevelLostShowOnTheDashboard) {
     auto lost = Flags(c, data.File("lost.jsonl"));
     lost.insert(lost.end(),
                 {"--no-render", "--replay",
-                 data.Write("lose.txt", "5.0 tap MainMenu/PlayButton\n11.0 send LMC_GamePlay.GameLoose\n"
+                 data.Write("lose.txt", "1.0 wait net\n5.0 tap MainMenu/PlayButton\n11.0 send LMC_GamePlay.GameLoose\n"
                                         "16.0 quit\n")});
     const auto loss = testsupport::RunHeadless(data, lost);
     ASSERT_EQ(loss.ExitCode, 0) << loss.All();
@@ -92,7 +93,7 @@ TEST(GameRunAnalytics, ALevelWonAndALevelLostShowOnTheDashboard) {
     bool someWon = false, someLost = false;
     for (const auto& [level, row] : played)
         someWon |= row.Wins > 0, someLost |= row.Fails > 0;
-    ASSERT_TRUE(someWon && someLost) << testsupport::ReadFile(logs[0]) << testsupport::ReadFile(logs[1]);
+    ASSERT_TRUE(someWon && someLost) << testsupport::ReadFile(logs[0]) << testsupport::ReadFile(logs[1]) << loss.All();
 
     // Whatever a run had no time to send goes with a later launch.
     ASSERT_TRUE(LaunchUntilSent(c, data, logs));
