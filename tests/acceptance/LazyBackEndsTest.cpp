@@ -1,5 +1,6 @@
-// The studio-side back ends load when first needed: a run that never plays a video or asks a
-// server never maps FFmpeg or libcurl. Checked with the dynamic loader's own record of the
+// The back ends load when first needed: a run that never plays a video or asks a server never
+// maps FFmpeg or libcurl, and a headless run, which never opens the sound device, never maps
+// SDL_mixer. Checked with the dynamic loader's own record of the
 // files it opened (LD_DEBUG=files) over whole headless runs.
 #include "support/GameProcess.h"
 #include "support/LoopbackPort.h"
@@ -67,5 +68,6 @@ TEST(LazyBackEnds, EachLoadsOnlyWhenARunNeedsIt) {
         EXPECT_FALSE(Loaded(record, "slapduel-video.so"));
         EXPECT_EQ(Loaded(record, "slapduel-net.so"), c.Net);
         EXPECT_EQ(Loaded(record, "libcurl.so"), c.Net);
+        EXPECT_FALSE(Loaded(record, "libSDL2_mixer")) << "a headless run opens no sound device";
     }
 }
