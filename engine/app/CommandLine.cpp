@@ -91,12 +91,12 @@ CommandLineResult CommandLine::Parse(const AppDescription& description, int argc
     }
     if (!replay.empty()) {
         auto script = InputScript::Load(replay);
-        if (!script.Ok()) {
-            std::cerr << prefix << script.Error << "\n";
+        if (!script) {
+            std::cerr << prefix << script.Error() << "\n";
             result.Exit = 2;
             return result;
         }
-        cfg.Script = std::move(script.Commands);
+        cfg.Script = std::move(*script);
     }
     if (!result.LogFile.empty() && !Log::OpenFile(result.LogFile)) return usage("--log: cannot write " + Log::Quote(result.LogFile));
     return result;

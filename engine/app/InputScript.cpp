@@ -41,16 +41,12 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words) {
 }
 } // namespace
 
-ScriptParseResult InputScript::Parse(const std::string& text, const std::string& fileName) {
-    ScriptParseResult result;
+Result<std::vector<ScriptCommand>> InputScript::Parse(const std::string& text, const std::string& fileName) {
+    std::vector<ScriptCommand> commands;
     std::istringstream in(text);
     std::string line;
     int number = 0;
-    auto fail = [&](const std::string& reason) {
-        result.Error = fileName + ":" + std::to_string(number) + ": " + reason;
-        result.Commands.clear();
-        return result;
-    };
+    auto fail = [&](const std::string& reason) { return Fail(fileName + ":" + std::to_string(number) + ": " + reason); };
     while (std::getline(in, line)) {
         ++number;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
@@ -95,20 +91,16 @@ ScriptParseResult InputScript::Parse(const std::string& text, const std::string&
                 cmd.Numbers.push_back(v);
             }
         }
-        result.Commands.push_back(std::move(cmd));
+        commands.push_back(std::move(cmd));
     }
-    std::stable_sort(result.Commands.begin(), result.Commands.end(),
+    std::stable_sort(commands.begin(), commands.end(),
                      [](const ScriptCommand& a, const ScriptCommand& b) { return a.Time < b.Time; });
-    return result;
+    return commands;
 }
 
-ScriptParseResult InputScript::Load(const std::string& path) {
+Result<std::vector<ScriptCommand>> InputScript::Load(const std::string& path) {
     auto text = FileSystem::ReadAll(path);
-    if (!text) {
-        ScriptParseResult r;
-        r.Error = path + ":0: " + text.Error();
-        return r;
-    }
+    if (!text) return Fail(path + ":0: " + text.Error());
     return Parse(*text, path);
 }
 

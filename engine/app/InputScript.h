@@ -13,6 +13,7 @@
 // it: while `wait net` holds, the script's clock stands still (later lines keep their distance
 // from it), frames go on, and after a minute of the machine's time without the answers the
 // line fails and the script goes on.
+#include "engine/core/Result.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,16 +28,13 @@ struct ScriptCommand {
     int Line = 0;
 };
 
-struct ScriptParseResult {
-    std::vector<ScriptCommand> Commands; // sorted by time, stable
-    std::string Error;                   // "file:line: reason" when parsing failed
-    bool Ok() const { return Error.empty(); }
-};
 
 class InputScript {
 public:
-    static ScriptParseResult Parse(const std::string& text, const std::string& fileName);
-    static ScriptParseResult Load(const std::string& path);
+    // The commands sorted by time (stable); fails with "file:line: reason" on the first bad line
+    // (line 0: the file could not be read).
+    static Result<std::vector<ScriptCommand>> Parse(const std::string& text, const std::string& fileName);
+    static Result<std::vector<ScriptCommand>> Load(const std::string& path);
     static std::string FormatTime(double seconds);
     // Pixel coordinates a script may name: finite and within +-kMaxPixel (generous for any
     // screen, small enough to convert to int exactly as written).

@@ -43,9 +43,9 @@ public:
 
     double Length(const std::string& file) {
         if (auto it = Lengths.find(file); it != Lengths.end()) return it->second;
-        WavInfo info = WavFile::Read(file);
-        if (!info.Ok) Log::Error("sound clip: " + info.Error);
-        return Lengths[file] = info.Ok ? info.Seconds : 0.0;
+        const auto info = WavFile::Read(file);
+        if (!info) Log::Error("sound clip: " + info.Error());
+        return Lengths[file] = info ? info->Seconds : 0.0;
     }
 
 private:

@@ -1,13 +1,13 @@
 #pragma once
 // What the audio backends need to know of a WAV file: its format and length, as SDL's WAV
 // loader reads it (compressed files report the format they decode to).
+#include "engine/core/Result.h"
+
 #include <string>
 
 namespace engine {
 
 struct WavInfo {
-    bool Ok = false;
-    std::string Error;
     int Channels = 0;
     int SampleRate = 0;
     int BitsPerSample = 0;
@@ -16,7 +16,8 @@ struct WavInfo {
 
 class WavFile {
 public:
-    static WavInfo Read(const std::string& file);
+    // The file's format and length; fails with the reason when SDL cannot read it.
+    static Result<WavInfo> Read(const std::string& file);
 };
 
 } // namespace engine

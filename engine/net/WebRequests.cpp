@@ -111,13 +111,13 @@ WebRequests::~WebRequests() = default;
 
 WebRequests& WebRequests::Current() { return Context::Current().Web; }
 
-std::string WebRequests::CheckAddress(const std::string& url) {
+Status WebRequests::CheckAddress(const std::string& url) {
     // Without a scheme ("name:" first) it is no web address, whatever follows; the parser
     // would say the same, and an offline run's relative paths never load the network module.
     const auto colon = url.find(':');
     const bool hasScheme = colon != std::string::npos && colon > 0 && IsSchemeStart(url[0]) &&
                         std::all_of(url.begin() + 1, url.begin() + static_cast<std::ptrdiff_t>(colon), IsSchemeChar);
-    if (!hasScheme) return "not a web address: \"" + url + "\"";
+    if (!hasScheme) return Fail("not a web address: \"" + url + "\"");
     // Addresses are read by the same parser that sends the requests; this one is kept for
     // the rest of the run (the transports of the services may come and go).
     static std::string unavailable;
@@ -126,13 +126,13 @@ std::string WebRequests::CheckAddress(const std::string& url) {
         if (!made) unavailable = made.Error();
         return made ? made->release() : nullptr;
     }();
-    if (!parser) return unavailable;
+    if (!parser) return Fail(unavailable);
     std::string scheme, host;
-    if (!parser->SplitAddress(url, scheme, host)) return "not a web address: \"" + url + "\"";
+    if (!parser->SplitAddress(url, scheme, host)) return Fail("not a web address: \"" + url + "\"");
     const std::string s = Lower(scheme), h = Lower(host);
-    if (s != "http" && s != "https") return "only http and https addresses are requested, not \"" + url + "\"";
-    if (h.empty()) return "no host in \"" + url + "\"";
-    if (s == "http" && !IsLoopbackHost(h)) return "plain http is refused except to this machine: \"" + url + "\" needs https";
+    if (s != "http" && s != "https") return Fail("only http and https addresses are requested, not \"" + url + "\"");
+    if (h.empty()) return Fail("no host in \"" + url + "\"");
+    if (s == "http" && !IsLoopbackHost(h)) return Fail("plain http is refused except to this machine: \"" + url + "\" needs https");
     return {};
 }
 
@@ -191,7 +191,7 @@ WebRequest WebRequests::Start(const std::string& url, const std::string* form, c
         result.Error = std::move(why);
         return std::move(handle);
     };
-    if (auto why = CheckAddress(url); !why.empty()) return fail(why);
+    if (auto allowed = CheckAddress(url); !allowed) return fail(allowed.Error());
     for (const auto& h : headers) {
         auto breaks = [](const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; };
         if (h.Name.empty() || breaks(h.Name) || breaks(h.Value) || h.Name.find(':') != std::string::npos)

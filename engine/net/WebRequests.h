@@ -14,6 +14,7 @@
 //   engine::WebRequest request = engine::WebRequests::Current().Post(url, {{"ProjectId", "7"}});
 //   co_await engine::WaitForRequest{request};
 //   if (const auto& r = request.Result()) use(r.Body); else Log::Warning(r.Error);
+#include "engine/core/Result.h"
 #include "engine/time/Coroutine.h"
 
 #include <cstddef>
@@ -109,8 +110,8 @@ public:
     void Poll();
     std::size_t InFlight() const;
 
-    // Empty when `url` may be requested, else why not (the rules above).
-    static std::string CheckAddress(const std::string& url);
+    // Whether `url` may be requested; fails with why not (the rules above).
+    static Status CheckAddress(const std::string& url);
     // The fields as an application/x-www-form-urlencoded body.
     static std::string EncodeForm(const std::vector<WebField>& fields);
     // `text` with everything but letters, digits and "-._~" percent-encoded; "" when it is

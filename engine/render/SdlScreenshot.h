@@ -7,7 +7,7 @@ namespace engine {
 
 class SdlWindow;
 
-// Writes the frame drawn so far to `file`, making its folder; an error text, or "" on success.
+// Writes the frame drawn so far to `file`, making its folder.
 Status SaveFramePng(const SdlWindow& frame, const std::string& file);
 
 } // namespace engine

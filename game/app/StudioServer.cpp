@@ -44,7 +44,7 @@ std::string StudioServer::Normalise(std::string url) {
     return url;
 }
 
-std::string StudioServer::Check(const std::string& url) { return engine::WebRequests::CheckAddress(url); }
+std::string StudioServer::Check(const std::string& url) { return engine::WebRequests::CheckAddress(url).Error(); }
 
 void StudioServer::Configure(const std::string& fromCommandLine) {
     static bool announced = false;

@@ -142,16 +142,16 @@ TEST(WavHeader, LengthFromTheHeaderAndClearErrorsForBadFiles) {
     WriteWav(dir / "short.wav", 1.0, true);
     { std::ofstream(dir / "text.wav") << "not a sound"; }
     auto ok = engine::WavFile::Read((dir / "ok.wav").string());
-    EXPECT_TRUE(ok.Ok);
-    EXPECT_NEAR(ok.Seconds, 1.25, 1e-9);
-    EXPECT_EQ(ok.SampleRate, 8000);
+    ASSERT_TRUE(ok) << ok.Error();
+    EXPECT_NEAR(ok->Seconds, 1.25, 1e-9);
+    EXPECT_EQ(ok->SampleRate, 8000);
     auto cut = engine::WavFile::Read((dir / "short.wav").string());
-    EXPECT_TRUE(cut.Ok);
-    EXPECT_NEAR(cut.Seconds, 0.5, 1e-9) << "a header claiming more data than the file holds";
+    ASSERT_TRUE(cut) << cut.Error();
+    EXPECT_NEAR(cut->Seconds, 0.5, 1e-9) << "a header claiming more data than the file holds";
     auto text = engine::WavFile::Read((dir / "text.wav").string());
-    EXPECT_FALSE(text.Ok);
-    EXPECT_NE(text.Error.find("not a WAV file"), std::string::npos);
-    EXPECT_FALSE(engine::WavFile::Read((dir / "none.wav").string()).Ok);
+    EXPECT_FALSE(text);
+    EXPECT_NE(text.Error().find("not a WAV file"), std::string::npos);
+    EXPECT_FALSE(engine::WavFile::Read((dir / "none.wav").string()));
     fs::remove_all(dir);
 }
 

@@ -14,26 +14,26 @@ TEST(InputScript, ParsesCommandsSortedByTime) {
                                              "6 shot after.png\n"
                                              "9 quit\n",
                                              "run.txt");
-    ASSERT_TRUE(script.Ok()) << script.Error;
-    ASSERT_EQ(script.Commands.size(), 6u);
+    ASSERT_TRUE(script.Ok()) << script.Error();
+    ASSERT_EQ(script->size(), 6u);
     std::vector<std::string> verbs;
-    for (auto& c : script.Commands)
+    for (auto& c : *script)
         verbs.push_back(c.Verb);
     EXPECT_EQ(verbs, (std::vector<std::string>{"tap", "key", "click", "send", "shot",
                                                "quit"})); // equal times keep file order
-    EXPECT_EQ(script.Commands[0].Line, 4);
-    EXPECT_EQ(script.Commands[3].Args, std::vector<std::string>{"PlayerControllers.Punch"});
-    EXPECT_DOUBLE_EQ(script.Commands[2].Time, 4.2);
-    EXPECT_EQ(script.Commands[2].Numbers, (std::vector<double>{640, 360}));
+    EXPECT_EQ((*script)[0].Line, 4);
+    EXPECT_EQ((*script)[3].Args, std::vector<std::string>{"PlayerControllers.Punch"});
+    EXPECT_DOUBLE_EQ((*script)[2].Time, 4.2);
+    EXPECT_EQ((*script)[2].Numbers, (std::vector<double>{640, 360}));
 }
 
 TEST(InputScript, ClickCoordinatesAreReadOnceWithTheirRange) {
     auto script = engine::InputScript::Parse("1 click 1e-40 5\n2 click -100000 100000\n3 click 12.5 0\n", "run.txt");
-    ASSERT_TRUE(script.Ok()) << script.Error;
-    ASSERT_EQ(script.Commands.size(), 3u);
-    EXPECT_EQ(script.Commands[0].Numbers, (std::vector<double>{1e-40, 5}));
-    EXPECT_EQ(script.Commands[1].Numbers, (std::vector<double>{-100000, 100000}));
-    EXPECT_EQ(script.Commands[2].Numbers, (std::vector<double>{12.5, 0}));
+    ASSERT_TRUE(script.Ok()) << script.Error();
+    ASSERT_EQ(script->size(), 3u);
+    EXPECT_EQ((*script)[0].Numbers, (std::vector<double>{1e-40, 5}));
+    EXPECT_EQ((*script)[1].Numbers, (std::vector<double>{-100000, 100000}));
+    EXPECT_EQ((*script)[2].Numbers, (std::vector<double>{12.5, 0}));
 }
 
 TEST(InputScript, BadLinesNameFileLineAndReason) {
@@ -71,17 +71,16 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
     for (const auto& c : cases) {
         auto script = engine::InputScript::Parse(c.Text, "run.txt");
         EXPECT_FALSE(script.Ok()) << c.Text;
-        EXPECT_EQ(script.Error.rfind(c.Error, 0), 0u) << c.Text << " -> " << script.Error;
-        EXPECT_TRUE(script.Commands.empty());
-    }
+        EXPECT_EQ(script.Error().rfind(c.Error, 0), 0u) << c.Text << " -> " << script.Error();
+            }
     auto missing = engine::InputScript::Load("/nonexistent/run.txt");
-    EXPECT_EQ(missing.Error.rfind("/nonexistent/run.txt:0: ", 0), 0u) << missing.Error;
+    EXPECT_EQ(missing.Error().rfind("/nonexistent/run.txt:0: ", 0), 0u) << missing.Error();
 }
 
 TEST(InputScript, QuotesKeepAnArgumentWithSpacesTogether) {
     auto script = engine::InputScript::Parse("1 tap \"ModalDialog/Panel/Buttons/Not Now\"  # the rating dialog\n", "run.txt");
-    ASSERT_TRUE(script.Ok()) << script.Error;
-    EXPECT_EQ(script.Commands[0].Args, std::vector<std::string>{"ModalDialog/Panel/Buttons/Not Now"});
+    ASSERT_TRUE(script.Ok()) << script.Error();
+    EXPECT_EQ((*script)[0].Args, std::vector<std::string>{"ModalDialog/Panel/Buttons/Not Now"});
 }
 
 } // namespace

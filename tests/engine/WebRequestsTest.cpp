@@ -190,7 +190,7 @@ TEST_F(WebRequestsTest, AddressesOutsideTheRulesAreRefusedBeforeAnyTraffic) {
     }
     EXPECT_EQ(Web().InFlight(), 0u);
     for (const char* ok : {"https://example.com/x", "http://localhost:8080/", "http://127.0.0.2/", "http://[::1]:80/"})
-        EXPECT_EQ(WebRequests::CheckAddress(ok), "") << ok;
+        EXPECT_EQ(WebRequests::CheckAddress(ok).Error(), "") << ok;
 }
 
 TEST_F(WebRequestsTest, RefusedConnectionAndSilentServerFail) {
@@ -292,8 +292,8 @@ TEST(WebRequestsScript, AWaitLineHoldsTheScriptUntilTheAnswerCame) {
     LoopbackServer server;
     engine::EngineConfig config;
     auto script = engine::InputScript::Parse("0.05 wait net\n0.55 quit\n", "run.txt");
-    ASSERT_TRUE(script.Ok()) << script.Error;
-    config.Script = script.Commands;
+    ASSERT_TRUE(script.Ok()) << script.Error();
+    config.Script = *script;
     engine::Engine game{config};
     auto slow = game.Services.Web.Get(server.Url("/slow"));
     double answeredAt = -1;

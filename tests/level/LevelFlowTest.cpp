@@ -422,9 +422,9 @@ TEST(LevelKeys, EscapeClosesTheTopDialogFirstAndPausesOnlyARunningDuel) {
     testsupport::GameTestRun run;
     auto script = engine::InputScript::Parse(
         "0.5 key escape\n4.5 key escape\n5.0 key escape\n5.5 key escape\n6.0 key escape\n", "keys.txt");
-    ASSERT_TRUE(script.Ok()) << script.Error;
+    ASSERT_TRUE(script.Ok()) << script.Error();
     engine::EngineConfig config = run.Engine->Config();
-    config.Script = script.Commands;
+    config.Script = *script;
     run.Engine.reset();
     run.Engine = std::make_unique<engine::Engine>(config);
     run.Engine->AddSystem<platform::AdMediationFrame>(std::make_unique<platform::NullAdMediation>());
