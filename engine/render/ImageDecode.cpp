@@ -154,6 +154,12 @@ void StartArtDecoding() {
     });
 }
 
+DecodedArt DecodeArtFileOnWorker(const std::string& file) {
+    DecodedArt out = DecodeArtFile(file);
+    SDL_TLSCleanup();
+    return out;
+}
+
 DecodedArt DecodeArtFile(const std::string& file) {
     DecodedArt out;
     StartArtDecoding();

@@ -56,6 +56,9 @@ struct DecodedArt {
 // Reads and decodes a PNG or JPEG art file. Safe on any thread once the image loaders are
 // started (StartArtDecoding).
 [[nodiscard]] DecodedArt DecodeArtFile(const std::string& file);
+// The same on a thread of its own that ends with it: SDL keeps per-thread state (the error
+// text of a file that would not read) that only SDL's own threads free, so it is freed here.
+[[nodiscard]] DecodedArt DecodeArtFileOnWorker(const std::string& file);
 // Starts SDL_image's PNG and JPEG loaders, once (decoding on two threads at once must not
 // start them twice).
 void StartArtDecoding();

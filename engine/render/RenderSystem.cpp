@@ -221,7 +221,7 @@ void RenderSystem::Prefetch(const std::vector<std::string>& sprites) {
     if (!ReadsAhead()) return;
     for (const auto& sprite : sprites) {
         if (sprite.empty() || SpriteCache.count(sprite) || Ahead.count(sprite)) continue;
-        Ahead.emplace(sprite, AheadArt{std::async(std::launch::async, DecodeArtFile, ArtFile(sprite)), FrameNumber});
+        Ahead.emplace(sprite, AheadArt{std::async(std::launch::async, DecodeArtFileOnWorker, ArtFile(sprite)), FrameNumber});
     }
 }
 
