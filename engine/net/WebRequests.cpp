@@ -199,8 +199,8 @@ WebRequest WebRequests::Start(const std::string& url, const std::string* form, c
     }
     WebTransport* transport = s.Transfers();
     if (!transport) return fail(s.TransportError);
-    if (auto why = transport->Start(id, WebTransfer{url, form, headers, limits}, &result); !why.empty())
-        return fail(why);
+    if (auto started = transport->Start(id, WebTransfer{url, form, headers, limits}, &result); !started)
+        return fail(started.Error());
     return handle;
 }
 

@@ -33,9 +33,9 @@ public:
     // The scheme and host of `url`, as written; false when it is not a web address.
     virtual bool SplitAddress(const std::string& url, std::string& scheme, std::string& host) = 0;
     // Starts `transfer` as request `id`. Its outcome is written into `*result` by a later
-    // Poll; the caller keeps `result` where it is until then or until Cancel(id). "" when it
-    // is on its way, else why it could not start.
-    virtual std::string Start(std::uint64_t id, const WebTransfer& transfer, WebResult* result) = 0;
+    // Poll; the caller keeps `result` where it is until then or until Cancel(id). Fails with
+    // why it could not start.
+    virtual Status Start(std::uint64_t id, const WebTransfer& transfer, WebResult* result) = 0;
     // Stops request `id` now (nothing is written into its result any more).
     virtual void Cancel(std::uint64_t id) = 0;
     // Moves every transfer on without waiting; finished ones get their results.

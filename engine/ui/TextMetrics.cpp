@@ -1,5 +1,6 @@
 #include "engine/ui/TextMetrics.h"
 
+#include "engine/core/Result.h"
 #include "engine/render/DrawItem.h"
 #include "engine/render/FontFile.h"
 #include "engine/ui/Text.h"
@@ -22,24 +23,18 @@ public:
             if (font) TTF_CloseFont(font);
         if (Started) TTF_Quit();
     }
-    TTF_Font* Get(bool bold, int pixelSize, std::string* error) {
+    Result<TTF_Font*> Get(bool bold, int pixelSize) {
         if (!Started) {
-            if (TTF_Init() != 0) {
-                if (error) *error = std::string("SDL_ttf cannot start: ") + TTF_GetError();
-                return nullptr;
-            }
+            if (TTF_Init() != 0) return Fail(std::string("SDL_ttf cannot start: ") + TTF_GetError());
             Started = true;
         }
         TTF_Font*& font = Faces[bold ? 1 : 0];
         if (!font) {
             const std::string file = FontFile(bold);
             font = TTF_OpenFont(file.c_str(), pixelSize);
-            if (!font) {
-                if (error)
-                    *error = "cannot open the game's font " + file + " (" + TTF_GetError() +
-                             "); install fonts-dejavu-core or ship it under resources/Fonts";
-                return nullptr;
-            }
+            if (!font)
+                return Fail("cannot open the game's font " + file + " (" + TTF_GetError() +
+                            "); install fonts-dejavu-core or ship it under resources/Fonts");
             Sizes[bold ? 1 : 0] = pixelSize;
         }
         int& size = Sizes[bold ? 1 : 0];
@@ -81,13 +76,14 @@ std::unordered_map<MeasureKey, Vec2, MeasureKeyHash>& Measured() {
 } // namespace
 
 Vec2 TextMetrics::Measure(const std::string& text, bool bold, int pixelSize, int wrapWidth, int outlinePixels,
-                          std::string* error, bool colored) {
+                          bool colored) {
     if (text.empty() || pixelSize <= 0) return {};
     MeasureKey key{text, bold, pixelSize, std::max(0, wrapWidth), std::max(0, outlinePixels), colored};
     auto& cache = Measured();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    TTF_Font* font = Fonts().Get(bold, pixelSize, error);
-    if (!font) return {};
+    auto opened = Fonts().Get(bold, pixelSize);
+    if (!opened) return {};
+    TTF_Font* font = *opened;
     // The renderer draws the outline as its own surface and the letters into it, so the
     // outlined surface is the extent; it is measured with the outline set, as it is drawn.
     TTF_SetFontOutline(font, key.Outline);
@@ -100,13 +96,10 @@ Vec2 TextMetrics::Measure(const std::string& text, bool bold, int pixelSize, int
                                                             Uint32(key.Wrap))) {
             size = {float(s->w), float(s->h)};
             SDL_FreeSurface(s);
-        } else if (error) {
-            *error = std::string("cannot measure text: ") + TTF_GetError();
         }
     } else {
         int w = 0, h = 0;
         if (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0) size = {float(w), float(h)};
-        else if (error) *error = std::string("cannot measure text: ") + TTF_GetError();
     }
     TTF_SetFontOutline(font, 0);
     if (cache.size() > 4096) cache.clear();
@@ -125,7 +118,7 @@ FittedText TextMetrics::Fit(const Text& text, Rect rect, float scale) {
     auto wrapAt = [&](int px) { return text.Wrap ? std::max(1, int(rect.W) - 2 * outlineAt(px)) : 0; };
     const std::string drawn = text.Drawn();
     const bool colored = !text.ColorRuns().empty();
-    auto measure = [&](int px) { return Measure(drawn, text.Bold, px, wrapAt(px), outlineAt(px), nullptr, colored); };
+    auto measure = [&](int px) { return Measure(drawn, text.Bold, px, wrapAt(px), outlineAt(px), colored); };
     // Half a pixel of slack: the rectangle's edges fall between pixels, the drawn extent does not.
     auto fits = [&](Vec2 s) { return s.X <= rect.W + 0.5f && s.Y <= rect.H + 0.5f; };
 

@@ -24,10 +24,10 @@ class TextMetrics {
 public:
     // The extent of `text` drawn at `pixelSize` with an outline of `outlinePixels` (its
     // surface, outline included), wrapped at `wrapWidth` (0: one line). {0, 0} when the font
-    // cannot be opened, with the reason in `error`.
+    // cannot be opened (the renderer, which opens the same font, says why).
     // `colored`: laid out as text with coloured stretches is (ColoredText.h).
     static Vec2 Measure(const std::string& text, bool bold, int pixelSize, int wrapWidth, int outlinePixels,
-                        std::string* error = nullptr, bool colored = false);
+                        bool colored = false);
     // The size a label is drawn at inside `rect` (frame pixels), `scale` frame pixels per canvas
     // pixel: FontSize scaled, or the largest smaller size whose extent fits the rectangle.
     static FittedText Fit(const Text& text, Rect rect, float scale);

@@ -147,7 +147,7 @@ TEST(TextMetrics, AColouredStretchWrapsAsPlainTextAndDrawsInItsColour) {
     const std::string sentence = "I accept Emberlynx's Privacy Policy.";
     for (const int wrap : {0, 180, 300, 520})
         for (const int size : {24, 30})
-            EXPECT_EQ(TextMetrics::Measure(sentence, true, size, wrap, 0, nullptr, true),
+            EXPECT_EQ(TextMetrics::Measure(sentence, true, size, wrap, 0, true),
                       TextMetrics::Measure(sentence, true, size, wrap, 0))
                 << "wrapped at " << wrap << ", size " << size;
 

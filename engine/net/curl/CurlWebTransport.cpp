@@ -63,13 +63,13 @@ public:
         return ok;
     }
 
-    std::string Start(std::uint64_t id, const WebTransfer& transfer, WebResult* result) override {
-        if (!Multi && !(Multi = curl_multi_init())) return "cannot start web requests";
+    Status Start(std::uint64_t id, const WebTransfer& transfer, WebResult* result) override {
+        if (!Multi && !(Multi = curl_multi_init())) return Fail("cannot start web requests");
         auto owned = std::make_unique<Transfer>();
         Transfer& t = *owned;
         t.Out = result;
         t.MaxBody = transfer.Limits.MaxBodyBytes;
-        if (!(t.Easy = curl_easy_init())) return "cannot start a web request";
+        if (!(t.Easy = curl_easy_init())) return Fail("cannot start a web request");
 
         CURL* e = t.Easy;
         const WebLimits& limits = transfer.Limits;
@@ -100,7 +100,7 @@ public:
         }
         if (curl_multi_add_handle(Multi, e) != CURLM_OK) {
             Detach(t);
-            return "cannot start a web request";
+            return Fail("cannot start a web request");
         }
         Transfers[id] = std::move(owned);
         return {};
