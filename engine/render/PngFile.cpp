@@ -1,6 +1,7 @@
 #include "engine/render/PngFile.h"
 
 #include "engine/core/Log.h"
+#include "engine/storage/WriteAll.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -39,19 +40,13 @@ struct MemorySink {
     static std::string& Bytes(SDL_RWops* rw) { return *static_cast<std::string*>(rw->hidden.unknown.data1); }
 };
 
-Status WriteAll(const std::string& file, const std::string& bytes) {
+Status WriteFile(const std::string& file, const std::string& bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Fail("cannot write " + Log::Quote(file) + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return Fail("cannot write " + Log::Quote(file) + ": " + std::strerror(e));
-        }
-        done += static_cast<std::size_t>(n);
+    if (WriteAll(fd, bytes) < bytes.size()) {
+        const int e = errno;
+        ::close(fd);
+        return Fail("cannot write " + Log::Quote(file) + ": " + std::strerror(e));
     }
     if (::close(fd) != 0) return Fail("cannot write " + Log::Quote(file) + ": " + std::strerror(errno));
     return {};
@@ -65,7 +60,7 @@ Status WritePng(SDL_Surface* surface, const std::string& file) {
     if (!sink) return Fail(std::string("cannot encode a screenshot: ") + SDL_GetError());
     if (IMG_SavePNG_RW(surface, sink, 1) != 0) return Fail(std::string("cannot encode a screenshot: ") + IMG_GetError());
     if (bytes.empty()) return Fail("cannot encode a screenshot: the encoder wrote nothing");
-    return WriteAll(file, bytes);
+    return WriteFile(file, bytes);
 }
 
 } // namespace engine

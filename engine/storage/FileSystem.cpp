@@ -1,5 +1,7 @@
 #include "engine/storage/FileSystem.h"
 
+#include "engine/storage/WriteAll.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -108,17 +110,7 @@ Status FileSystem::WriteAtomic(const std::string& path, std::string_view bytes) 
         ::close(fd);
         return r;
     };
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(Fail(Errno("cannot write", tmp)));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (WriteAll(fd, bytes) < bytes.size()) return fail(Fail(Errno("cannot write", tmp)));
     if (::fsync(fd) != 0) return fail(Fail(Errno("cannot sync", tmp)));
     // Renamed while the lock is still held, so no sweep can take the file first.
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(Fail(Errno("cannot replace", path)));
