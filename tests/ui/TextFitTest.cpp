@@ -105,30 +105,50 @@ TEST(TextMetrics, FitsLabelsToTheirBoxes) {
     }
 }
 
+// A headless 400×200 frame with one canvas of the same size, for drawing a label and
+// looking at its pixels.
+struct LabelFrame {
+    testsupport::TempDir Data;
+    engine::Engine Eng{Config(Data)};
+    engine::RenderSystem& Renderer = Eng.AddSystem<engine::RenderSystem>(
+        engine::RenderSettings{.Mode = engine::RenderMode::Headless, .Width = 400, .Height = 200, .VSync = false});
+    engine::Status Started = Renderer.Init();
+    engine::GameObject* Canvas = nullptr;
+
+    LabelFrame() {
+        Eng.AddSystem<engine::UISystem>();
+        Canvas = engine::ui::CanvasRoot("Canvas");
+        Canvas->GetComponent<engine::Canvas>()->ReferenceLandscape = {400.f, 200.f};
+    }
+    static engine::EngineConfig Config(const testsupport::TempDir& data) {
+        engine::EngineConfig config;
+        config.Headless = true;
+        config.DataDir = data.Str();
+        config.ResourcesDir = SLAPDUEL_SOURCE_DIR "/resources";
+        config.Width = 400;
+        config.Height = 200;
+        return config;
+    }
+    // A label's object placed from the canvas's top-left corner.
+    engine::GameObject& Label(engine::Vec2 position, engine::Vec2 size) {
+        return *engine::ui::Element("Label", Canvas, engine::RectLayout::At({0.f, 0.f}, position, size, {0.f, 0.f}));
+    }
+    // Draws one frame and writes it to `name` in the data folder; its path.
+    std::string Shot(const std::string& name) {
+        Eng.Frame();
+        const std::string file = Data.File(name);
+        EXPECT_EQ(Renderer.Screenshot(file).Error(), "");
+        return file;
+    }
+};
+
 TEST(TextMetrics, DrawnLettersStayInTheBox) {
-    testsupport::TempDir data;
-    engine::EngineConfig config;
-    config.Headless = true;
-    config.DataDir = data.Str();
-    config.ResourcesDir = SLAPDUEL_SOURCE_DIR "/resources";
-    config.Width = 400;
-    config.Height = 200;
-    engine::Engine eng(config);
-    auto& renderer = eng.AddSystem<engine::RenderSystem>(engine::RenderSettings{
-        .Mode = engine::RenderMode::Headless, .Width = 400, .Height = 200, .VSync = false});
-    auto started = renderer.Init();
-    ASSERT_TRUE(started) << started.Error();
-    eng.AddSystem<engine::UISystem>();
-    auto* canvas = engine::ui::CanvasRoot("Canvas");
-    canvas->GetComponent<engine::Canvas>()->ReferenceLandscape = {400.f, 200.f};
+    LabelFrame frame;
+    ASSERT_TRUE(frame.Started) << frame.Started.Error();
     const Rect box{100.f, 80.f, 200.f, 40.f};
-    auto* label = engine::ui::Element("Label", canvas, engine::RectLayout::At({0.f, 0.f}, {box.X, box.Y}, {box.W, box.H},
-                                                                               {0.f, 0.f}));
-    engine::ui::AddText(*label, "LEVEL COMPLETE!", 46.f, engine::Color::Rgba(255, 255, 255));
-    eng.Frame();
-    const std::string file = data.File("label.png");
-    ASSERT_EQ(renderer.Screenshot(file).Error(), "");
-    testsupport::ShotImage shot(file);
+    engine::ui::AddText(frame.Label({box.X, box.Y}, {box.W, box.H}), "LEVEL COMPLETE!", 46.f,
+                        engine::Color::Rgba(255, 255, 255));
+    testsupport::ShotImage shot(frame.Shot("label.png"));
     ASSERT_TRUE(shot.Ok());
     int inside = 0, outside = 0;
     for (int y = 0; y < shot.Height(); ++y)
@@ -151,28 +171,13 @@ TEST(TextMetrics, AColouredStretchWrapsAsPlainTextAndDrawsInItsColour) {
                       TextMetrics::Measure(sentence, true, size, wrap, 0))
                 << "wrapped at " << wrap << ", size " << size;
 
-    testsupport::TempDir data;
-    engine::EngineConfig config;
-    config.Headless = true;
-    config.DataDir = data.Str();
-    config.ResourcesDir = SLAPDUEL_SOURCE_DIR "/resources";
-    engine::Engine eng(config);
-    auto& renderer = eng.AddSystem<engine::RenderSystem>(engine::RenderSettings{
-        .Mode = engine::RenderMode::Headless, .Width = 400, .Height = 200, .VSync = false});
-    auto started = renderer.Init();
-    ASSERT_TRUE(started) << started.Error();
-    eng.AddSystem<engine::UISystem>();
-    auto* canvas = engine::ui::CanvasRoot("Canvas");
-    canvas->GetComponent<engine::Canvas>()->ReferenceLandscape = {400.f, 200.f};
-    auto* label = engine::ui::Element("Label", canvas, engine::RectLayout::At({0.f, 0.f}, {0.f, 0.f}, {400.f, 200.f},
-                                                                               {0.f, 0.f}));
-    auto& text = engine::ui::AddText(*label, "white <color=#ff0000ff>RED</color> white", 40.f,
+    LabelFrame frame;
+    ASSERT_TRUE(frame.Started) << frame.Started.Error();
+    auto& text = engine::ui::AddText(frame.Label({0.f, 0.f}, {400.f, 200.f}),
+                                     "white <color=#ff0000ff>RED</color> white", 40.f,
                                      engine::Color::Rgba(255, 255, 255));
     text.RichText = true;
-    eng.Frame();
-    const std::string file = data.File("coloured.png");
-    ASSERT_EQ(renderer.Screenshot(file).Error(), "");
-    testsupport::ShotImage shot(file);
+    testsupport::ShotImage shot(frame.Shot("coloured.png"));
     ASSERT_TRUE(shot.Ok());
     // The red word sits in the middle third; the white words on both sides of it.
     const int third = shot.Width() / 3;
