@@ -209,10 +209,11 @@ TEST(ProjectFetch, BrokenAnswersLeaveTheAuthoredValues) {
             << c.What;
         EXPECT_EQ(server.Requests(placements).size(), c.AsksFurther ? 1u : 0u) << c.What;
         ASSERT_EQ(server.Requests(keys).size(), c.AsksFurther ? 1u : 0u) << c.What;
-        if (c.AsksFurther)
+        if (c.AsksFurther) {
             EXPECT_EQ(server.Requests(keys)[0],
                       "ProjectId=1021&Signature=emlx7c2f9a4e81b3d6f05a9c7e2b4d8f1a36c0e5&Platform=Google")
                 << c.What;
+        }
     }
 }
 

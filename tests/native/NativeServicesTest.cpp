@@ -265,7 +265,7 @@ TEST(NotificationSchedule, TheFrameLoopWritesAFramesChangesOnce) {
     config.Headless = true;
     engine::Engine eng{config};
     const std::string dir = TempDir("frame");
-    auto owned = std::make_unique<platform::DesktopNativeServices>(platform::DesktopNativeServices::Options{.DataDir = dir});
+    auto owned = std::make_unique<platform::DesktopNativeServices>(platform::DesktopNativeServices::Options{.DataDir = dir, .Clock = {}});
     auto* desktop = owned.get();
     eng.AddSystem<platform::NativeServicesFrame>(std::move(owned));
     auto& native = platform::NativeServices::Current();

@@ -122,7 +122,9 @@ TEST_P(BackdropCover, MenuBackdropsAreNeverStretched) {
         for (auto& child : root->Children()) child->SetActive(child->Name == "Background");
         auto* image = root->FindChild("Background")->GetComponent<engine::Image>();
         const std::string sprite = Portrait() && !image->PortraitSprite.empty() ? image->PortraitSprite : image->Sprite;
-        if (Portrait()) EXPECT_NE(sprite.find("_portrait"), std::string::npos) << screen.Root << ": no portrait picture";
+        if (Portrait()) {
+            EXPECT_NE(sprite.find("_portrait"), std::string::npos) << screen.Root << ": no portrait picture";
+        }
 
         const std::string dir = std::getenv("SLAPDUEL_SHOT_DIR") ? std::getenv("SLAPDUEL_SHOT_DIR") : Run->Data.File("shots");
         std::filesystem::create_directories(dir);

@@ -49,12 +49,6 @@ bool Overlap(const Rect& a, const Rect& b) {
     const float shared = 1.f; // touching edges are not an overlap
     return a.X + shared < b.X + b.W && b.X + shared < a.X + a.W && a.Y + shared < b.Y + b.H && b.Y + shared < a.Y + a.H;
 }
-Rect Union(const Rect& a, const Rect& b) {
-    if (a.W <= 0 && a.H <= 0) return b;
-    const float x0 = std::min(a.X, b.X), y0 = std::min(a.Y, b.Y);
-    const float x1 = std::max(a.X + a.W, b.X + b.W), y1 = std::max(a.Y + a.H, b.Y + b.H);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 std::string Show(const Rect& r) {
     std::ostringstream s;
     s << "(" << r.X << "," << r.Y << " " << r.W << "x" << r.H << ")";
@@ -138,10 +132,11 @@ protected:
                     << ::Show(e.ScreenRect) << " (" << path << ")";
                 // A label placed on an image (a button, a ribbon, a panel) keeps its letters on it;
                 // one placed beside it (a bar's caption) has only its own box.
-                if (const auto* box = boxOf(e.Object); box && box->ScreenRect.Contains(e.ScreenRect.Center()))
+                if (const auto* box = boxOf(e.Object); box && box->ScreenRect.Contains(e.ScreenRect.Center())) {
                     EXPECT_TRUE(Inside(drawn, box->ScreenRect))
                         << what << ": \"" << text->Content << "\" drawn " << ::Show(drawn) << " passes "
                         << PathOf(box->Object) << " " << ::Show(box->ScreenRect);
+                }
                 EXPECT_TRUE(Inside(drawn, screen)) << what << ": \"" << text->Content << "\" is off the screen";
             }
             if (auto* button = e.Object->GetComponent<engine::Button>(); button && button->Enabled()) {
@@ -149,10 +144,11 @@ protected:
                 EXPECT_TRUE(Inside(e.ScreenRect, screen))
                     << what << ": " << path << " " << ::Show(e.ScreenRect) << " is off the screen";
                 // Round buttons may sit on a panel's corner; pill buttons stay on their panel.
-                if (const auto* box = boxOf(e.Object); box && !IsRoundButton(*e.Object))
+                if (const auto* box = boxOf(e.Object); box && !IsRoundButton(*e.Object)) {
                     EXPECT_TRUE(Inside(e.ScreenRect, box->ScreenRect))
                         << what << ": " << path << " " << ::Show(e.ScreenRect) << " passes "
                         << PathOf(box->Object) << " " << ::Show(box->ScreenRect);
+                }
             }
         }
         for (std::size_t i = 0; i < buttons.size(); ++i)

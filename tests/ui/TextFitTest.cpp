@@ -101,7 +101,9 @@ TEST(TextMetrics, FitsLabelsToTheirBoxes) {
                 EXPECT_TRUE(next.X > c.Box.W + 0.5f || next.Y > c.Box.H + 0.5f) << c.Name;
             }
         }
-        if (!fitted.Shrunk) EXPECT_EQ(fitted.PixelSize, int(c.FontSize)) << c.Name;
+        if (!fitted.Shrunk) {
+            EXPECT_EQ(fitted.PixelSize, int(c.FontSize)) << c.Name;
+        }
     }
 }
 
