@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/object/GameObject.h"
 #include "engine/storage/FileSystem.h"
 
 #include <algorithm>
@@ -108,13 +109,20 @@ bool Engine::WaitOver(const ScriptCommand& cmd) {
         WaitingSince = machine;
         QuietFrames = 0;
     }
-    QuietFrames = Services.Web.InFlight() == 0 ? QuietFrames + 1 : 0;
-    const bool answered = QuietFrames >= kQuietFrames;
+    const bool forNet = cmd.Args[0] == "net";
+    bool answered = false;
+    if (forNet) {
+        QuietFrames = Services.Web.InFlight() == 0 ? QuietFrames + 1 : 0;
+        answered = QuietFrames >= kQuietFrames;
+    } else {
+        answered = GameObject::FindByPath(cmd.Args[0], false) != nullptr;
+    }
     if (!answered && machine - *WaitingSince < kLongestWait) return false;
     if (!answered) {
         ++Failures;
-        Log::Error("input script line " + std::to_string(cmd.Line) + " (wait): " +
-                   std::to_string(Services.Web.InFlight()) + " web requests still had no answer after " +
+        const std::string why = forNet ? std::to_string(Services.Web.InFlight()) + " web requests still had no answer"
+                                       : cmd.Args[0] + " was still not active";
+        Log::Error("input script line " + std::to_string(cmd.Line) + " (wait): " + why + " after " +
                    std::to_string(static_cast<int>(kLongestWait)) + " s");
     }
     WaitingSince.reset();

@@ -73,8 +73,11 @@ Result<std::vector<ScriptCommand>> InputScript::Parse(const std::string& text, c
         if (cmd.Verb == "key" && !Input::IsKnownKey(cmd.Args[0])) return fail("unknown key " + Log::Quote(cmd.Args[0]));
         if (cmd.Verb == "focus" && cmd.Args[0] != "lost" && cmd.Args[0] != "gained")
             return fail("focus takes lost or gained, got " + Log::Quote(cmd.Args[0]));
-        if (cmd.Verb == "wait" && cmd.Args[0] != "net")
-            return fail("wait takes net, got " + Log::Quote(cmd.Args[0]));
+        if (cmd.Verb == "wait" && cmd.Args[0] != "net") {
+            const std::string& path = cmd.Args[0];
+            if (path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos)
+                return fail("wait takes net or an object path, got " + Log::Quote(path));
+        }
         if (cmd.Verb == "send") {
             auto dot = cmd.Args[0].find('.');
             if (dot == std::string::npos || dot == 0 || dot + 1 == cmd.Args[0].size())

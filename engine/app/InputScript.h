@@ -6,13 +6,15 @@
 //   5.0 send PlayerControllers.Punch   calls a component's method by name
 //   6.0 shot after-slap.png        a screenshot
 //   7.0 wait net                   holds the script until the web requests have their answers
+//   7.5 wait MainMenu/PlayButton   holds the script until that object is active
 //   9.0 quit
 // An argument with spaces goes in double quotes: tap "Dialog/Buttons/Not Now".
 // Seconds count real (unscaled) time since start: the simulated clock in headless runs.
 // A headless run's clock outruns any server, so a script that must see an answer waits for
 // it: while `wait net` holds, the script's clock stands still (later lines keep their distance
 // from it), frames go on, and after a minute of the machine's time without the answers the
-// line fails and the script goes on.
+// line fails and the script goes on. A windowed run's clock is the real one, and a slow machine
+// reaches a screen later: a script waits for the screen's object the same way.
 #include "engine/core/Result.h"
 #include <optional>
 #include <string>

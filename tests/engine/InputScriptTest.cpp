@@ -52,7 +52,8 @@ TEST(InputScript, BadLinesNameFileLineAndReason) {
         {"1 click 10\n", "run.txt:1: \"click\" takes 2 arguments, got 1"},
         {"1 tap\n", "run.txt:1: \"tap\" takes 1 argument"},
         {"1 focus away\n", "run.txt:1: focus takes lost or gained, got \"away\""},
-        {"1 wait forever\n", "run.txt:1: wait takes net, got \"forever\""},
+        {"1 wait Menu//Play\n", "run.txt:1: wait takes net or an object path, got \"Menu//Play\""},
+        {"1 wait Menu/\n", "run.txt:1: wait takes net or an object path, got \"Menu/\""},
         {"1 click 10 ten\n", "run.txt:1: \"ten\" is not a pixel coordinate"},
         {"1 click nan inf\n", "run.txt:1: \"nan\" is not a pixel coordinate (-100000 to 100000)"},
         {"1 click 5 -inf\n", "run.txt:1: \"-inf\" is not a pixel coordinate (-100000 to 100000)"},
@@ -81,6 +82,40 @@ TEST(InputScript, QuotesKeepAnArgumentWithSpacesTogether) {
     auto script = engine::InputScript::Parse("1 tap \"ModalDialog/Panel/Buttons/Not Now\"  # the rating dialog\n", "run.txt");
     ASSERT_TRUE(script.Ok()) << script.Error();
     EXPECT_EQ((*script)[0].Args, std::vector<std::string>{"ModalDialog/Panel/Buttons/Not Now"});
+}
+
+} // namespace
+
+#include "engine/app/Engine.h"
+#include "engine/object/GameObject.h"
+
+namespace {
+
+// A script that must reach a screen holds on `wait PATH` until the object is active, and the
+// next line keeps its distance from the moment it appeared. A path never shown fails the line
+// (after the wait's limit) without stopping the run.
+TEST(InputScript, AWaitForAnObjectHoldsUntilItIsActive) {
+    engine::EngineConfig config;
+    config.Headless = true;
+    auto script = engine::InputScript::Parse("0.05 wait Menu/Play\n0.55 quit\n", "run.txt");
+    ASSERT_TRUE(script.Ok()) << script.Error();
+    config.Script = *script;
+    engine::Engine game{config};
+    auto* menu = engine::GameObject::Create("Menu");
+    auto* play = engine::GameObject::Create("Play", menu);
+    play->SetActive(false);
+    double shownAt = -1;
+    for (int frame = 0; frame < 1000 && !game.QuitRequested(); ++frame) {
+        if (frame == 120) { // two seconds in, long past the quit's own time
+            play->SetActive(true);
+            shownAt = game.Services.TimeData.RealTime;
+        }
+        game.Frame();
+    }
+    ASSERT_TRUE(game.QuitRequested());
+    EXPECT_EQ(game.ExitCode(), 0);
+    EXPECT_GE(game.Services.TimeData.RealTime, shownAt + 0.5 - 1e-6);
+    EXPECT_LT(game.Services.TimeData.RealTime, shownAt + 0.6);
 }
 
 } // namespace
