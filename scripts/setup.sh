@@ -12,7 +12,7 @@ packages=(
   libbox2d-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libcli11-dev
   libcpp-httplib-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xdg-utils python3 python3-pil python3-numpy python3-matplotlib
+  fonts-dejavu-core xdg-utils xvfb python3 python3-pil python3-numpy python3-matplotlib
   ffmpeg chromium openssl
   postgresql libpq-dev
 )

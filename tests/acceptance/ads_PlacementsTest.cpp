@@ -4,6 +4,7 @@
 // what a player sees of them in both orientations.
 #include "acceptance/StudioRun.h"
 #include "support/ShotImage.h"
+#include "support/VirtualDisplay.h"
 
 #include "engine/app/Application.h"
 #include "engine/json/JsonRecord.h"
@@ -183,7 +184,8 @@ TEST(Placements, TheFirstMenuOfAFirstLaunchShowsItsBannerOnceMediationStarts) {
         // The menu opens a few frames into the run, long before any real answer, unless the
         // frames themselves are slow (a sanitizer build on a busy machine): then the region's
         // answer can arrive first, the consent dialog holds the road, and the menu opens only
-        // after the answer, when there is no request left to keep.
+        // after the answer, when there is no request left to keep. That order is a player's own
+        // and has its windowed test below.
         GTEST_SKIP() << "the region's answer came before the first menu opened in this run";
     }
     ASSERT_NE(asked, std::string::npos) << run.Log;
@@ -206,6 +208,71 @@ TEST(Placements, TheFirstMenuOfAFirstLaunchShowsItsBannerOnceMediationStarts) {
     const int h = answered.Height(), w = answered.Width();
     EXPECT_LT(asking.Share(0, h - 40, w, 30, tint, 12), 0.2);
     EXPECT_GT(answered.Share(0, h - 40, w, 30, tint, 12), 0.6);
+    if (const char* keep = std::getenv("SLAPDUEL_KEEP_SHOTS"))
+        for (const auto& shot : {before, after})
+            std::filesystem::copy_file(shot, std::string(keep) + "/" + std::filesystem::path(shot).filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+}
+
+// The same first launch as a player has it, in a window on the real clock: the splash lasts
+// seconds, so the region's answer comes long before the menu, the consent dialog holds the road
+// over the splash, and the menu opens only after the answer. Mediation has started by then, so
+// the menu's banner comes up through the plain path, once.
+TEST(Placements, AConsentAnsweredOverTheSplashLeavesTheFirstMenuItsBanner) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.Up()) << display.Error();
+    DemoServer server({"--region", "eea", "--cache-ms", "0"});
+    ASSERT_TRUE(server.Up()) << server.Serve->Stderr();
+    TempDir data;
+    const std::string window = "Fairhaul/Consent-Dialogue (Landscape)/Window/";
+    const std::string before = data.File("splash-asked.png"), after = data.File("first-menu.png");
+    // Real seconds: each wait holds the later lines until its screen is there, however slow the
+    // machine.
+    const std::string script = "0.1 wait \"" + window + "CloseButton\"\n0.6 shot " + before + "\n0.9 tap \"" +
+                               window + "PrivacyToggle\"\n1.2 tap \"" + window +
+                               "CloseButton\"\n1.3 wait MainMenu/PlayButton\n2.8 shot " + after + "\n3.0 quit\n";
+    testsupport::ChildOptions options;
+    options.Timeout = std::chrono::seconds(120);
+    // The window's libraries (X, their font and input set-up) keep a few blocks to the end, as
+    // such libraries do; the game's own leaks are checked by every headless run.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.Environment = display.Environment(
+        {"SDL_AUDIODRIVER=dummy", std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0"});
+    const auto child = testsupport::RunChild({SLAPDUEL_BINARY, "--data-dir", data.Str(), "--resources",
+                                              std::string(SLAPDUEL_SOURCE_DIR) + "/resources", "--replay",
+                                              data.Write("script.txt", script), "--log", data.File("game.log"),
+                                              "--seed", "3", "--server", server.Url(), "--ads", "fill", "--ads-log",
+                                              data.File("ads.jsonl")},
+                                             options);
+    const std::string log = ReadFile(data.File("game.log"));
+    ASSERT_EQ(child.ExitCode, 0) << child.Out << child.Err << log;
+    ASSERT_EQ(log.find("input script line"), std::string::npos) << log;
+
+    const auto region = log.find("Coinvale: Region Status : InEEA");
+    const auto started = log.find("Coinvale: Initializing Mediation!");
+    const auto shown = log.find("Loomcraft: Show Banner Called ----------> Placement Name : MainMenu");
+    ASSERT_NE(region, std::string::npos) << log;
+    ASSERT_NE(shown, std::string::npos) << log;
+    EXPECT_EQ(log.find("Fairhaul Instance Not Initialized"), std::string::npos) << "the menu opened first\n" << log;
+    EXPECT_LT(region, started);
+    EXPECT_LT(started, shown);
+    EXPECT_EQ(Count(log, "Show Banner Called"), 1) << log;
+    std::vector<std::string> order;
+    for (const auto& l : AdsLog(data)) {
+        const std::string name = l.value("call", l.value("event", ""));
+        if (name == "Init" || name == "BannerLoaded" || name == "DisplayBanner" || name == "DestroyBanner")
+            order.push_back(name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Init", "BannerLoaded", "DisplayBanner"}));
+
+    // What the player sees: the dialog over the splash with no strip, then the menu with the
+    // test banner along the bottom.
+    const testsupport::Pixel tint{31, 111, 178};
+    testsupport::ShotImage asking(before), menu(after);
+    ASSERT_TRUE(asking.Ok() && menu.Ok());
+    const int h = menu.Height(), w = menu.Width();
+    EXPECT_LT(asking.Share(0, h - 40, w, 30, tint, 12), 0.2);
+    EXPECT_GT(menu.Share(0, h - 40, w, 30, tint, 12), 0.6);
     if (const char* keep = std::getenv("SLAPDUEL_KEEP_SHOTS"))
         for (const auto& shot : {before, after})
             std::filesystem::copy_file(shot, std::string(keep) + "/" + std::filesystem::path(shot).filename().string(),
