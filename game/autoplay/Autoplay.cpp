@@ -9,6 +9,7 @@
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/Balance.h"
 #include "game/autoplay/BalanceCurve.h"
+#include "game/autoplay/FighterChange.h"
 #include "game/autoplay/ShownControls.h"
 #include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
@@ -44,7 +45,7 @@ void PrintSlap(const SlapReport& s) {
     std::fflush(stdout);
 }
 
-int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int levels,
+int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int levels, bool changeFighter,
                 const std::function<void(engine::Engine&)>& setUp) {
     engine::EngineConfig config = parsed.Config;
     engine::Engine eng(config);
@@ -73,14 +74,30 @@ int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int lev
                 static_cast<unsigned long long>(config.Seed));
 
     double waitingSince = 0;
+    FighterChange change;
     while (!eng.QuitRequested()) {
         eng.Frame();
         auto* save = SaveData::Instance.get();
         if (save && startLevel == 0) startLevel = save->Level;
+        ClickIfShown(FindShown(engine::GameObject::FindByPath("NativeDialogs", false), "NotNow"));
+        if (change.Busy()) {
+            switch (change.Step()) {
+            case FighterChange::State::Changed:
+                std::printf("fighter  %s", change.Fighter().c_str());
+                if (change.PricePaid() > 0) std::printf("  bought for %d coins", change.PricePaid());
+                std::printf("\n");
+                break;
+            case FighterChange::State::NoneOther: std::printf("fighter  no other fighter to change to\n"); break;
+            case FighterChange::State::Failed:
+                std::cerr << "slapduel: changing fighter: " << change.Problem() << "\n";
+                return 3;
+            default: continue;
+            }
+            std::fflush(stdout);
+        }
         // Like a player: start from the menu, and say "not now" to the rating prompt.
         if (auto* play = engine::GameObject::FindByPath(PlayButton, false); play && play->ActiveInHierarchy())
             ClickIfShown(play);
-        ClickIfShown(FindShown(engine::GameObject::FindByPath("NativeDialogs", false), "NotNow"));
         if (!duelOver) continue;
         if (waitingSince == 0) waitingSince = engine::Time::RealNow();
         // The duel is decided; once its end dialog is up, report it and go on.
@@ -105,7 +122,8 @@ int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int lev
         duelOver = false;
         waitingSince = 0;
         if (levelsDone >= levels || duels >= MaxDuels) break;
-        if (auto* button = next->GetComponent<engine::Button>()) button->Click();
+        if (changeFighter && next->Parent()) change.Start(*next->Parent());
+        else if (auto* button = next->GetComponent<engine::Button>()) button->Click();
     }
     std::printf("autoplay  %d duels, %d won, %d level(s) completed\n", duels, wins, levelsDone);
     std::fflush(stdout);
@@ -160,12 +178,18 @@ void AddAutoplayOptions(CLI::App& app, AutoplayOptions& options) {
     app.add_option("--jobs", options.Jobs, "Curve players played at once, in processes (default: one per core)")
         ->check(CLI::Range(1, MaxJobs));
     app.add_option("--json", options.JsonFile, "Write the whole curve to FILE as JSON");
+    app.add_flag("--change-fighter", options.ChangeFighter,
+                 "With --autoplay: between duels, go through the menu and choose another fighter (bought if need be)");
     app.add_flag("--every-frame", options.EveryFrame,
                  "Curve players play every frame in full, drawing included (slower; the same report)");
 }
 
 std::optional<int> RunAutoplayModes(const engine::CommandLineResult& parsed, const AutoplayOptions& options,
                                     const std::function<void(engine::Engine&)>& setUp) {
+    if (options.ChangeFighter && (!options.Autoplay || options.Balance > 0 || options.Curve > 0)) {
+        std::cerr << "slapduel: --change-fighter goes with --autoplay\n";
+        return 2;
+    }
     const bool curveFlags =
         !options.Shopping.empty() || options.Jobs != 0 || !options.JsonFile.empty() || options.EveryFrame;
     if (options.Curve > 0 || curveFlags) {
@@ -204,7 +228,7 @@ std::optional<int> RunAutoplayModes(const engine::CommandLineResult& parsed, con
                                            : std::vector<BotSkill>{*skill};
         return RunBalance(parsed, skills, options.Balance);
     }
-    return RunAutoplay(parsed, *skill, options.Levels, setUp);
+    return RunAutoplay(parsed, *skill, options.Levels, options.ChangeFighter, setUp);
 }
 
 } // namespace slapduel

@@ -1,9 +1,10 @@
 #pragma once
 // The designer's and tester's runs of the duel without a person at the controls:
-//   slapduel [--headless] --autoplay [--skill perfect|human|random] [--levels N]
+//   slapduel [--headless] --autoplay [--skill perfect|human|random] [--levels N] [--change-fighter]
 //     a bot plays the player's side of the real game through whole levels (watched in a
 //     window, or headless at the fixed step), one line per
-//     slap and per duel on standard output; it exits 0 when the levels were completed and
+//     slap and per duel on standard output; with --change-fighter it goes through the menu
+//     to the character screen between duels and picks another fighter (FighterChange.h); it exits 0 when the levels were completed and
 //     saved, 1 when they were not completed, 4 when a save of the run did not reach the file;
 //   slapduel --headless --balance N [--skill ...]
 //     N duels per skill (or of the one skill given) from the current save, which is read
@@ -35,6 +36,7 @@ struct AutoplayOptions {
     int Jobs = 0;
     std::string JsonFile;
     bool EveryFrame = false;
+    bool ChangeFighter = false;
 };
 
 void AddAutoplayOptions(CLI::App& app, AutoplayOptions& options);

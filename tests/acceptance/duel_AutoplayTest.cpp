@@ -3,6 +3,7 @@
 #include "support/GameProcess.h"
 
 #include "engine/json/JsonRecord.h"
+#include "game/core/LMC_SaveSystem.h"
 #include "game/core/SaveData.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,30 @@ TEST(DuelAutoplay, APerfectBotCompletesALevelAndTheRunRepeats) {
     const auto again = RunHeadless(second, args, std::chrono::seconds(240));
     ASSERT_EQ(again.ExitCode, 0) << again.All();
     EXPECT_EQ(again.Out, run.Out) << "the same seed plays the same duels";
+}
+
+TEST(DuelAutoplay, TheBotBuysAndChoosesAnotherFighterBetweenDuels) {
+    TempDir data;
+    SaveData rich;
+    rich.Coins = 1300;
+    ASSERT_TRUE(Halcyra::Loomcraft::LMC_SaveSystem::WriteRecord(rich, data.File("SavedGame.json")));
+    const auto run = RunHeadless(
+        data, {"--autoplay", "--skill", "perfect", "--seed", "5", "--levels", "1", "--change-fighter"},
+        std::chrono::seconds(240));
+    ASSERT_EQ(run.ExitCode, 0) << run.All();
+    // The Cowboy waits for level 3, so the second change passes him for the Ninja.
+    const std::regex order(R"(\nduel +1  won [^\n]*\nfighter  Granny  bought for 300 coins\n(slap[^\n]*\n)+)"
+                           R"(duel +2  won [^\n]*\nfighter  Ninja  bought for 1000 coins\n(slap[^\n]*\n)+duel +3  won )");
+    EXPECT_TRUE(std::regex_search(run.Out, order)) << run.Out;
+    SaveData save;
+    ASSERT_TRUE(engine::json::FromJsonOverwrite(ReadFile(data.File("SavedGame.json")), save));
+    ASSERT_EQ(save.PlayersData.size(), 4u);
+    EXPECT_TRUE(save.PlayersData[1].isUnlocked && save.PlayersData[3].isUnlocked && !save.PlayersData[2].isUnlocked);
+    EXPECT_EQ(save.Level, 2) << "the changes cost no duel";
+
+    const auto alone = RunHeadless(data, {"--balance", "3", "--change-fighter"});
+    EXPECT_EQ(alone.ExitCode, 2);
+    EXPECT_NE(alone.Err.find("--change-fighter goes with --autoplay"), std::string::npos) << alone.Err;
 }
 
 TEST(DuelBalance, ReportsEverySkillAndLeavesTheSaveAsItWas) {
