@@ -1,9 +1,11 @@
 #pragma once
 // The road from the engine's creation to the main menu's first interactive frame, as the road
-// and project fetch benchmarks take it: drawing into off-screen frames (or a window), the
-// splash's authored WaitTime set to 0, then some frames more.
+// and project fetch benchmarks take it: drawing into off-screen frames (or a window, with the
+// sound device opened as the game opens it), the splash's authored WaitTime set to 0, then
+// some frames more.
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/render/RenderSystem.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace benchsupport {
 
@@ -25,6 +28,8 @@ struct RoadTimes {
     bool ReachedMenu = false;  // the play control took a tap within 600 frames
     double FirstMenuMs = 0;    // from the engine's creation to that frame (or to the 600th)
     double WorstAfterMs = 0;   // the slowest of the frames after it
+    double SetUpMs = 0;        // from the engine's creation to the first frame (window, sound, game, splash scene)
+    std::vector<double> FrameMs; // each frame of the road, in order
 };
 
 // One road with its data in `dir`, then `framesAfter` more frames at 1/60 s. `beforeRoad`
@@ -46,6 +51,7 @@ inline RoadTimes RunRoad(const std::string& dir, engine::RenderMode mode, int fr
         video.FirstArt = slapduel::SplashArt(false);
         if (!eng.AddSystem<engine::RenderSystem>(video).Init()) return times;
         eng.AddSystem<engine::UISystem>();
+        if (mode == engine::RenderMode::Window) (void)engine::AudioSystem::Current().OpenDevice();
         engine::AddSimulationSystems(eng);
         slapduel::SetUpGame(eng);
         if (beforeRoad) beforeRoad();
@@ -54,8 +60,12 @@ inline RoadTimes RunRoad(const std::string& dir, engine::RenderMode mode, int fr
         if (auto* splash = engine::World::Current().FindObjectOfType<Halcyra::Loomcraft::LMC_SplashScreen>())
             splash->WaitTime = 0.f;
         engine::Vec2 pixel;
+        times.SetUpMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        times.FrameMs.reserve(64);
         for (; times.Frames < 600; ++times.Frames) {
+            const auto before = Clock::now();
             eng.Frame();
+            times.FrameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
             auto* play = engine::GameObject::FindByPath("MainMenu/PlayButton", false);
             if (play && play->ActiveInHierarchy() && engine::UISystem::ScreenCenter(*play, pixel) &&
                 engine::UISystem::HitTest(pixel) == play) {
