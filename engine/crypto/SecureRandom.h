@@ -1,5 +1,5 @@
 #pragma once
-// Random bytes from the kernel's secure source (getrandom), for identifiers that must differ
+// Random bytes from the system's secure source (OpenSSL), for identifiers that must differ
 // from device to device whatever the game's own seeded random source (--seed) does.
 #include <cstddef>
 #include <optional>
