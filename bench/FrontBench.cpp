@@ -12,8 +12,9 @@
 //    720x1280. Between duels the bot goes through the menu to the character screen and buys
 //    and chooses the next fighter (the save starts with coins for two), so three fighters
 //    play. Its resident memory (VmRSS from /proc) is sampled every 50 ms; counters give the
-//    peak, the kernel's high-water mark (VmHWM), the second the peak came, and the peak of
-//    each duel and of the menus between them; the label says where the peak was reached.
+//    sampled peak, the kernel's high-water mark (VmHWM, the figure held to the targets), the
+//    second it last rose, and the sampled peak of each duel and of the menus between them;
+//    the label says where the high-water mark was reached.
 //    Targets: under 100 MB landscape, under 120 MB upright.
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
@@ -207,15 +208,17 @@ void BM_WindowedResidentMemory(benchmark::State& state) {
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (out[0] >= 0) phase.Read(out[0]);
-            const long rss = StatusKb(pid, "VmRSS:");
-            if (rss > peakKb) {
-                peakKb = rss;
+            const long rss = StatusKb(pid, "VmRSS:"), hwm = StatusKb(pid, "VmHWM:");
+            peakKb = std::max(peakKb, rss);
+            long& p = phasePeakKb[phase.Name()];
+            p = std::max(p, rss);
+            // The kernel's high-water mark sees every page between two samples: the peak is
+            // placed where it last rose.
+            if (hwm > hwmKb) {
+                hwmKb = hwm;
                 peakAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
                 peakPhase = phase.Name();
             }
-            long& p = phasePeakKb[phase.Name()];
-            p = std::max(p, rss);
-            hwmKb = std::max(hwmKb, StatusKb(pid, "VmHWM:"));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (out[0] >= 0) {
@@ -236,6 +239,7 @@ void BM_WindowedResidentMemory(benchmark::State& state) {
     state.counters["peak_at_s"] = peakAt;
     if (state.range(0) != 0) {
         for (const auto& [name, kb] : phasePeakKb) {
+            if (kb <= 0) continue; // the run ended before a sample of it was read
             // "duel 2 (Granny)" reads "duel2_MB"; "menus after duel 1" reads "menus1_MB".
             if (name.rfind("duel ", 0) == 0) state.counters["duel" + name.substr(5, 1) + "_MB"] = kb / 1024.0;
             else if (name.rfind("menus", 0) == 0) state.counters["menus" + name.substr(name.size() - 1) + "_MB"] = kb / 1024.0;
