@@ -95,6 +95,8 @@ int RunAutoplay(const engine::CommandLineResult& parsed, BotSkill skill, int lev
             }
             std::fflush(stdout);
         }
+        // Nothing under a full-screen ad takes a tap: it is closed first, as a player does.
+        if (CloseInterstitialAd()) continue;
         // Like a player: start from the menu, and say "not now" to the rating prompt.
         if (auto* play = engine::GameObject::FindByPath(PlayButton, false); play && play->ActiveInHierarchy())
             ClickIfShown(play);

@@ -56,7 +56,7 @@ void FighterChange::Start(GameObject& endDialog) {
     *this = FighterChange();
     Now = State::Running;
     PhaseStarted = engine::Time::RealNow();
-    if (!Tap(FindShown(&endDialog, "MenuButton"))) Fail("the end dialog shows no MENU control");
+    Dialog = &endDialog;
 }
 
 FighterChange::State FighterChange::Fail(std::string why) {
@@ -71,11 +71,19 @@ FighterChange::State FighterChange::Step() {
         PhaseStarted = engine::Time::RealNow();
     };
     if (engine::Time::RealNow() - PhaseStarted > WaitLimit) {
-        static constexpr const char* waits[] = {"the main menu", "the character screen", "the character screen",
-                                                "the unlock alert", "the main menu"};
+        static constexpr const char* waits[] = {"the end dialog", "the main menu", "the character screen",
+                                                "the character screen", "the unlock alert", "the main menu"};
         return Fail(std::string(waits[static_cast<int>(At)]) + " did not show within 30 s");
     }
+    if (CloseInterstitialAd()) return Now;
     switch (At) {
+    case Phase::LeaveDialog: {
+        auto* dialog = Dialog.Get();
+        if (!dialog || !dialog->ActiveInHierarchy()) return Fail("the end dialog is gone");
+        if (!Tap(FindShown(dialog, "MenuButton"))) return Fail("the end dialog shows no MENU control");
+        next(Phase::ToMenu);
+        return Now;
+    }
     case Phase::ToMenu:
         if (Tap(Shown(CharactersButton))) next(Phase::ToPanel);
         return Now;

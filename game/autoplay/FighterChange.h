@@ -3,13 +3,13 @@
 // uses: the end dialog's MENU control, the main menu's Fighters control, the character
 // screen's arrows to the next fighter after the one in the ring that the save owns or can
 // buy (the coin price is paid first and the "Player Unlocked" alert answered; when none
-// comes after it, the nearest before it), SELECT, home, and the menu is left for PLAY. One tap at most per frame; the caller runs the frames.
+// comes after it, the nearest before it), SELECT, home, and the menu is left for PLAY.
+// A full-screen ad that comes up on the way (the character screen shows one) is closed
+// first, as nothing under it takes a tap. One tap at most per frame; the caller runs the frames.
+#include "engine/object/GameObject.h"
+
 #include <set>
 #include <string>
-
-namespace engine {
-class GameObject;
-}
 
 namespace slapduel {
 
@@ -33,12 +33,13 @@ public:
     static constexpr double WaitLimit = 30.0;
 
 private:
-    enum class Phase { ToMenu, ToPanel, Browse, Unlocked, Home };
+    enum class Phase { LeaveDialog, ToMenu, ToPanel, Browse, Unlocked, Home };
     State Fail(std::string why);
     State Browse(engine::GameObject& panel);
 
     State Now = State::Idle;
-    Phase At = Phase::ToMenu;
+    Phase At = Phase::LeaveDialog;
+    engine::Handle<engine::GameObject> Dialog;
     bool Backward = false;        // the arrows ran out forwards: walk back along the screen
     bool PassedCurrent = false;   // the fighter in the ring has been on show
     bool Selected = false;        // SELECT was tapped (NoneOther when false at home)

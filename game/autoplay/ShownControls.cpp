@@ -18,4 +18,11 @@ void ClickIfShown(engine::GameObject* object) {
     if (auto* button = object->GetComponent<engine::Button>(); button && button->Interactable) button->Click();
 }
 
+bool CloseInterstitialAd() {
+    auto* ad = engine::GameObject::FindByPath("AdOverlay/Interstitial", false);
+    if (!ad || !ad->ActiveInHierarchy()) return false;
+    ClickIfShown(FindShown(ad, "Close"));
+    return true;
+}
+
 } // namespace slapduel

@@ -15,4 +15,8 @@ engine::GameObject* FindShown(engine::GameObject* root, std::string_view name);
 // Taps the object's button when the object is shown and the button takes taps; null is allowed.
 void ClickIfShown(engine::GameObject* object);
 
+// Whether a full-screen interstitial ad covers the screen; taps its close control once it
+// unlocks (a second after it shows), as a player closes it.
+bool CloseInterstitialAd();
+
 } // namespace slapduel

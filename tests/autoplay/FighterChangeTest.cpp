@@ -86,7 +86,7 @@ TEST_F(LevelScene, AFighterChangeFromADialogWithoutAMenuControlFails) {
     LoadLevel();
     FighterChange change;
     change.Start(*Find("HUD"));
-    EXPECT_EQ(change.Current(), State::Failed);
+    EXPECT_EQ(change.Step(), State::Failed);
     EXPECT_NE(change.Problem().find("MENU"), std::string::npos) << change.Problem();
 }
 
