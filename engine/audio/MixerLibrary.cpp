@@ -5,50 +5,22 @@
 // and goes to the library, loaded with its symbols kept to itself. When it cannot be loaded
 // the calls fail the way SDL_mixer's own do (the device does not open, nothing loads or
 // plays) and SDL_GetError, which is Mix_GetError, says why.
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "engine/core/SystemLibrary.h"
 
-#include <dlfcn.h>
-#include <string>
+#include <SDL_mixer.h>
 
 namespace {
 
-std::string& LoadError() {
-    static std::string why;
-    return why;
-}
-
-void* MixerLibrary() {
-    static void* const handle = [] {
-        void* h = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!h) {
-            const char* why = ::dlerror();
-            LoadError() = std::string("SDL_mixer cannot be loaded: ") + (why ? why : "unknown reason");
-        }
-        return h;
-    }();
-    return handle;
-}
-
-template <typename F>
-F MixerCall(const char* name) {
-    void* library = MixerLibrary();
-    return library ? reinterpret_cast<F>(::dlsym(library, name)) : nullptr;
+engine::SystemLibrary& Mixer() {
+    static engine::SystemLibrary library("libSDL2_mixer-2.0.so.0", "SDL_mixer");
+    return library;
 }
 
 } // namespace
 
-// Each call resolves once; `failed` is what SDL_mixer itself returns when the call fails.
-#define SD_MIXER_CALL(result, name, params, args, failed)                                                        \
-    extern "C" result SDLCALL name params {                                                                        \
-        static const auto call = MixerCall<decltype(&name)>(#name);                                               \
-        if (!call) {                                                                                               \
-            if (MixerLibrary()) SDL_SetError("SDL_mixer has no " #name);                                           \
-            else SDL_SetError("%s", LoadError().c_str());                                                          \
-            return failed;                                                                                         \
-        }                                                                                                          \
-        return call args;                                                                                          \
-    }
+// `failed` is what SDL_mixer itself returns when the call fails.
+#define SD_MIXER_CALL(result, name, params, args, failed) \
+    SD_SYSTEM_LIBRARY_CALL(Mixer, result, name, params, args, failed)
 
 SD_MIXER_CALL(int, Mix_OpenAudio, (int frequency, Uint16 format, int channels, int chunksize),
               (frequency, format, channels, chunksize), -1)

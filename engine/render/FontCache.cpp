@@ -15,12 +15,13 @@ FontCache::~FontCache() {
 }
 
 void FontCache::Start() {
-    if (Started) return;
+    if (Started || !StartError.empty()) return;
     if (TTF_Init() != 0) StartError = std::string("SDL_ttf cannot start: ") + TTF_GetError();
     else Started = true;
 }
 
 Result<TTF_Font*> FontCache::Font(bool bold, int pixelSize) {
+    Start();
     if (!Started) return Fail(StartError);
     auto key = std::make_pair(bold, pixelSize);
     if (auto it = Fonts.find(key); it != Fonts.end()) return it->second;

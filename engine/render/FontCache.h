@@ -21,14 +21,16 @@ public:
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
-    // Starts SDL_ttf; when it cannot start, every text fails with the reason.
-    void Start();
     // The font at a size (the cache keeps it); fails with the reason when it cannot be opened.
+    // The first ask starts SDL_ttf (a run that shows no text never loads it); when it cannot
+    // start, every text fails with the reason.
     Result<TTF_Font*> Font(bool bold, int pixelSize);
     // Text drawn into a new surface (free it with SDL_FreeSurface).
     Result<SDL_Surface*> RenderText(const std::string& text, const TextStyle& style);
 
 private:
+    void Start();
+
     bool Started = false;
     std::string StartError;
     std::map<std::pair<bool, int>, TTF_Font*> Fonts;

@@ -5,7 +5,6 @@
 #include "engine/render/ImageDecode.h"
 #include "engine/render/SdlScreenshot.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,15 +19,12 @@ SDL_Color ToSdl(Color c) { return {c.R, c.G, c.B, c.A}; }
 SdlRenderBackend::SdlRenderBackend(bool offscreen)
     : Offscreen(offscreen), Resized(Textures, [this](TextureId copy) { DestroyTexture(copy); }) {}
 
-SdlRenderBackend::~SdlRenderBackend() {
-    if (ImgStarted) IMG_Quit();
-}
+SdlRenderBackend::~SdlRenderBackend() = default;
 
 Status SdlRenderBackend::Init(const RenderSettings& settings) {
     if (auto opened = Frame.Open(settings, Offscreen); !opened) return opened;
-    if (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) == 0) Log::Warning(std::string("SDL_image: ") + IMG_GetError());
-    ImgStarted = true;
-    Fonts.Start();
+    // SDL_image starts with the first picture read (StartArtDecoding) and SDL_ttf with the
+    // first text drawn: a run that draws neither never loads them.
     return {};
 }
 

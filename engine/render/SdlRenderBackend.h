@@ -87,7 +87,6 @@ private:
     bool CropToFrame(TextureId texture, const Rect& dest, bool flipX, bool flipY, Rect& drawn, Rect& source) const;
 
     bool Offscreen;
-    bool ImgStarted = false;
     // Declared in the order they need each other; destroyed the other way round, so the
     // renderer outlives every texture.
     SdlWindow Frame;

@@ -1,7 +1,8 @@
 // The back ends load when first needed: a run that never plays a video or asks a server never
-// maps FFmpeg or libcurl, and a headless run, which never opens the sound device, never maps
-// SDL_mixer. Checked with the dynamic loader's own record of the
-// files it opened (LD_DEBUG=files) over whole headless runs.
+// maps FFmpeg or libcurl, a headless run, which never opens the sound device, never maps
+// SDL_mixer, and one that draws no picture maps neither SDL_image nor SDL_ttf. Checked with
+// the dynamic loader's own record of the files it opened (LD_DEBUG=files) over whole headless
+// runs.
 #include "support/GameProcess.h"
 #include "support/LoopbackPort.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 extern char** environ;
@@ -48,14 +50,18 @@ bool Loaded(const std::string& record, const std::string& library) {
 
 TEST(LazyBackEnds, EachLoadsOnlyWhenARunNeedsIt) {
     LoopbackPort refusing(false);
+    TempDir scripts;
+    const std::string shot = scripts.File("splash.png"), script = scripts.File("shot.txt");
+    std::ofstream(script) << "1.0 shot " << shot << "\n1.5 quit\n";
     struct Case {
         const char* Name;
         std::vector<std::string> Args;
-        bool Net;
+        bool Net, Drawn;
     } cases[] = {
-        {"offline boot", {"--quit-after", "0"}, false},
-        {"the menu offline for two seconds", {"--no-render", "--quit-after", "2"}, false},
-        {"a launch that asks a server", {"--no-render", "--quit-after", "0.5", "--server", refusing.Url("")}, true},
+        {"offline boot", {"--quit-after", "0"}, false, false},
+        {"the menu offline for two seconds", {"--no-render", "--quit-after", "2"}, false, false},
+        {"a launch that asks a server", {"--no-render", "--quit-after", "0.5", "--server", refusing.Url("")}, true, false},
+        {"a screenshot of the splash", {"--replay", script}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -69,5 +75,8 @@ TEST(LazyBackEnds, EachLoadsOnlyWhenARunNeedsIt) {
         EXPECT_EQ(Loaded(record, "slapduel-net.so"), c.Net);
         EXPECT_EQ(Loaded(record, "libcurl.so"), c.Net);
         EXPECT_FALSE(Loaded(record, "libSDL2_mixer")) << "a headless run opens no sound device";
+        EXPECT_EQ(Loaded(record, "libSDL2_image"), c.Drawn);
+        EXPECT_EQ(Loaded(record, "libSDL2_ttf"), c.Drawn);
     }
+    EXPECT_GT(std::filesystem::file_size(shot), 10000u) << "the splash, art and text, was drawn";
 }
