@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace slapduel {
@@ -212,11 +213,10 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
 
     // Art.
     auto load = [](const std::vector<std::string>& names) {
-        std::vector<CharacterArt> arts;
+        std::vector<std::shared_ptr<const CharacterArt>> arts;
         for (const auto& name : names) {
-            CharacterArt art;
             std::string error;
-            if (LoadCharacterArt(name, art, error)) arts.push_back(std::move(art));
+            if (auto art = SharedCharacterArt(name, error)) arts.push_back(std::move(art));
             else engine::Log::Error("Arena: " + error);
         }
         return arts;
@@ -228,8 +228,8 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
                                               " fighter could be loaded from Art/Characters/index.json");
     const Vec2 playerFeet{T::PlayerX, T::GroundY}, opponentFeet{T::OpponentX, T::GroundY};
     const Vec2 opponentCheek = opponents.empty() ? opponentFeet + Vec2{-0.2f, 4.5f}
-                                                 : CheekPosition(opponents.front(), opponentFeet, -1.f);
-    const Vec2 playerCheek = players.empty() ? playerFeet + Vec2{0.2f, 4.5f} : CheekPosition(players.front(), playerFeet, 1.f);
+                                                 : CheekPosition(*opponents.front(), opponentFeet, -1.f);
+    const Vec2 playerCheek = players.empty() ? playerFeet + Vec2{0.2f, 4.5f} : CheekPosition(*players.front(), playerFeet, 1.f);
 
     // The player's fighter and its characters.
     auto* playerObj = GameObject::Create("Player", root);
@@ -238,7 +238,7 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
     arena.Player = &player;
     Vec2 playerHead = playerFeet + Vec2{0.1f, 4.4f};
     for (std::size_t i = 0; i < players.size(); ++i) {
-        auto build = BuildCharacter(*playerObj, players[i], FighterSide::Player, opponentCheek);
+        auto build = BuildCharacter(*playerObj, *players[i], FighterSide::Player, opponentCheek);
         arena.Players.push_back(build.Root);
         if (i == 0) {
             playerHead = build.HeadCenter;
@@ -255,7 +255,7 @@ Arena BuildArena(GameObject& levelRoot, const ArenaUI& ui) {
     Vec2 aimMin{-1e9f, -1e9f}, aimMax{1e9f, 1e9f};
     Vec2 opponentHead = opponentFeet + Vec2{-0.1f, 4.4f};
     for (std::size_t i = 0; i < opponents.size(); ++i) {
-        auto build = BuildCharacter(*opponentObj, opponents[i], FighterSide::Opponent, playerCheek);
+        auto build = BuildCharacter(*opponentObj, *opponents[i], FighterSide::Opponent, playerCheek);
         arena.AiSkins.push_back(build.Root);
         if (i == 0) opponentHead = build.HeadCenter;
         // The marker drifts where every look has a face.

@@ -8,6 +8,7 @@
 #include "engine/physics/RagDoll.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/ResourceCache.h"
 #include "engine/scene/Resources.h"
 #include "game/content/ArenaClips.h"
 #include "game/content/ArenaTuning.h"
@@ -174,9 +175,7 @@ Rig MakeRig(const CharacterArt& art, float facing) {
     return rig;
 }
 
-} // namespace
-
-bool LoadCharacterArt(const std::string& name, CharacterArt& art, std::string& error) {
+bool ReadCharacterArt(const std::string& name, CharacterArt& art, std::string& error) {
     const auto asset = engine::Resources::LoadText("Art/Characters/" + name + "/character");
     if (!asset) {
         error = "character art " + name + ": " +
@@ -231,7 +230,7 @@ bool LoadCharacterArt(const std::string& name, CharacterArt& art, std::string& e
     return true;
 }
 
-std::vector<std::string> CharacterNames(const std::string& list) {
+std::vector<std::string> ReadCharacterNames(const std::string& list) {
     std::vector<std::string> names;
     const auto asset = engine::Resources::LoadText("Art/Characters/index");
     if (!asset) {
@@ -246,6 +245,41 @@ std::vector<std::string> CharacterNames(const std::string& list) {
     for (auto& entry : j[list])
         if (entry.is_string()) names.push_back(entry.get<std::string>());
     return names;
+}
+
+engine::ResourceCache<CharacterArt>& ArtCache() {
+    static engine::ResourceCache<CharacterArt> cache;
+    return cache;
+}
+
+} // namespace
+
+std::shared_ptr<const CharacterArt> SharedCharacterArt(const std::string& name, std::string& error) {
+    return ArtCache().Get(engine::Resources::FullPath("Art/Characters/" + name + "/character", ".json"),
+                          [&]() -> std::shared_ptr<const CharacterArt> {
+                              auto art = std::make_shared<CharacterArt>();
+                              if (!ReadCharacterArt(name, *art, error)) return nullptr;
+                              return art;
+                          });
+}
+
+bool LoadCharacterArt(const std::string& name, CharacterArt& art, std::string& error) {
+    const auto shared = SharedCharacterArt(name, error);
+    if (!shared) return false;
+    art = *shared;
+    return true;
+}
+
+std::vector<std::string> CharacterNames(const std::string& list) {
+    // A list the index lacks is logged each time it is asked for, as when nothing was kept.
+    static engine::ResourceCache<std::vector<std::string>> cache;
+    auto names = cache.Get(engine::Resources::FullPath("Art/Characters/index", ".json"), list,
+                           [&]() -> std::shared_ptr<const std::vector<std::string>> {
+                               auto read = ReadCharacterNames(list);
+                               if (read.empty()) return nullptr;
+                               return std::make_shared<const std::vector<std::string>>(std::move(read));
+                           });
+    return names ? *names : std::vector<std::string>{};
 }
 
 Vec2 CheekPosition(const CharacterArt& art, Vec2 feet, float facing) {

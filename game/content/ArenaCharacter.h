@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,11 @@ struct CharacterArt {
     std::vector<ArtEllipse> Bad;
 };
 
-// Reads Art/Characters/<name>/character.json from the resources. False with the reason.
+// Art/Characters/<name>/character.json from the resources, parsed once per process and
+// shared by every scene built after (parsed again only when the file changes). Null with
+// the reason in `error`.
+std::shared_ptr<const CharacterArt> SharedCharacterArt(const std::string& name, std::string& error);
+// The same art as a copy of its own. False with the reason.
 bool LoadCharacterArt(const std::string& name, CharacterArt& art, std::string& error);
 // The names listed in Art/Characters/index.json ("players" or "opponents"); empty with a log line.
 std::vector<std::string> CharacterNames(const std::string& list);

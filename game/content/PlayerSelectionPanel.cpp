@@ -56,10 +56,9 @@ GameObject* BuildModel(GameObject* parent, const CharacterEntry& c) {
     s.Tint = Look::FighterShadow;
     s.CornerRadius = 20.f;
     s.RaycastTarget = false;
-    CharacterArt art;
     std::string error;
-    if (!LoadCharacterArt(c.ArtFolder, art, error)) engine::Log::Error("Fighters: " + error);
-    else BuildFighterPreview(*model, art, Box, 8.f); // feet on the shadow's middle
+    if (const auto art = SharedCharacterArt(c.ArtFolder, error)) BuildFighterPreview(*model, *art, Box, 8.f); // feet on the shadow's middle
+    else engine::Log::Error("Fighters: " + error);
     return model;
 }
 // Marks the fighter on show when it is the chosen one, where the choose control was: SELECT
