@@ -4,7 +4,10 @@
 #include "game/content/ArenaTuning.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,9 +225,59 @@ engine::TransitionCondition When(std::string parameter, ConditionMode mode, floa
     return {std::move(parameter), mode, threshold};
 }
 
+// Measures are the same when every number is the same bit for bit (a -0 is not a 0).
+bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool Same(Vec2 a, Vec2 b) { return Same(a.X, b.X) && Same(a.Y, b.Y); }
+bool Same(const ClipRig& a, const ClipRig& b) {
+    return Same(a.Facing, b.Facing) && Same(a.HipsPos, b.HipsPos) && Same(a.TorsoPos, b.TorsoPos) &&
+           Same(a.ShoulderR, b.ShoulderR) && Same(a.UpperLength, b.UpperLength) && Same(a.LowerLength, b.LowerLength) &&
+           Same(a.HandLength, b.HandLength) && Same(a.SlapTarget, b.SlapTarget) && a.IsPlayer == b.IsPlayer;
+}
+bool Same(const CameraShots& a, const CameraShots& b) {
+    return Same(a.AimCenter, b.AimCenter) && Same(a.WatchCenter, b.WatchCenter);
+}
+
+// Built controllers by the measures they were built from. The fighters of every duel have
+// the same measures, so a process builds each controller once and its animators share it
+// (a controller and its clips never change once built; each animator keeps its own state).
+template <typename Key>
+class ControllerCache {
+public:
+    template <typename Build>
+    std::shared_ptr<const AnimatorController> Get(const Key& key, Build build) {
+        std::lock_guard lock(Mutex);
+        for (const auto& [k, controller] : Built)
+            if (Same(k, key)) return controller;
+        if (Built.size() >= Limit) Built.clear(); // measures that keep changing: keep the newest only
+        auto controller = build(key);
+        Built.emplace_back(key, controller);
+        return controller;
+    }
+
+private:
+    static constexpr std::size_t Limit = 64;
+    std::mutex Mutex;
+    std::vector<std::pair<Key, std::shared_ptr<const AnimatorController>>> Built;
+};
+
+std::shared_ptr<const AnimatorController> BuildFighterController(const ClipRig& rig);
+std::shared_ptr<const AnimatorController> BuildCameraController(const CameraShots& shots);
+
 } // namespace
 
 std::shared_ptr<const AnimatorController> MakeFighterController(const ClipRig& rig) {
+    static ControllerCache<ClipRig> cache;
+    return cache.Get(rig, BuildFighterController);
+}
+
+std::shared_ptr<const AnimatorController> MakeCameraController(const CameraShots& shots) {
+    static ControllerCache<CameraShots> cache;
+    return cache.Get(shots, BuildCameraController);
+}
+
+namespace {
+
+std::shared_ptr<const AnimatorController> BuildFighterController(const ClipRig& rig) {
     using engine::AnimatorParameterType;
     auto c = std::make_shared<AnimatorController>();
     c->Parameters = {{"PunchPower", AnimatorParameterType::Float}, {"Punch", AnimatorParameterType::Trigger},
@@ -260,7 +313,7 @@ std::shared_ptr<const AnimatorController> MakeFighterController(const ClipRig& r
     return c;
 }
 
-std::shared_ptr<const AnimatorController> MakeCameraController(const CameraShots& shots) {
+std::shared_ptr<const AnimatorController> BuildCameraController(const CameraShots& shots) {
     using engine::AnimatorParameterType;
     auto shot = [](std::string name, Vec2 center, float halfHeight, float halfWidth, float length, bool loop,
                    std::vector<std::pair<float, Vec2>> shake = {}) {
@@ -298,5 +351,7 @@ std::shared_ptr<const AnimatorController> MakeCameraController(const CameraShots
     };
     return c;
 }
+
+} // namespace
 
 } // namespace slapduel
