@@ -2,7 +2,8 @@
 // them, at 1280x720, 720x1280 (a phone held upright) and 1920x1080: the splash, the main
 // menu's play control, then duels played by the autoplay bot with a person's timing, every
 // end dialog answered as a player answers it (the rating prompt waved off, "Next" after a
-// win, "Retry" after a loss). Each measured frame is one engine frame (update and draw,
+// win, "Retry" after a loss). In the second duel the player is down to one health point,
+// so every run draws a loss and its dialog as well as wins. Each measured frame is one engine frame (update and draw,
 // presented). The SDL calls of that frame are recorded as it draws and, right after it,
 // issued again straight to SDL, so the engine's cost on top of SDL's is measured on exactly
 // the frames the player sees (the recording itself counts as the engine's).
@@ -12,7 +13,8 @@
 // counter; aiming: the slap control is up, camera moves included; slap: the player's slap on
 // its way; answer: the opponent's; fall: a fighter down, the camera following, before the
 // dialog; win and loss: their dialogs; ad: the interstitial between levels) with the
-// straight-to-SDL median of each, the whole run's straight-to-SDL median and the ratio, textures
+// straight-to-SDL median of each, phases_unseen (phases that had no frame: their figures read
+// 0 and say nothing), the whole run's straight-to-SDL median and the ratio, textures
 // and text textures made per measured frame, how often the steady stage layer was
 // composited, and the duels played.
 #include "engine/app/Engine.h"
@@ -142,6 +144,14 @@ public:
         // unlocks, as a player closes it.
         ClickIfShown(engine::GameObject::FindByPath("AdOverlay/Interstitial/Close", false));
         const Phase phase = CurrentPhase();
+        // In the second duel the player's fighter is down to one health point from its first
+        // aim on, so that duel ends in a loss and the loss dialog is drawn and measured as the
+        // win's is.
+        if (Duels == 1 && !Weakened && phase == Phase::Aiming)
+            if (auto* player = Eng->Services.Objects.FindObjectOfType<PlayerControllers>()) {
+                player->playerhealth = 1.f;
+                Weakened = true;
+            }
         DialogFrames = (phase == Phase::Win || phase == Phase::Loss) ? DialogFrames + 1 : 0;
         if (DialogFrames > 60) {
             ClickIfShown(engine::GameObject::FindByPath("LevelPanel/LevelCanvas/GameWinDialogue/Window/NextButton", false));
@@ -156,6 +166,7 @@ public:
     engine::RenderSystem* Renderer = nullptr;
     engine::SdlRenderBackend* Sdl = nullptr;
     int DialogFrames = 0, Duels = 0;
+    bool Weakened = false;
 };
 
 // Plays `duels` whole duels at width x height (state.range(0), range(1), range(2)).
@@ -200,11 +211,14 @@ void BM_DuelFrameSoftware(benchmark::State& state) {
     state.counters["frame_max_ms"] = engineMs.empty() ? 0 : *std::max_element(engineMs.begin(), engineMs.end());
     state.counters["sdl_median_ms"] = s;
     state.counters["ratio"] = s > 0 ? e / s : 0;
+    int unseen = 0; // phases with no frame, whose figures read 0
     for (int p = 1; p < int(DuelRun::Phase::Count); ++p) {
+        if (byPhase[p].empty()) ++unseen;
         state.counters[std::string(DuelRun::PhaseNames[p]) + "_median_ms"] = Median(byPhase[p]);
         state.counters[std::string(DuelRun::PhaseNames[p]) + "_p95_ms"] = Percentile(byPhase[p], 95);
         state.counters[std::string(DuelRun::PhaseNames[p]) + "_sdl_median_ms"] = Median(sdlByPhase[p]);
     }
+    state.counters["phases_unseen"] = unseen;
     state.counters["frames"] = double(frames);
     state.counters["textures_per_frame"] = frames ? double(run.Sdl->TexturesMade() - texturesBefore) / double(frames) : 0;
     state.counters["text_textures_per_frame"] =
