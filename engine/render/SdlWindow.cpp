@@ -1,6 +1,7 @@
 #include "engine/render/SdlWindow.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/SdlVideoStart.h"
 
 #include <filesystem>
 
@@ -43,7 +44,7 @@ Status SdlWindow::Open(const RenderSettings& settings, bool offscreen) {
             SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        if (StartSdlVideo() != 0)
             return fail(std::string("cannot start SDL video: ") + SDL_GetError());
         VideoStarted = true;
         Win = SDL_CreateWindow(settings.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.Width,
