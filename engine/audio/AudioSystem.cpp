@@ -114,9 +114,12 @@ public:
             error = SDL_GetError();
             return false;
         }
+        // SDL's audio stays up when no device opens and goes with this backend: shutting it
+        // down waits for SDL's device watcher to wake (up to 100 ms), which belongs at the
+        // game's end, not on the way to its first frame.
+        SubsystemUp = true;
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             error = Mix_GetError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         Mix_AllocateChannels(ChannelCount);
@@ -125,13 +128,14 @@ public:
         return true;
     }
     ~SdlAudioBackend() override {
-        if (!Opened) return;
-        Mix_HaltChannel(-1);
-        if (Silence) Mix_FreeChunk(Silence);
-        for (auto& [file, chunk] : Chunks)
-            if (chunk) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (Opened) {
+            Mix_HaltChannel(-1);
+            if (Silence) Mix_FreeChunk(Silence);
+            for (auto& [file, chunk] : Chunks)
+                if (chunk) Mix_FreeChunk(chunk);
+            Mix_CloseAudio();
+        }
+        if (SubsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     bool HasDevice() const override { return true; }
     int Play(const std::string& file, bool loop, float volume) override {
@@ -221,7 +225,7 @@ private:
             std::fill(out + n, out + want, std::int16_t(0));
         }
     };
-    bool Opened = false;
+    bool Opened = false, SubsystemUp = false;
     std::array<std::uint8_t, 4096> SilentBytes{};
     Mix_Chunk* Silence = nullptr;
     std::unordered_map<int, std::unique_ptr<StreamFeed>> Feeds;
@@ -244,8 +248,10 @@ bool AudioSystem::OpenDevice() {
     std::string error;
     if (!sdl->Open(error)) {
         Log::Warning("no sound device (" + error + "); the game runs silent");
+        Unopened = std::move(sdl);
         return false;
     }
+    Unopened.reset();
     Backend = std::move(sdl);
     return true;
 }

@@ -71,6 +71,8 @@ private:
     void Tell(VoiceEvent::Kind what, int voice, float volume = 0.f);
     std::function<void(const VoiceEvent&)> Listener;
     std::unique_ptr<AudioBackend> Backend;
+    // A sound device that would not open, kept until the run ends (see SdlAudioBackend).
+    std::unique_ptr<AudioBackend> Unopened;
     std::vector<Handle<AudioSource>> Playing; // sources with a voice, for volumes and clip ends
     struct Stream {
         int Voice = 0;
