@@ -31,9 +31,23 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec2 point) {
 }
 
 bool Physics::Raycast(Vec2 point, RaycastHit& hit) {
-    auto hits = RaycastAll(point);
-    if (hits.empty()) return false;
-    hit = hits.front();
+    // RaycastAll's first hit without gathering and sorting them all: the smallest depth, then
+    // the smallest shape, and the earliest collider among equals (its sort is stable).
+    Collider* best = nullptr;
+    float bestDepth = 0.f, bestArea = 0.f;
+    for (Collider* c : Collider::All()) {
+        if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        const float depth = c->Def.Depth;
+        if (best && depth > bestDepth) continue;
+        if (!c->ContainsPoint(point)) continue;
+        const float area = c->Area();
+        if (best && depth == bestDepth && !(area < bestArea)) continue;
+        best = c;
+        bestDepth = depth;
+        bestArea = area;
+    }
+    if (!best) return false;
+    hit = {best, point};
     return true;
 }
 

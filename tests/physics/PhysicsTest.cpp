@@ -151,8 +151,15 @@ TEST_F(PhysicsFixture, RaycastAllGivesNestedZonesNearestFirstAndSkipsDisabledOne
 
     auto names = [](Vec2 p) {
         std::string out;
-        for (const auto& h : Physics::RaycastAll(p))
+        const auto all = Physics::RaycastAll(p);
+        for (const auto& h : all)
             out += h.HitCollider->Owner().Name + " ";
+        // The nearest hit alone is the first of them all.
+        RaycastHit first;
+        EXPECT_EQ(Physics::Raycast(p, first), !all.empty());
+        if (!all.empty()) {
+            EXPECT_EQ(first.HitCollider, all.front().HitCollider) << out;
+        }
         return out;
     };
     EXPECT_EQ(names({3.f, 2.f}), "Glass Perfect Medium Bad Missed ");
@@ -163,6 +170,11 @@ TEST_F(PhysicsFixture, RaycastAllGivesNestedZonesNearestFirstAndSkipsDisabledOne
     medium->Owner().SetActive(false);
     EXPECT_EQ(names({3.4f, 2.4f}), "Bad Missed ");
     EXPECT_EQ(names({30.f, 2.f}), "");
+
+    // Two zones alike in depth and size: the one added first comes first.
+    medium->Owner().SetActive(true);
+    zone("Twin", ColliderShape::Box, {1.f, 1.f});
+    EXPECT_EQ(names({3.4f, 2.4f}), "Medium Twin Bad Missed ");
 
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({3.f, 2.f}, hit));
