@@ -29,16 +29,16 @@ std::string_view ToString(BotSkill skill) {
 }
 
 std::string AutoplayBot::ZoneAt(float x, float y) {
-    for (const auto& hit : engine::Physics::RaycastAll({x, y})) {
-        if (!hit.HitCollider) continue;
-        if (auto* zone = hit.HitCollider->Owner().GetComponent<FaceZone>()) return std::string(zone->Row.Word);
-        return "";
-    }
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast({x, y}, hit)) return "";
+    if (auto* zone = hit.HitCollider->Owner().GetComponent<FaceZone>()) return std::string(zone->Row.Word);
     return "";
 }
 
+bool AutoplayBot::HasFighters() const { return Player.Get() && Ai.Get(); }
+
 bool AutoplayBot::NeedsPoses() const {
-    auto* player = dynamic_cast<const PlayerControllers*>(Player.Get());
+    const auto* player = Player.Get();
     if (!player || !Ai.Get()) return true;
     return !DuelOver && TurnOpen(*player);
 }
@@ -65,8 +65,8 @@ void AutoplayBot::Tap(PlayerControllers& player) {
 }
 
 void AutoplayBot::Update() {
-    auto* player = dynamic_cast<PlayerControllers*>(Player.Get());
-    auto* ai = dynamic_cast<AiController*>(Ai.Get());
+    auto* player = Player.Get();
+    auto* ai = Ai.Get();
     if (!player || !ai) {
         // A new duel (a scene load) brings new fighters.
         player = engine::World::Current().FindObjectOfType<PlayerControllers>();

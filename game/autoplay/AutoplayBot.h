@@ -51,7 +51,7 @@ public:
     // while its turn is open. False while the fighters trade blows, wait on timers or lie
     // fallen, and true before it has found the fighters of a duel that has just begun.
     bool NeedsPoses() const;
-    bool HasFighters() const { return Player.Get() && Ai.Get(); }
+    bool HasFighters() const;
 
     // The zone word under a world point ("Perfect", "Medium", "Bad", "Missed"), or "".
     static std::string ZoneAt(float x, float y);
@@ -63,7 +63,8 @@ private:
     float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(Rng); }
 
     std::mt19937_64 Rng{1};
-    engine::Handle<engine::Component> Player, Ai; // the fighters of the running duel
+    engine::Handle<PlayerControllers> Player; // the fighters of the running duel
+    engine::Handle<AiController> Ai;
     // Turn state.
     bool InTurn = false;
     double TurnStarted = 0, TapAt = -1, Patience = 0;
