@@ -169,8 +169,11 @@ public:
     bool Weakened = false;
 };
 
-// Plays `duels` whole duels at width x height (state.range(0), range(1), range(2)).
+// Plays `duels` whole duels at width x height (state.range(0), range(1), range(2)), large
+// draws shared out over range(3) threads.
 void BM_DuelFrameSoftware(benchmark::State& state) {
+    const int threadsBefore = engine::SdlRenderBackend::DrawThreads();
+    engine::SdlRenderBackend::SetDrawThreads(int(state.range(3)));
     DuelRun run(int(state.range(0)), int(state.range(1)));
     const int duels = int(state.range(2));
     std::vector<double> engineMs, sdlMs;
@@ -228,12 +231,17 @@ void BM_DuelFrameSoftware(benchmark::State& state) {
     state.counters["images_decoded"] = run.Renderer->ImagesDecoded();
     state.counters["images_let_go"] = run.Renderer->ImagesReleased();
     state.counters["image_MB"] = double(run.Renderer->ImageBytes() + run.Sdl->CopyBytes()) / double(1 << 20);
+    state.counters["draw_threads"] = engine::SdlRenderBackend::DrawThreads();
+    engine::SdlRenderBackend::SetDrawThreads(threadsBefore);
 }
 BENCHMARK(BM_DuelFrameSoftware)
-    ->Args({1280, 720, 3})
-    ->Args({720, 1280, 3})
-    ->Args({1920, 1080, 3})
-    ->ArgNames({"w", "h", "duels"})
+    ->Args({1280, 720, 3, 1})
+    ->Args({1280, 720, 3, 4})
+    ->Args({720, 1280, 3, 1})
+    ->Args({720, 1280, 3, 4})
+    ->Args({1920, 1080, 3, 1})
+    ->Args({1920, 1080, 3, 4})
+    ->ArgNames({"w", "h", "duels", "threads"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "engine/render/DrawCallRecorder.h"
 
+#include "engine/render/RowBands.h"
 #include "engine/render/SdlWindow.h"
 #include "engine/render/SoftwareBlit.h"
 
@@ -60,21 +61,23 @@ bool DrawCallRecorder::BlendFillOffscreen(const SdlDrawCall& c) {
         const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
         return _mm_add_epi16(q, add16);
     };
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch) + r.x;
-        int x = 0;
-        for (; x + 4 <= r.w; x += 4) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-            const __m128i out = _mm_packus_epi16(blendTwo(_mm_unpacklo_epi8(p, zero)), blendTwo(_mm_unpackhi_epi8(p, zero)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_and_si128(out, keep));
+    RowBands::Shared().Run(r.y, r.y + r.h, (long long)r.w * r.h, [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch) + r.x;
+            int x = 0;
+            for (; x + 4 <= r.w; x += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i out = _mm_packus_epi16(blendTwo(_mm_unpacklo_epi8(p, zero)), blendTwo(_mm_unpackhi_epi8(p, zero)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_and_si128(out, keep));
+            }
+            for (; x < r.w; ++x) {
+                const std::uint32_t p = row[x];
+                const std::uint32_t br = div255((p & Lanes) * inva) + addBR;
+                const std::uint32_t ga = ((div255(((p >> 8) & Lanes) * inva) & keepGA) + addGA) & keepGA;
+                row[x] = br | (ga << 8);
+            }
         }
-        for (; x < r.w; ++x) {
-            const std::uint32_t p = row[x];
-            const std::uint32_t br = div255((p & Lanes) * inva) + addBR;
-            const std::uint32_t ga = ((div255(((p >> 8) & Lanes) * inva) & keepGA) + addGA) & keepGA;
-            row[x] = br | (ga << 8);
-        }
-    }
+    });
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
 }
@@ -115,6 +118,14 @@ void DrawCallRecorder::Emit(const SdlDrawCall& c) {
                       (c.Type == SdlDrawCall::Kind::Copy && BlitCopy(c));
     if (!ours) IssueDrawCall(Frame.Renderer(), c);
     if (Recording) Recorded.push_back(c);
+}
+
+void DrawCallRecorder::Redraw(const std::vector<SdlDrawCall>& calls) {
+    const bool recording = Recording;
+    Recording = false;
+    for (const auto& c : calls) Emit(c);
+    Recording = recording;
+    SDL_RenderFlush(Frame.Renderer());
 }
 
 void DrawCallRecorder::Replay(const std::vector<SdlDrawCall>& calls) const {

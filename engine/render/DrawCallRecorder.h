@@ -28,6 +28,8 @@ public:
     }
     // Issues recorded calls straight to SDL and presents.
     void Replay(const std::vector<SdlDrawCall>& calls) const;
+    // Issues recorded calls as Emit does (without keeping them), then lets SDL finish.
+    void Redraw(const std::vector<SdlDrawCall>& calls);
     // Image draws onto the software frame are done by the backend itself (SoftwareBlit.h)
     // unless this is off (tests and benchmarks compare the two).
     void SetOwnBlits(bool on) { OwnBlits = on; }

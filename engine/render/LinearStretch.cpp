@@ -1,5 +1,7 @@
 #include "engine/render/LinearStretch.h"
 
+#include "engine/render/RowBands.h"
+
 #include <vector>
 
 namespace engine {
@@ -59,26 +61,29 @@ bool StretchLinearPart(const SDL_Surface& src, int dstW, int dstH, const SDL_Rec
         const int v = (left * (One - wx) + right * wx) >> (2 * Precision);
         return Uint32(v > 255 ? 255 : v);
     };
-    for (int j = 0; j < part.h; ++j) {
-        const Sample sy = ys[std::size_t(j)];
-        // Past the last centre the bottom row is used alone; before the first, the top row.
-        const bool bottom = sy.Weight == One;
-        const int r0 = bottom ? src.h - 1 : sy.Index;
-        const int r1 = sy.Weight > 0 && !bottom ? r0 + 1 : r0;
-        const int wy = bottom ? 0 : sy.Weight;
-        auto rowAt = [&](int r) {
-            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src.pixels) + std::size_t(r) * src.pitch);
-        };
-        const Uint32 *row0 = rowAt(r0), *row1 = rowAt(r1);
-        auto* dst = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(out) + std::size_t(j) * outPitch);
-        for (int i = 0; i < part.w; ++i) {
-            const Sample sx = xs[std::size_t(i)];
-            const Uint32 p00 = row0[sx.Index], p01 = row0[sx.Index + 1], p10 = row1[sx.Index], p11 = row1[sx.Index + 1];
-            const Uint32 a = alpha ? mix(p00, p01, p10, p11, as, wy, sx.Weight) : 0xffu;
-            dst[i] = (a << 24) | (mix(p00, p01, p10, p11, rs, wy, sx.Weight) << 16) |
-                     (mix(p00, p01, p10, p11, gs, wy, sx.Weight) << 8) | mix(p00, p01, p10, p11, bs, wy, sx.Weight);
+    // Rows are worked out on their own, so they are shared out in bands.
+    RowBands::Shared().Run(0, part.h, (long long)part.w * part.h * 4, [&](int top, int end) {
+        for (int j = top; j < end; ++j) {
+            const Sample sy = ys[std::size_t(j)];
+            // Past the last centre the bottom row is used alone; before the first, the top row.
+            const bool bottom = sy.Weight == One;
+            const int r0 = bottom ? src.h - 1 : sy.Index;
+            const int r1 = sy.Weight > 0 && !bottom ? r0 + 1 : r0;
+            const int wy = bottom ? 0 : sy.Weight;
+            auto rowAt = [&](int r) {
+                return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src.pixels) + std::size_t(r) * src.pitch);
+            };
+            const Uint32 *row0 = rowAt(r0), *row1 = rowAt(r1);
+            auto* dst = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(out) + std::size_t(j) * outPitch);
+            for (int i = 0; i < part.w; ++i) {
+                const Sample sx = xs[std::size_t(i)];
+                const Uint32 p00 = row0[sx.Index], p01 = row0[sx.Index + 1], p10 = row1[sx.Index], p11 = row1[sx.Index + 1];
+                const Uint32 a = alpha ? mix(p00, p01, p10, p11, as, wy, sx.Weight) : 0xffu;
+                dst[i] = (a << 24) | (mix(p00, p01, p10, p11, rs, wy, sx.Weight) << 16) |
+                         (mix(p00, p01, p10, p11, gs, wy, sx.Weight) << 8) | mix(p00, p01, p10, p11, bs, wy, sx.Weight);
+            }
         }
-    }
+    });
     return true;
 }
 

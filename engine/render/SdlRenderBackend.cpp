@@ -46,6 +46,15 @@ void SdlRenderBackend::Present() {
     SDL_RenderPresent(Frame.Renderer());
 }
 
+std::vector<std::uint32_t> SdlRenderBackend::FramePixels() const {
+    std::vector<std::uint32_t> pixels(std::size_t(std::max(Width(), 0)) * std::size_t(std::max(Height(), 0)));
+    SDL_RenderFlush(Frame.Renderer());
+    if (pixels.empty() ||
+        SDL_RenderReadPixels(Frame.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), Width() * 4) != 0)
+        pixels.clear();
+    return pixels;
+}
+
 Result<TextureId> SdlRenderBackend::LoadImage(const std::string& file) {
     return LoadDecoded(DecodeArtFile(file), file);
 }

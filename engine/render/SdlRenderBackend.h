@@ -10,6 +10,7 @@
 #include "engine/render/LayerCompositor.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/ResizedImageCache.h"
+#include "engine/render/RowBands.h"
 #include "engine/render/SdlDrawCall.h"
 #include "engine/render/SdlTextureTable.h"
 #include "engine/render/SdlWindow.h"
@@ -62,11 +63,20 @@ public:
     std::vector<SdlDrawCall> StopRecording() { return Recorder.Stop(); }
     // Issues recorded calls straight to SDL and presents.
     void Replay(const std::vector<SdlDrawCall>& calls) { Recorder.Replay(calls); }
+    // Issues recorded calls again the way the backend draws a frame, own blits and all
+    // (tests hold it against Replay and against other thread counts).
+    void Redraw(const std::vector<SdlDrawCall>& calls) { Recorder.Redraw(calls); }
+    // The frame drawn so far, as ARGB8888 rows of Width() pixels (tests).
+    std::vector<std::uint32_t> FramePixels() const;
 
     SDL_Renderer* Renderer() const { return Frame.Renderer(); }
     // Image draws onto the software frame by the backend itself (on by default; off leaves
     // every one to SDL, to compare).
     void SetOwnBlits(bool on) { Recorder.SetOwnBlits(on); }
+    // Threads that share out the rows of large software draws (RowBands.h; 1 draws every
+    // one on the calling thread). The process shares one pool; set it between frames.
+    static void SetDrawThreads(int threads) { RowBands::Shared().SetThreads(threads); }
+    static int DrawThreads() { return RowBands::Shared().Threads(); }
     // Textures made so far: images, text, resized copies, run-time pixels, layers (benchmarks).
     int TexturesMade() const { return Textures.Made() + Layer.TexturesMade(); }
     // The steady-bottom layer is on by default; off draws every call as it comes (tests).

@@ -1,5 +1,7 @@
 #include "engine/render/SoftwareBlit.h"
 
+#include "engine/render/RowBands.h"
+
 #include <algorithm>
 #include <emmintrin.h>
 #include <cmath>
@@ -185,18 +187,20 @@ void AxisAligned(const Target& to, const Source& src, const SDL_Rect& shown, con
     // Columns that step one by one are read in place; others are gathered first.
     bool straight = true;
     for (int i = 1; i < shown.w && straight; ++i) straight = cols[std::size_t(i)] == cols[0] + i;
-    std::vector<Uint32> gathered(straight ? 0 : std::size_t(shown.w));
-    for (int j = 0; j < shown.h; ++j) {
-        const Uint32* in = src.Row(rows[std::size_t(j)]);
-        Uint32* out = to.Row(shown.y + j) + shown.x;
-        if (straight) {
-            BlendRow<FrameAlpha>(op, in + cols[0], out, shown.w, tint, sameFormat);
-            continue;
+    RowBands::Shared().Run(shown.y, shown.y + shown.h, (long long)shown.w * shown.h, [&](int top, int bottom) {
+        std::vector<Uint32> gathered(straight ? 0 : std::size_t(shown.w));
+        for (int j = top - shown.y; j < bottom - shown.y; ++j) {
+            const Uint32* in = src.Row(rows[std::size_t(j)]);
+            Uint32* out = to.Row(shown.y + j) + shown.x;
+            if (straight) {
+                BlendRow<FrameAlpha>(op, in + cols[0], out, shown.w, tint, sameFormat);
+                continue;
+            }
+            const int* c = cols.data();
+            for (int i = 0; i < shown.w; ++i) gathered[std::size_t(i)] = in[c[i]];
+            BlendRow<FrameAlpha>(op, gathered.data(), out, shown.w, tint, sameFormat);
         }
-        const int* c = cols.data();
-        for (int i = 0; i < shown.w; ++i) gathered[std::size_t(i)] = in[c[i]];
-        BlendRow<FrameAlpha>(op, gathered.data(), out, shown.w, tint, sameFormat);
-    }
+    });
 }
 
 // SDL's bounding box of a w x h image turned by `angle` degrees about `centre`, and the sine
@@ -235,34 +239,36 @@ __attribute__((noinline)) void Turned(const Target& to, const SDL_Rect& clip, co
     const int isin = int(sine * 65536.0), icos = int(cosine * 65536.0);
     const int cx = int(centre.x * 65536.0), cy = int(centre.y * 65536.0);
     constexpr int half = 1 << 15;
-    std::vector<Uint32> turned(std::size_t(shown.w));
     // Where each column and row of the turned image reads the source, mirrored already.
     std::vector<const Uint32*> rowAt(static_cast<std::size_t>(h));
     std::vector<int> colAt(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) rowAt[std::size_t(y)] = src.Row(rows[std::size_t(flipY ? h - 1 - y : y)]);
     for (int x = 0; x < w; ++x) colAt[std::size_t(x)] = cols[std::size_t(flipX ? w - 1 - x : x)];
-    for (int j = 0; j < shown.h; ++j) {
-        const int y = shown.y - y0 + j;
-        const double sx = box.x + 0 + 0.5 - centre.x;
-        const double sy = box.y + y + 0.5 - centre.y;
-        const int rowX = int((icos * sx - isin * sy) + cx - half);
-        const int rowY = int((isin * sx + icos * sy) + cy - half);
-        const int first = shown.x - x0;
-        // The same sums SDL steps along the row, taken from the row's start.
-        Uint32 fx = Uint32(rowX) + Uint32(first) * Uint32(icos), fy = Uint32(rowY) + Uint32(first) * Uint32(isin);
-        Uint32* out = to.Row(shown.y + j) + shown.x;
-        // The row of the turned image first (clear where the image does not reach), then blended.
-        Uint32* row = turned.data();
-        const Uint32* const* rp = rowAt.data();
-        const int* cp = colAt.data();
-        const Uint32 stepX = Uint32(icos), stepY = Uint32(isin);
-        const unsigned uw = unsigned(w), uh = unsigned(h);
-        for (int i = 0; i < shown.w; ++i, fx += stepX, fy += stepY) {
-            const unsigned dx = unsigned(int(fx) >> 16), dy = unsigned(int(fy) >> 16);
-            row[i] = dx < uw && dy < uh ? rp[dy][cp[dx]] : 0u;
+    RowBands::Shared().Run(shown.y, shown.y + shown.h, (long long)shown.w * shown.h, [&](int top, int bottom) {
+        std::vector<Uint32> turned(std::size_t(shown.w));
+        for (int j = top - shown.y; j < bottom - shown.y; ++j) {
+            const int y = shown.y - y0 + j;
+            const double sx = box.x + 0 + 0.5 - centre.x;
+            const double sy = box.y + y + 0.5 - centre.y;
+            const int rowX = int((icos * sx - isin * sy) + cx - half);
+            const int rowY = int((isin * sx + icos * sy) + cy - half);
+            const int first = shown.x - x0;
+            // The same sums SDL steps along the row, taken from the row's start.
+            Uint32 fx = Uint32(rowX) + Uint32(first) * Uint32(icos), fy = Uint32(rowY) + Uint32(first) * Uint32(isin);
+            Uint32* out = to.Row(shown.y + j) + shown.x;
+            // The row of the turned image first (clear where the image does not reach), then blended.
+            Uint32* row = turned.data();
+            const Uint32* const* rp = rowAt.data();
+            const int* cp = colAt.data();
+            const Uint32 stepX = Uint32(icos), stepY = Uint32(isin);
+            const unsigned uw = unsigned(w), uh = unsigned(h);
+            for (int i = 0; i < shown.w; ++i, fx += stepX, fy += stepY) {
+                const unsigned dx = unsigned(int(fx) >> 16), dy = unsigned(int(fy) >> 16);
+                row[i] = dx < uw && dy < uh ? rp[dy][cp[dx]] : 0u;
+            }
+            BlendRow<FrameAlpha>(op, turned.data(), out, shown.w, tint, true);
         }
-        BlendRow<FrameAlpha>(op, turned.data(), out, shown.w, tint, true);
-    }
+    });
 }
 
 template <bool FrameAlpha>

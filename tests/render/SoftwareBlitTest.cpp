@@ -1,13 +1,16 @@
 // Image draws the backend does itself onto the software frame must come out exactly as SDL's
 // software renderer draws them, pixel for pixel and the frame's alpha (or spare byte) too:
 // scaled up and down, mirrored, turned about any point, tinted and faded, cut by the clip and
-// by the frame's edges, over a frame with every alpha in it.
+// by the frame's edges, over a frame with every alpha in it; on one thread or shared out.
 #include "engine/render/SoftwareBlit.h"
+
+#include "engine/render/RowBands.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -78,13 +81,26 @@ struct Fixture {
         SDL_RenderFlush(Sdl);
         theirs = Read();
         SDL_RenderSetClipRect(Sdl, nullptr);
-        Reset();
         SDL_Rect whole{0, 0, Frame->w, Frame->h}, applied = whole;
         if (clip && !SDL_IntersectRect(&whole, clip, &applied)) applied = {0, 0, 0, 0};
+        // On one thread, then shared out over four with every draw split into bands: the
+        // same pixels either way.
+        auto& pool = engine::RowBands::Shared();
+        pool.SetThreads(4);
+        pool.SetMinPixels(std::numeric_limits<long long>::max()); // drawn by this thread alone
+        Reset();
         const bool drawn = engine::BlitCopyLikeSdl(*Frame, applied, call);
         ours = Read();
+        pool.SetMinPixels(0);
+        Reset();
+        const bool drawnInBands = engine::BlitCopyLikeSdl(*Frame, applied, call);
+        const auto inBands = Read();
+        pool.SetMinPixels(MinPixels);
+        EXPECT_EQ(drawn, drawnInBands);
+        EXPECT_TRUE(inBands == ours) << "four threads draw otherwise than one";
         return drawn;
     }
+    const long long MinPixels = engine::RowBands::Shared().MinPixelsToSplit();
 };
 
 SdlDrawCall Copy(SDL_Texture* t, SDL_FRect dest, double angle, SDL_FPoint centre, int flip, SDL_Color tint,
