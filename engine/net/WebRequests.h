@@ -1,8 +1,9 @@
 #pragma once
 // Web requests (GET and form POST) for the game's talks with its servers. Transfers run on
-// libcurl's multi interface and move on only when the main loop polls, once a frame, on the
-// main thread: no thread of ours ever touches the object world, and a poll never waits on
-// the network.
+// libcurl's multi interface on a thread of the network module's own, so connecting and
+// moving the bytes never take time from a frame; their outcomes are handed over only when
+// the main loop polls, once a frame, on the main thread. No other thread ever touches the
+// object world or a request's result, and a poll never waits on the network.
 //
 // A hostile or broken server cannot beat the limits: every request has a connect and a
 // total time-out and a cap on the body it keeps, redirects are never followed, only http

@@ -38,7 +38,8 @@ public:
     virtual Status Start(std::uint64_t id, const WebTransfer& transfer, WebResult* result) = 0;
     // Stops request `id` now (nothing is written into its result any more).
     virtual void Cancel(std::uint64_t id) = 0;
-    // Moves every transfer on without waiting; finished ones get their results.
+    // Hands finished transfers their results, without waiting; only a poll ever writes a
+    // result, on the caller's thread.
     virtual void Poll() = 0;
 };
 

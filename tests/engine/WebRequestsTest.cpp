@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <netinet/in.h>
+#include <random>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -239,6 +240,45 @@ TEST_F(WebRequestsTest, PollingNeverBlocksAFrame) {
     EXPECT_FALSE(b.Done());
     EXPECT_FALSE(c.Done());
     EXPECT_EQ(Web().InFlight(), 3u);
+}
+
+TEST_F(WebRequestsTest, AnAnswerReachesItsResultOnlyWithAPoll) {
+    auto request = Web().Get(Server.Url("/hello"));
+    // The transfer moves on its own meanwhile; the result stays as it was until a frame polls.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(request.Result().Status, WebStatus::Pending);
+    Engine.Frame();
+    EXPECT_EQ(request.Result().Status, WebStatus::Ok);
+    EXPECT_EQ(request.Result().Body, "hello there");
+}
+
+TEST_F(WebRequestsTest, RequestsLetGoAtAnyMomentLeaveTheOthersWhole) {
+    std::mt19937 random(5);
+    std::vector<WebRequest> requests;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < 60; ++i) {
+        bodies.push_back("request " + std::to_string(i));
+        requests.push_back(i % 2 ? Web().Post(Server.Url("/echo"), {{"n", bodies.back()}})
+                                 : Web().Get(Server.Url("/hello")));
+        if (random() % 4 == 0) requests.back().Cancel(); // before the thread took it, often
+    }
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (Web().InFlight() > 0 && Clock::now() < end) {
+        for (auto& r : requests)
+            if (!r.Done() && random() % 8 == 0) r.Cancel();
+        Engine.Frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 800));
+    }
+    ASSERT_EQ(Web().InFlight(), 0u);
+    int answered = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const WebResult& r = requests[i].Result();
+        if (r.Status == WebStatus::Cancelled) continue;
+        ASSERT_EQ(r.Status, WebStatus::Ok) << i << ": " << r.Error;
+        EXPECT_EQ(r.Body, i % 2 ? "n=" + WebRequests::PercentEncode(bodies[i]) : "hello there") << i;
+        ++answered;
+    }
+    EXPECT_GT(answered, 0);
 }
 
 TEST_F(WebRequestsTest, TimedSequenceWaitsAcrossFramesForItsRequest) {
