@@ -54,6 +54,26 @@ engine::GameObject* Shown(const std::string& path) {
     return object && object->ActiveInHierarchy() ? object : nullptr;
 }
 
+// An object the player looks for every frame, by path: looked up again only once the one
+// found has gone (a scene load destroys it and builds its successor), or while there is none.
+// Each path names one object in the game, so this finds what a fresh look-up would.
+class Lookout {
+public:
+    explicit Lookout(std::string path) : Path(std::move(path)) {}
+    engine::GameObject* Shown() {
+        auto* object = Found.Get();
+        if (!object || object->IsDestroyed()) {
+            object = engine::GameObject::FindByPath(Path);
+            Found = object;
+        }
+        return object && object->ActiveInHierarchy() ? object : nullptr;
+    }
+
+private:
+    std::string Path;
+    engine::Handle<engine::GameObject> Found;
+};
+
 bool Click(engine::GameObject* object) {
     if (!object) return false;
     auto* button = object->GetComponent<engine::Button>();
@@ -82,9 +102,8 @@ public:
     void Frame(bool unseen = false) {
         if (unseen && !Options.EveryFrame && Bot.HasFighters()) Eng.UnseenFrame(Bot.NeedsPoses());
         else Eng.Frame();
-        Click(Shown(PlayButton));
-        auto* dialogs = engine::GameObject::FindByPath("NativeDialogs", false);
-        Click(FindShown(dialogs, "NotNow"));
+        Click(Play.Shown());
+        Click(FindShown(Dialogs.Shown(), "NotNow"));
     }
 
     // Runs frames until `done` or `limit` game seconds have passed; false on the limit.
@@ -182,6 +201,7 @@ private:
     const CurveOptions& Options;
     const AutoplayBot& Bot;
     std::set<std::string> Bought; // store items bought by this player
+    Lookout Play{PlayButton}, Dialogs{"NativeDialogs"};
 };
 
 double Round4(double value) { return std::round(value * 10000.0) / 10000.0; }
@@ -378,6 +398,7 @@ CurvePlayer PlayCurvePlayer(const CurveGame& game, BotSkill skill, int index, st
             duelOver = true;
         };
         Player player(eng, options, bot);
+        Lookout endDialogs[] = {Lookout(std::string(Canvas) + EndDialogs[0]), Lookout(std::string(Canvas) + EndDialogs[1])};
         if (!eng.Services.Scenes.LoadSceneNow(GamePlayScene)) {
             out.Problem = "the gameplay scene could not be loaded";
         } else {
@@ -397,7 +418,7 @@ CurvePlayer PlayCurvePlayer(const CurveGame& game, BotSkill skill, int index, st
                 const bool shown = decided && player.FrameUntil(
                                                   [&] {
                                                       for (int k = 0; k < 2; ++k)
-                                                          if (auto* d = Shown(std::string(Canvas) + EndDialogs[k])) {
+                                                          if (auto* d = endDialogs[k].Shown()) {
                                                               dialog = d;
                                                               next = FindShown(d, NextButtons[k]);
                                                               if (next) return true;
