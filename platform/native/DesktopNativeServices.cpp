@@ -98,7 +98,13 @@ GameServicesSettings DesktopNativeServices::GameServices() const {
 }
 
 void DesktopNativeServices::EndFrame() {
-    if (Reminders) Reminders->Flush();
+    // Reminders act only while the game is away: this machine shows them at the next launch,
+    // a phone's system while the game is in the background. So the schedule is written when
+    // the game goes there (the end of the frame that paused it) and when the run ends (the
+    // schedule's own close), not at the end of every frame that changed it: the rescheduling
+    // every launch makes no longer costs each start a durable write. A run that crashes
+    // leaves the schedule its last pause or end wrote, whole, with the reminder set then.
+    if (Reminders && engine::Application::IsPaused()) Reminders->Flush();
 }
 
 void DesktopNativeServices::Update() {

@@ -59,8 +59,8 @@ public:
 
     // Called once a frame by the engine (due reminders, dialogs). Default: nothing.
     virtual void Update() {}
-    // Called at the end of every frame: writes what the frame's calls changed (the reminder
-    // schedule) in one go. Default: nothing.
+    // Called at the end of every frame: writes what the calls changed (the reminder schedule)
+    // in one go, once the game is paused. Default: nothing.
     virtual void EndFrame() {}
 
     // The five notification events.

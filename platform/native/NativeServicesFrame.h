@@ -1,8 +1,8 @@
 #pragma once
 // Plugs the run's native services into it: owns them, makes them NativeServices::Current()
 // while they live, runs their Update once a frame after input, so due reminders and dialog
-// queues move on while the game runs, and their EndFrame after drawing, so the frame's changes
-// to the reminder file are written once.
+// queues move on while the game runs, and their EndFrame after drawing, so the changes to the
+// reminder file are written once, when the game pauses (and when the run ends).
 //
 //   eng.AddSystem<platform::NativeServicesFrame>(std::make_unique<platform::DesktopNativeServices>());
 #include "engine/app/Engine.h"

@@ -258,30 +258,45 @@ TEST(NotificationSchedule, AKilledWriterNeverTearsOrLosesTheFile) {
     std::filesystem::remove_all(dir);
 }
 
-// Through the frame loop: the start-of-run calls made during a frame reach the file once, at
-// the end of that frame, and later frames that change nothing write nothing.
-TEST(NotificationSchedule, TheFrameLoopWritesAFramesChangesOnce) {
-    engine::EngineConfig config;
-    config.Headless = true;
-    engine::Engine eng{config};
+// Through the frame loop: the start-of-run calls reach the file once the game pauses, in one
+// write at the end of that frame; frames while it runs write nothing, and what changed after
+// the pause is written when the run ends.
+TEST(NotificationSchedule, TheFrameLoopWritesTheChangesWhenTheGamePausesAndWhenItEnds) {
     const std::string dir = TempDir("frame");
-    auto owned = std::make_unique<platform::DesktopNativeServices>(platform::DesktopNativeServices::Options{.DataDir = dir, .Clock = {}});
-    auto* desktop = owned.get();
-    eng.AddSystem<platform::NativeServicesFrame>(std::move(owned));
-    auto& native = platform::NativeServices::Current();
-    native.CancelAllLocalNotifications();
-    native.ClearNotifications();
-    native.RegisterNotificationTypes(platform::AllNotificationTypes);
-    native.ScheduleLocalNotification(Reminder(desktop->Schedule().Now() + 3600));
-    EXPECT_EQ(desktop->Schedule().FileWrites(), 0);
-    eng.Frame();
-    EXPECT_EQ(desktop->Schedule().FileWrites(), 1);
-    eng.Frame();
-    eng.Frame();
-    EXPECT_EQ(desktop->Schedule().FileWrites(), 1);
-    const std::string text = ReadText(engine::FileSystem::Join(dir, NotificationSchedule::FileName));
-    EXPECT_NE(text.find("local-1"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"RegisteredTypes\": 7"), std::string::npos) << text;
+    const std::string file = engine::FileSystem::Join(dir, NotificationSchedule::FileName);
+    {
+        engine::EngineConfig config;
+        config.Headless = true;
+        engine::Engine eng{config};
+        auto owned = std::make_unique<platform::DesktopNativeServices>(
+            platform::DesktopNativeServices::Options{.DataDir = dir, .Clock = {}});
+        auto* desktop = owned.get();
+        eng.AddSystem<platform::NativeServicesFrame>(std::move(owned));
+        auto& native = platform::NativeServices::Current();
+        native.CancelAllLocalNotifications();
+        native.ClearNotifications();
+        native.RegisterNotificationTypes(platform::AllNotificationTypes);
+        native.ScheduleLocalNotification(Reminder(desktop->Schedule().Now() + 3600));
+        eng.Frame();
+        eng.Frame();
+        EXPECT_EQ(desktop->Schedule().FileWrites(), 0) << "frames of a running game write nothing";
+        EXPECT_FALSE(std::filesystem::exists(file));
+
+        engine::Application::SetPaused(true);
+        eng.Frame();
+        EXPECT_EQ(desktop->Schedule().FileWrites(), 1);
+        eng.Frame();
+        EXPECT_EQ(desktop->Schedule().FileWrites(), 1) << "nothing changed, nothing written";
+        const std::string text = ReadText(file);
+        EXPECT_NE(text.find("local-1"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"RegisteredTypes\": 7"), std::string::npos) << text;
+
+        engine::Application::SetPaused(false);
+        native.ScheduleLocalNotification(Reminder(desktop->Schedule().Now() + 7200));
+        eng.Frame();
+        EXPECT_EQ(desktop->Schedule().FileWrites(), 1);
+    }
+    EXPECT_NE(ReadText(file).find("local-2"), std::string::npos) << "the end of the run wrote the last change";
 }
 
 struct DesktopWorld : ::testing::Test {
