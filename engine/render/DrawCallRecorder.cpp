@@ -25,8 +25,10 @@ bool DrawCallRecorder::BlendFillOffscreen(const SdlDrawCall& c) {
     const bool keepsAlpha = pixelFormat == SDL_PIXELFORMAT_ARGB8888;
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     if (SDL_GetRenderDrawBlendMode(Frame.Renderer(), &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+    // Opaque too: with the blend on, SDL runs an opaque fill through its per-pixel loop as
+    // well (a fader at full cover), and the same sums give the colour itself.
     const unsigned a = c.Tint.a;
-    if (a == 0 || a == 255) return false;
+    if (a == 0) return false;
     // The rectangle as SDL's software renderer makes it of a float one (truncated, at least
     // a pixel), inside the clip.
     SDL_Rect r{int(c.Dest.x), int(c.Dest.y), std::max(int(c.Dest.w), 1), std::max(int(c.Dest.h), 1)};

@@ -49,6 +49,8 @@ void ExpectSameFillsAsSdl(SdlRenderBackend& sdl) {
         {{20.5f, -9, 0.4f, 30}, {0, 0, 0, 254}, false},  // thinner than a pixel
         {{0, 0, W, H}, {255, 128, 0, 77}, true},
         {{120, 70, 10, 10}, {255, 0, 0, 128}, false},    // off the frame
+        {{-4, -4, W + 8, H + 8}, {0, 0, 0, 255}, false}, // a fader at full cover
+        {{5, 5, 30, 20}, {210, 90, 40, 255}, true},      // opaque, clipped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "fill " << c.Dest.X << "," << c.Dest.Y << " " << c.Dest.W << "x" << c.Dest.H
