@@ -8,6 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace engine {
 namespace {
@@ -23,6 +29,21 @@ SdlRenderBackend::~SdlRenderBackend() = default;
 
 Status SdlRenderBackend::Init(const RenderSettings& settings) {
     if (auto opened = Frame.Open(settings, Offscreen); !opened) return opened;
+    if (Frame.Window() && Frame.Software()) {
+        if (SDL_Surface* pixels = SDL_GetWindowSurface(Frame.Window()); pixels && pixels->pixels) {
+#if defined(MADV_POPULATE_WRITE)
+            // The kernel maps the pages in without writing to them, so the frames drawn
+            // meanwhile need not wait: a page the thread has not reached yet is mapped in by
+            // the first write to it, as without the thread.
+            const auto at = reinterpret_cast<std::uintptr_t>(pixels->pixels);
+            const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+            const std::uintptr_t from = at / page * page, to = at + std::uintptr_t(pixels->pitch) * std::uintptr_t(pixels->h);
+            WindowPagesMapped = std::async(std::launch::async, [from, to] {
+                (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+            });
+#endif
+        }
+    }
     // SDL_image starts with the first picture read (StartArtDecoding) and SDL_ttf with the
     // first text drawn: a run that draws neither never loads them.
     return {};

@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,9 @@ private:
     LayerCompositor Layer{Frame, Recorder};
     ResizedImageCache Resized;
     TextureId Dot = 0;
+    // A software window's pixels are mapped in on first touch (some 900 pages at 1280x720,
+    // 4 ms of the first frame's clear): a thread has them mapped in while the game sets up.
+    std::future<void> WindowPagesMapped;
 };
 
 } // namespace engine
