@@ -36,11 +36,14 @@ struct RenderSettings {
     // Most bytes decoded images and their resized copies may hold together. Past it the
     // images drawn least recently (none drawn within the last second) are let go and decoded
     // again when next drawn, so the game's memory is set by this, not by how much art it has.
-    // A whole duel's art with its resized copies is about 50 MB at 1280x720; at 48 MiB some
-    // faces and effects that show only at a slap are let go and decoded again (about 55
-    // times in three duels), which keeps the windowed game under 100 MB at no measurable
-    // cost to the median frame. Much less would decode them again at every slap.
-    long long ImageBudgetBytes = 48ll << 20;
+    // A whole duel's art with its resized copies is about 50 MB at 1280x720, and a change of
+    // fighter between duels brings another fighter's art on top. At 40 MiB the faces and
+    // effects that show only at a slap, and the fighter just left, are let go and decoded
+    // again (about 85 times in three duels against 15 at 48 MiB), which keeps a windowed
+    // level of three duels with two fighter changes near 91 MB at 1280x720 (100 MB at
+    // 48 MiB) at no measurable cost to the median or p95 frame. Much less would decode them
+    // again at every slap.
+    long long ImageBudgetBytes = 40ll << 20;
     // Sprites the first frames draw (the first scene's art), read ahead off the frame while
     // the window opens.
     std::vector<std::string> FirstArt{};
