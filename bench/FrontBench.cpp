@@ -101,7 +101,7 @@ private:
         } else if (line.rfind("duel ", 0) == 0) {
             InDuel = false;
             Current = "menus after duel " + std::to_string(Duel);
-        } else if (line.rfind("fighter  ", 0) == 0) {
+        } else if (line.rfind("fighter  ", 0) == 0 && line.rfind("fighter  no other", 0) != 0) {
             Fighter = line.substr(9, line.find("  ", 9) - 9);
         }
     }
