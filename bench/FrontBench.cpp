@@ -129,6 +129,11 @@ void BM_WindowedStartToFirstPresentedFrame(benchmark::State& state) {
     if (!HasDisplay(state)) return;
     const std::string dir = DataDir("start");
     for (auto _ : state) {
+        // The X server resets itself when its last client leaves (40-60 ms in which a new
+        // connection waits, more under load): each start finds it settled, as a player's does.
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        state.ResumeTiming();
         const pid_t pid = StartWindowed(dir, "0");
         if (!pid) {
             state.SkipWithError("cannot start the game");
@@ -172,6 +177,7 @@ void BM_WindowedStartToFirstFrameInProcess(benchmark::State& state) {
             state.PauseTiming();
         }
         slapduel::ShutDownGame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the X server's reset, as above
         state.ResumeTiming();
     }
     engine::Log::SetConsole(true);
