@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -23,6 +24,21 @@ void AnimationSystem::AnimateUnseen(float dt) {
     Snapshot();
     for (auto& h : Pass)
         if (Animator* a = h.Get(); a && !a->IsDestroyed() && a->IsActiveAndEnabled()) a->Evaluate(dt, false);
+}
+
+int AnimationSystem::IdleFrames(float dt, float unscaledDt, int most) {
+    for (Animator* a : Animator::All()) {
+        if (most <= 0) break;
+        if (a->gameObject() && !a->IsDestroyed() && a->IsActiveAndEnabled())
+            most = std::min(most, a->IdleFrames(dt, unscaledDt, most));
+    }
+    return most;
+}
+
+void AnimationSystem::SkipFrames(float dt, float unscaledDt, int frames) {
+    for (Animator* a : Animator::All())
+        if (a->gameObject() && !a->IsDestroyed() && a->IsActiveAndEnabled())
+            a->SkipFrames(dt, unscaledDt, frames);
 }
 
 void AnimationSystem::CatchUp() {

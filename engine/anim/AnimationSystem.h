@@ -15,6 +15,10 @@ public:
     void Animate(float dt) override;
     void AnimateUnseen(float dt) override;
     void CatchUp() override;
+    // Skipped frames: the animators' passes are all that run here, and IdleFrames bounds them.
+    bool IdleUntil(IdleHorizon&) const override { return true; }
+    int IdleFrames(float dt, float unscaledDt, int most) override;
+    void SkipFrames(float dt, float unscaledDt, int frames) override;
 
 private:
     void Snapshot();

@@ -340,6 +340,132 @@ float Animator::TimeToNextExit() const {
     return best;
 }
 
+// ---- skipped frames -------------------------------------------------------------------
+// Each check below repeats what a pass would compute, with the same float expressions, so a
+// skipped frame is only ever one whose pass would change nothing but StateTime.
+
+int Animator::IdleFrames(float dt, float unscaledDt, int most) const {
+    if (!Controller) return most;
+    if (!Initialised || InitialisedFor != Controller.get() || BoundFor != Controller.get()) return 0;
+    if (Blend || EventsFromStart || StateIndex < 0) return 0;
+    const AnimatorState* state = CurrentState();
+    const std::vector<int>* candidates = CandidatesNow();
+    if (!state || !candidates) return 0;
+    // The ways out whose conditions hold; no parameter changes while frames are skipped.
+    constexpr std::size_t MostOpen = 8;
+    const AnimatorTransition* open[MostOpen];
+    std::size_t opened = 0;
+    for (int i : *candidates) {
+        const IndexedTransition& it = IndexedTransitions[static_cast<std::size_t>(i)];
+        if (!ConditionsHold(it)) continue;
+        if (!it.Transition->HasExitTime || opened == MostOpen) return 0;
+        open[opened++] = it.Transition;
+    }
+    const float length = StateLength(*state);
+    const float speed = std::max(0.f, state->Speed);
+    auto leaves = [&](float time) {
+        for (std::size_t i = 0; i < opened; ++i)
+            if (time / length >= open[i]->ExitTime - Epsilon) return true;
+        return false;
+    };
+    auto nextExit = [&](float time) {
+        float best = INFINITY;
+        for (std::size_t i = 0; i < opened; ++i)
+            if (const auto* t = open[i]; t->From == StateName && !(time / length >= t->ExitTime - Epsilon))
+                best = std::min(best, t->ExitTime * length);
+        return best;
+    };
+    bool switches = false; // some binding switches objects on and off
+    for (const auto& b : Bindings)
+        switches = switches || b.Property == CurveProperty::Active;
+    const float remaining = std::max(0.f, (UnscaledTime ? unscaledDt : dt) * Speed);
+    float time = StateTime;
+    if (leaves(time) || (switches && SwitchesObjectsAt(*state, time))) return 0;
+    if (remaining <= 0.f) return most; // the clock stands: every frame is like this one
+    // Frames ending before the next event are free of events.
+    const float event = NextEventAfter(*state, time);
+    if (event == INFINITY && !switches && opened == 0) return most;
+    // The on/off pose is sampled frame by frame: a few seconds' worth per call bounds the work.
+    if (switches) most = std::min(most, 240);
+    for (int k = 0; k < most; ++k) {
+        if (speed > 0.f) {
+            const float exit = nextExit(time);
+            if (exit < INFINITY && (exit - time) / speed <= remaining) return k;
+        }
+        const float after = time + remaining * speed;
+        if (after >= event || (switches && SwitchesObjectsAt(*state, after)) || leaves(after)) return k;
+        time = after;
+    }
+    return most;
+}
+
+void Animator::SkipFrames(float dt, float unscaledDt, int frames) {
+    if (!Controller) return;
+    const AnimatorState* state = CurrentState();
+    const float speed = state ? std::max(0.f, state->Speed) : 1.f;
+    const float remaining = std::max(0.f, (UnscaledTime ? unscaledDt : dt) * Speed);
+    if (remaining <= 0.f) return;
+    for (int k = 0; k < frames; ++k)
+        StateTime = StateTime + remaining * speed;
+}
+
+float Animator::NextEventAfter(const AnimatorState& state, float from) const {
+    // The first of the times FireEvents computes for the clip's events that lies after `from`.
+    if (!state.Clip || state.Clip->Events.empty()) return INFINITY;
+    const AnimationClip& clip = *state.Clip;
+    const float length = clip.Length > 0.f ? clip.Length : 1.f;
+    int firstLoop = 0, lastLoop = 0;
+    if (clip.Loop) {
+        firstLoop = std::max(0, static_cast<int>(std::floor(std::max(from, 0.f) / length)));
+        lastLoop = firstLoop + 2;
+    }
+    float best = INFINITY;
+    for (int loop = firstLoop; loop <= lastLoop; ++loop)
+        for (const AnimationEvent& e : clip.Events) {
+            if (loop > 0 && e.Time >= length) continue;
+            const float t = e.Time + static_cast<float>(loop) * length;
+            if (t > from) best = std::min(best, t);
+        }
+    return best;
+}
+
+bool Animator::SwitchesObjectsAt(const AnimatorState& state, float time) const {
+    // Whether the on/off part of the pose Sample gives at `time` differs from the objects as
+    // they stand (a binding no curve of the clip animates goes back to its rest value).
+    const AnimationClip* clip = state.Clip.get();
+    const ClipBinding* cb = nullptr;
+    float t = time;
+    if (clip) {
+        for (const auto& c : ClipBindings)
+            if (c.Clip == clip) cb = &c;
+        if (!cb) return true; // not bound yet: the pass would bind it
+        t = clip->Loop && clip->Length > 0.f ? std::fmod(time, clip->Length) : std::min(time, clip->Length);
+        if (cb->OnOffFor != Bindings.size()) {
+            cb->OnOffFor = Bindings.size();
+            cb->OnOff.clear();
+            for (std::size_t i = 0; i < Bindings.size(); ++i) {
+                if (Bindings[i].Property != CurveProperty::Active) continue;
+                int last = -1;
+                for (std::size_t c = 0; c < clip->Curves.size(); ++c)
+                    if (cb->CurveBinding[c] == static_cast<int>(i)) last = static_cast<int>(c);
+                cb->OnOff.emplace_back(i, last);
+            }
+        }
+        for (const auto& [i, c] : cb->OnOff) {
+            const GameObject* o = Bindings[i].Object.Get();
+            const float value =
+                c >= 0 ? clip->Curves[static_cast<std::size_t>(c)].Sample(t) : Bindings[i].Rest;
+            if (o && (value > 0.5f) != o->ActiveSelf()) return true;
+        }
+        return false;
+    }
+    for (const auto& b : Bindings)
+        if (const GameObject* o = b.Object.Get();
+            o && b.Property == CurveProperty::Active && (b.Rest > 0.5f) != o->ActiveSelf())
+            return true;
+    return false;
+}
+
 // ---- the pass -------------------------------------------------------------------------
 
 void Animator::OnEnable() {

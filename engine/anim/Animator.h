@@ -83,6 +83,12 @@ public:
     // WritePose then puts the rest of the pose where the clocks stand.
     void Evaluate(float dt, bool pose = true);
     void WritePose();
+    // Skipping empty frames: how many of the next `most` unseen frames (of `dt` game and
+    // `unscaledDt` real seconds) only advance this animator's clock, with no transition, exit
+    // time, cross-fade, clip event or object switched on or off; then advancing it over them
+    // with the same float sums Evaluate makes. Parameters must not change in between.
+    int IdleFrames(float dt, float unscaledDt, int most) const;
+    void SkipFrames(float dt, float unscaledDt, int frames);
     // World position of a bone after the last pass (the pose physics and drawing read).
     Vec2 BonePosition(std::string_view path) const;
 
@@ -116,6 +122,10 @@ private:
         const AnimationClip* Clip = nullptr;
         std::vector<int> CurveBinding;       // binding of each curve, -1 when its target is missing
         std::vector<std::size_t> EventOrder; // events sorted by time
+        // For skipped frames: each on/off binding with the curve of this clip that sets it
+        // (-1: its rest value), worked out for the first `OnOffFor` bindings.
+        mutable std::vector<std::pair<std::size_t, int>> OnOff{};
+        mutable std::size_t OnOffFor = static_cast<std::size_t>(-1);
     };
     struct BoneRef {
         std::string Path;
@@ -151,6 +161,9 @@ private:
     bool ExitReached(const AnimatorTransition& t) const;
     bool TryTransition();
     float TimeToNextExit() const; // clip time of the next exit time ahead, INFINITY when none
+    // For IdleFrames, at clip time `time` of the current state (no cross-fade running).
+    float NextEventAfter(const AnimatorState& state, float from) const; // clip time, INFINITY when none
+    bool SwitchesObjectsAt(const AnimatorState& state, float time) const;
     // Advances the playing state(s) by `seconds` of clip time; false when an event handler
     // destroyed, disabled or re-routed this animator.
     bool Advance(float seconds, float snapStateTime = -1.f);

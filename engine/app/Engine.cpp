@@ -196,6 +196,54 @@ void Engine::RunFrame(std::optional<float> realDelta, bool unseen, bool posesFir
     if (Settings.QuitAfter >= 0 && ts.RealTime + 1e-9 >= Settings.QuitAfter) Quit(Code);
 }
 
+int Engine::SkipIdleFrames(int most, const std::function<bool(double)>& mayReach) {
+    if (!Settings.Headless || most <= 0 || QuitFlag || Settings.QuitAfter >= 0) return 0;
+    if (NextCommand < Settings.Script.size() || !PendingShots.empty()) return 0;
+    const auto& input = Services.InputState;
+    if (!input.KeysPressedThisFrame().empty() || !input.PointerEvents().empty()) return 0;
+    if (Services.Web.InFlight() > 0 || !Services.Scenes.Idle()) return 0;
+    IdleHorizon horizon;
+    if (!Services.Objects.IdleUntil(horizon)) return 0;
+    for (const auto& s : Systems)
+        if (!s->IdleUntil(horizon)) return 0;
+
+    auto& ts = Services.TimeData;
+    const float unscaled = ts.Step;
+    const float dt = unscaled * ts.Scale;
+    // How far the systems and the clocks allow, asked for a few frames first and for four
+    // times more while they allow all: a long look-ahead is only paid for by a long skip.
+    int frames = 0;
+    for (int want = std::min(most, 16);; want = std::min(most, want * 4)) {
+        int allowed = want;
+        for (const auto& s : Systems) {
+            allowed = std::min(allowed, s->IdleFrames(dt, unscaled, allowed));
+            if (allowed <= 0) break;
+        }
+        // The clocks are summed frame by frame, as the frames would sum them.
+        int clocks = 0;
+        for (double game = ts.GameTime, real = ts.RealTime; clocks < allowed; ++clocks) {
+            game += dt;
+            real += unscaled;
+            if (horizon.Reached(game, real) || (mayReach && !mayReach(game))) break;
+        }
+        frames = std::min(allowed, clocks);
+        if (frames < want || want == most) break;
+    }
+    if (frames <= 0) return 0;
+    for (int i = 0; i < frames; ++i) {
+        ts.GameTime += dt;
+        ts.RealTime += unscaled;
+    }
+    ts.UnscaledDeltaTime = unscaled;
+    ts.DeltaTime = dt;
+    ts.FrameCount += frames;
+    Services.Objects.SkipFrames(dt, unscaled, frames);
+    for (const auto& s : Systems)
+        s->SkipFrames(dt, unscaled, frames);
+    PosesBehind = true;
+    return frames;
+}
+
 void Engine::Advance(double seconds) {
     const double end = Time::RealNow() + seconds - 1e-9;
     while (Time::RealNow() < end && !QuitFlag) Frame();

@@ -5,11 +5,12 @@
 //   input and script commands -> web requests -> starts -> physics -> updates -> delayed calls and timed
 //   sequences -> background scene loads -> animation -> late updates -> render ->
 //   screenshots -> end-of-frame destruction and scene switch.
-#include "engine/core/Result.h"
 #include "engine/app/AppDescription.h"
 #include "engine/app/InputScript.h"
 #include "engine/core/Context.h"
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
+#include "engine/object/Component.h"
 
 #include <cstdint>
 #include <fstream>
@@ -47,6 +48,15 @@ public:
     virtual void CatchUp() {}
     virtual void Render() {}
     virtual void EndFrame() {}
+    // Skipping empty unseen frames (Engine::SkipIdleFrames). Whether this system's hooks do
+    // nothing in the coming unseen frames, until the clocks in `horizon` (which it lowers to
+    // when they may act); the default, false, keeps every frame played while it is plugged in.
+    virtual bool IdleUntil(IdleHorizon& /*horizon*/) const { return false; }
+    // How many of the next `most` unseen frames, of `dt` game and `unscaledDt` real seconds
+    // each, do no more in this system than advance its clocks.
+    virtual int IdleFrames(float /*dt*/, float /*unscaledDt*/, int most) { return most; }
+    // Advances those clocks over `frames` skipped frames, exactly as that many frames would.
+    virtual void SkipFrames(float /*dt*/, float /*unscaledDt*/, int /*frames*/) {}
 };
 
 class Engine {
@@ -64,6 +74,14 @@ public:
     // one with `posesFirst`, for updates that read positions. Only for runs whose results
     // depend on no body's motion and no late update (a bot's numbers, not a picture).
     void UnseenFrame(bool posesFirst = false);
+    // Skips up to `most` unseen frames in which provably nothing happens: no input, script line,
+    // web request, start, delayed call, timed wait or scene switch is due, every updating
+    // component and every system declares it idle, and the animators only advance their clocks.
+    // The clocks, the frame count and every animator's clock end exactly where that many
+    // UnseenFrame calls would leave them, so everything due after comes in the same frame.
+    // `mayReach(gameTime)` false stops before a frame ending at that game time (a caller's
+    // time limit). Returns the frames skipped, 0 when the next frame must be played.
+    int SkipIdleFrames(int most, const std::function<bool(double)>& mayReach = {});
     // Runs frames for `seconds` of real time at the fixed step (tests).
     void Advance(double seconds);
     void Quit(int exitCode = 0);

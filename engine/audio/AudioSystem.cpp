@@ -13,11 +13,12 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <chrono>
 #include <cmath>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -34,6 +35,9 @@ public:
     virtual void Stop(int voice) = 0;
     virtual bool IsPlaying(int voice) const = 0; // sounding or paused
     virtual void SetVolume(int voice, float volume) = 0;
+    // The real time at which a voice stops sounding on its own (INFINITY: not before it is
+    // told to), or NaN when the backend cannot say.
+    virtual double EndsAt(int /*voice*/) const { return std::numeric_limits<double>::quiet_NaN(); }
     // A voice fed by QueueSamples (see AudioSystem::OpenStream); the null backend keeps no sound.
     virtual int OpenStream(float volume) {
         (void)volume;
@@ -91,6 +95,12 @@ public:
         return played < v.Length - 1e-9;
     }
     void SetVolume(int, float) override {}
+    double EndsAt(int voice) const override {
+        auto it = Voices.find(voice);
+        if (it == Voices.end()) return -INFINITY;
+        const Voice& v = it->second;
+        return v.Loop || v.Paused ? INFINITY : v.Start + v.Length;
+    }
 
 private:
     struct Voice {
@@ -360,6 +370,20 @@ void AudioSystem::CloseStream(int stream) {
     Backend->Stop(stream);
     Tell(VoiceEvent::Kind::Stop, stream);
     std::erase_if(Streams, [&](const Stream& s) { return s.Voice == stream; });
+}
+
+bool AudioSystem::IdleUntil(IdleHorizon& horizon) const {
+    // Without a device or a listener, applying volumes changes nothing; what is left is
+    // noticing a clip's end, which the null backend can foresee.
+    if (Listener || Backend->HasDevice()) return false;
+    for (const auto& h : Playing) {
+        const AudioSource* s = h.Get();
+        if (!s || s->Channel <= 0) return false;
+        const double end = Backend->EndsAt(s->Channel);
+        if (std::isnan(end)) return false;
+        horizon.RealAt(end - 1e-6); // a little early: a frame played needlessly costs nothing
+    }
+    return true;
 }
 
 void AudioSystem::EndFrame() {

@@ -28,6 +28,7 @@ public:
     static AudioSystem& Current();
 
     void EndFrame() override; // volumes applied, finished clips noticed
+    bool IdleUntil(IdleHorizon& horizon) const override;
 
     // Backend entry points used by AudioSource.
     int Play(AudioSource& source);

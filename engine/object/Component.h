@@ -4,12 +4,27 @@
 #include "engine/object/Object.h"
 #include "engine/time/Coroutine.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 namespace engine {
 
 class GameObject;
+
+// The first clocks at which a run's frames may stop being empty (see Engine::SkipIdleFrames):
+// a frame whose game or real time, after its step, comes within 1e-9 s of these is played.
+struct IdleHorizon {
+    double GameTime = std::numeric_limits<double>::infinity();
+    double RealTime = std::numeric_limits<double>::infinity();
+    void GameAt(double t) { GameTime = std::min(GameTime, t); }
+    void RealAt(double t) { RealTime = std::min(RealTime, t); }
+    // Whether a frame that ends with these clocks must be played.
+    bool Reached(double game, double real) const {
+        return game + 1e-9 >= GameTime || real + 1e-9 >= RealTime;
+    }
+};
 
 class Component : public Object {
 public:
@@ -33,6 +48,15 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Whether Update does nothing in the coming frames, as long as nothing else in the world
+    // changes meanwhile; a type that overrides Update and can say so overrides this, lowering
+    // `horizon` to the clocks at which its Update may act again. The default, false, keeps
+    // every frame played while this component updates.
+    virtual bool IdleUntil(IdleHorizon& /*horizon*/) const { return false; }
+    // Called instead of `frames` updates that were skipped, for a component that declared
+    // itself idle because it can bring a simulation of its own (one that reads and changes
+    // nothing else) through them here, exactly as that many updates of `dt` game seconds would.
+    virtual void SkipFrames(float /*dt*/, float /*unscaledDt*/, int /*frames*/) {}
 
     // Calls this component's registered method `method` after `delay` game seconds.
     void Invoke(std::string_view method, float delay);

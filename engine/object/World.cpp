@@ -124,6 +124,37 @@ void World::RunLateUpdates() {
     --PassDepth;
 }
 
+bool World::IdleUntil(IdleHorizon& horizon) const {
+    if (!PendingStarts.empty() || !PendingDestroy.empty()) return false;
+    for (const Component* c : Updaters) {
+        if (!c || !c->Started || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        if (!c->IdleUntil(horizon)) return false;
+    }
+    for (const auto& d : DelayedCalls)
+        horizon.GameAt(d.Due);
+    const long long next = Time::FrameCount() + 1;
+    for (const auto& r : Routines) {
+        if (!r->Root || r->Cancelled || r->SuspendedFrame >= next) continue;
+        switch (r->Wait.Type) {
+        case WaitCondition::Kind::GameTime:
+            horizon.GameAt(r->Wait.Until);
+            break;
+        case WaitCondition::Kind::RealTime:
+            horizon.RealAt(r->Wait.Until);
+            break;
+        default:
+            return false; // the next frame, or a condition nobody can foresee
+        }
+    }
+    return true;
+}
+
+void World::SkipFrames(float dt, float unscaledDt, int frames) {
+    for (Component* c : Updaters)
+        if (c && c->Started && !c->IsDestroyed() && c->IsActiveAndEnabled())
+            c->SkipFrames(dt, unscaledDt, frames);
+}
+
 void World::Invoke(Component& target, std::string_view method, float delay) {
     DelayedCalls.push_back({Handle<Component>(&target), std::string(method), Time::Now() + std::max(0.f, delay),
                             ++CallSequence});

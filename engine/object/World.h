@@ -54,6 +54,12 @@ public:
     void RunCoroutines();
     void RunLateUpdates();
     void FlushDestroyed();
+    // Whether the next frames' starts, updates, delayed calls, timed sequences and destructions
+    // do nothing, until the clocks in `horizon` (lowered to the next delayed call, timed wait
+    // and what the updating components declare). False when one may act in the next frame.
+    bool IdleUntil(IdleHorizon& horizon) const;
+    // Hands `frames` skipped frames to the updating components (Component::SkipFrames).
+    void SkipFrames(float dt, float unscaledDt, int frames);
 
     // Delayed calls by name (game time).
     void Invoke(Component& target, std::string_view method, float delay);

@@ -54,6 +54,12 @@ void ParticleSystem::Update() {
     Simulate(Time::DeltaTime());
 }
 
+void ParticleSystem::SkipFrames(float dt, float, int frames) {
+    if (!IsPlaying()) return;
+    for (int i = 0; i < frames && IsPlaying(); ++i)
+        Simulate(dt);
+}
+
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0.f) return;
     for (auto& p : Live) {

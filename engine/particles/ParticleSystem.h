@@ -60,6 +60,9 @@ public:
 
     void Awake() override;
     void Update() override;
+    // The effect reads and changes nothing but itself: skipped frames are simulated here.
+    bool IdleUntil(IdleHorizon&) const override { return true; }
+    void SkipFrames(float dt, float unscaledDt, int frames) override;
     void OnDisable() override;
 
     // Advances the effect by `dt` game seconds (Update calls it with the frame's time).

@@ -29,6 +29,7 @@ public:
     ~PhysicsSystem() override;
     static PhysicsSystem* Get(); // null when the engine has none
     void Physics(float dt) override;
+    bool IdleUntil(IdleHorizon&) const override { return true; } // unseen frames step no physics
     b2World& World2D();
     float FixedTimeStep = 1.f / 60.f;
     int MaxSubSteps = 8; // a longer frame drops the rest rather than falling behind

@@ -62,6 +62,8 @@ public:
 
     void PollEvents() override; // window events, keys, mouse and touch into Input
     void Render() override;
+    // Unseen frames draw nothing; only a run without a picture has no events to pump either.
+    bool IdleUntil(IdleHorizon&) const override { return Settings.Mode == RenderMode::None; }
 
     // Writes the last drawn frame as a PNG.
     Status Screenshot(const std::string& file);

@@ -61,6 +61,8 @@ public:
     Event<const std::string&> SceneLoaded;
 
     // Engine frame hooks.
+    // No background load running and no scene switch waiting for the end of the frame.
+    bool Idle() const { return Pending.empty() && AsyncOps.empty(); }
     void StepAsync();
     void ApplyPending();
 

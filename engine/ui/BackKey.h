@@ -23,6 +23,8 @@ public:
 
     void OnEnable() override;
     void Update() override;
+    // Update only answers the back key, and no key goes down in a frame nobody plays.
+    bool IdleUntil(IdleHorizon&) const override { return true; }
 
     // Hands this frame's back press to the BackKey on top (once a frame, whichever BackKey
     // updates first); true when a press was handed on in this frame.

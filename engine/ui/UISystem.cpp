@@ -122,6 +122,12 @@ bool UISystem::ScreenCenter(const GameObject& object, Vec2& pixel) {
     return pixel.X >= 0 && pixel.Y >= 0 && pixel.X <= float(screen.Width) && pixel.Y <= float(screen.Height);
 }
 
+bool UISystem::IdleUntil(IdleHorizon&) const {
+    if (!Context::Current().InputState.PointerEvents().empty()) return false;
+    auto* b = dynamic_cast<Button*>(PressedWidget.Get());
+    return !b || (b->IsActiveAndEnabled() && b->Interactable);
+}
+
 void UISystem::PollEvents() {
     for (const auto& ev : Context::Current().InputState.PointerEvents()) {
         Component* pressed = PressedWidget.Get();

@@ -19,6 +19,8 @@ public:
     UISystem();
     ~UISystem() override;
     void PollEvents() override; // runs after the frame's input has been gathered
+    // Nothing to do in a frame without pointer input unless a pressed control went away.
+    bool IdleUntil(IdleHorizon& horizon) const override;
 
     // The topmost object under a frame pixel that takes taps, or null.
     static GameObject* HitTest(Vec2 pixel);
