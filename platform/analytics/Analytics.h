@@ -8,6 +8,7 @@
 // and writes it as a JSON line, for tests and `--analytics-log`), DesktopAnalytics (keeps
 // events in the data directory and sends them in signed batches to the studio's collector).
 // All calls come on the main thread; Update runs once a frame (AnalyticsFrame).
+#include "engine/object/Component.h"
 #include "platform/analytics/AnalyticsSettings.h"
 
 #include <memory>
@@ -43,6 +44,9 @@ public:
     virtual void SetInstallIdAllowed(bool allowed) = 0;
     // Once a frame: moves sending on without waiting. Default: nothing.
     virtual void Update() {}
+    // Whether Update does nothing in the coming frames, until the clocks in `horizon` (see
+    // engine::Engine::SkipIdleFrames). Default: it may act in any frame.
+    virtual bool IdleUntil(engine::IdleHorizon& /*horizon*/) const { return false; }
 
     // The installed implementation (the null one until Install is called).
     static Analytics& Current();
@@ -52,6 +56,7 @@ public:
 
 class NullAnalytics : public Analytics {
 public:
+    bool IdleUntil(engine::IdleHorizon&) const override { return true; }
     void Initialize(const AnalyticsSetup&) override {}
     void ProgressionEvent(ProgressionStatus, const std::string&) override {}
     void ProgressionEvent(ProgressionStatus, const std::string&, const std::string&) override {}

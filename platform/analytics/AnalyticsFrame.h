@@ -10,6 +10,9 @@ namespace platform {
 class AnalyticsFrame : public engine::EngineSystem {
 public:
     void PollEvents() override { Analytics::Current().Update(); }
+    bool IdleUntil(engine::IdleHorizon& horizon) const override {
+        return Analytics::Current().IdleUntil(horizon);
+    }
 };
 
 } // namespace platform

@@ -260,6 +260,15 @@ void DesktopAnalytics::SendNow() {
     Update();
 }
 
+bool DesktopAnalytics::IdleUntil(engine::IdleHorizon& horizon) const {
+    if (InFlight > 0) return false;
+    if (Pending.empty() || !Configured || !Setup.Settings.CanSign() || Setup.ServerAddress.empty())
+        return true;
+    if (NextSend > Now() + 120) return false;
+    horizon.RealAt(NextSend);
+    return true;
+}
+
 void DesktopAnalytics::Update() {
     if (InFlight > 0) {
         if (Request.Done()) FinishBatch();

@@ -47,6 +47,8 @@ public:
                           const std::string& level2) override;
     void DesignEvent(const std::string& eventId) override;
     void Update() override;
+    // Idle with no batch on its way, until the next one is due.
+    bool IdleUntil(engine::IdleHorizon& horizon) const override;
 
     // What tests look at.
     std::size_t Unsent() const { return Pending.size(); }

@@ -31,6 +31,9 @@ public:
     void DesignEvent(const std::string& eventId) override;
     void SetInstallIdAllowed(bool allowed) override;
     void Update() override;
+    bool IdleUntil(engine::IdleHorizon& horizon) const override {
+        return !Wrapped || Wrapped->IdleUntil(horizon);
+    }
 
     const std::vector<nlohmann::json>& Calls() const { return Records; }
     // The events only (progression and design), without the set-up calls.

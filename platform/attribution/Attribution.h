@@ -10,6 +10,7 @@
 // DesktopAttribution (the studio server's "/attribution/connect"), tests the null or
 // recording twin.
 #include "engine/core/Result.h"
+#include "engine/object/Component.h"
 
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ public:
 
     // Once a frame: hears back from reports on their way. Default: nothing.
     virtual void Update() {}
+    // Whether Update does nothing in the coming frames (see engine::Engine::SkipIdleFrames).
+    // Default: it may act in any frame.
+    virtual bool IdleUntil(engine::IdleHorizon& /*horizon*/) const { return false; }
 
     // True for 32 characters, each an upper-case letter or a digit.
     static bool IsValidApiKey(std::string_view key);

@@ -18,6 +18,7 @@ public:
     AttributionFrame& operator=(const AttributionFrame&) = delete;
 
     void EndFrame() override { Owned->Update(); }
+    bool IdleUntil(engine::IdleHorizon& horizon) const override { return Owned->IdleUntil(horizon); }
     Attribution& Sdk() const { return *Owned; }
 
 private:

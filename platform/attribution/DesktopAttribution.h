@@ -50,6 +50,9 @@ public:
     bool IsObtained() const override { return Obtained; }
     void Connect() override;
     void Update() override;
+    bool IdleUntil(engine::IdleHorizon&) const override {
+        return Sent.empty();
+    } // no report to hear back from
 
     // Reports on their way.
     std::size_t InFlight() const { return Sent.size(); }

@@ -18,6 +18,7 @@ public:
     bool IsObtained() const override { return Wrapped->IsObtained(); }
     void Connect() override;
     void Update() override { Wrapped->Update(); }
+    bool IdleUntil(engine::IdleHorizon& horizon) const override { return Wrapped->IdleUntil(horizon); }
 
     // "Obtain <key>: ok" / "Obtain <key>: refused: <why>", "Connect" — one a call.
     const std::vector<std::string>& Calls() const { return Log; }

@@ -15,6 +15,7 @@
 // out, a load completing) is raised in that same tick.
 #include "engine/core/Event.h"
 #include "engine/core/Result.h"
+#include "engine/object/Component.h"
 
 #include <functional>
 #include <string>
@@ -84,6 +85,11 @@ public:
 
     // Events queued and not raised yet.
     std::size_t QueuedEvents() const { return Queue.size(); }
+    // Whether the coming ticks do nothing (no event queued, the implementation idle), until
+    // the clocks in `horizon` (see engine::Engine::SkipIdleFrames).
+    bool IdleUntil(engine::IdleHorizon& horizon) const { return Queue.empty() && UpdateIdle(horizon); }
+    // Stands for `frames` idle ticks of `realSeconds` each.
+    void SkipFrames(float realSeconds, int frames) { SkipUpdates(realSeconds, frames); }
 
     // The SDK plugged into this run; stops the program when there is none.
     static AdMediation& Current();
@@ -91,6 +97,10 @@ public:
 protected:
     // Moves the implementation on by a frame (timers, overlay). Default: nothing.
     virtual void Update(float /*realSeconds*/) {}
+    // Whether Update does nothing in the coming frames. Default: it may act in any frame.
+    virtual bool UpdateIdle(engine::IdleHorizon& /*horizon*/) const { return false; }
+    // What those idle updates would still do (count their time), exactly as they would.
+    virtual void SkipUpdates(float /*realSeconds*/, int /*frames*/) {}
     // Queues an event: from a call, for the next frame's tick; from Update, for this tick.
     void QueueBannerLoaded();
     void QueueBannerLoadFailed(std::string error);

@@ -21,6 +21,8 @@ public:
     AdMediationFrame& operator=(const AdMediationFrame&) = delete;
 
     void PollEvents() override;
+    bool IdleUntil(engine::IdleHorizon& horizon) const override { return Owned->IdleUntil(horizon); }
+    void SkipFrames(float, float unscaledDt, int frames) override { Owned->SkipFrames(unscaledDt, frames); }
     AdMediation& Sdk() const { return *Owned; }
 
 private:

@@ -296,6 +296,18 @@ void DesktopAdNetwork::CloseRewarded(bool earned) {
     ReloadRewarded();
 }
 
+bool DesktopAdNetwork::UpdateIdle(engine::IdleHorizon&) const {
+    if (!Steps.empty()) return false;
+    if (Paused || !(Interstitial || Rewarded)) return true;
+    return !Rewarded && FullScreenSeconds >= CloseUnlockSeconds;
+}
+
+void DesktopAdNetwork::SkipUpdates(float realSeconds, int frames) {
+    if (Paused || !(Interstitial || Rewarded)) return;
+    for (int i = 0; i < frames; ++i)
+        FullScreenSeconds += realSeconds;
+}
+
 void DesktopAdNetwork::Update(float realSeconds) {
     const long long frame = engine::Time::FrameCount();
     std::vector<Step> due;

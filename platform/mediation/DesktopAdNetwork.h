@@ -81,6 +81,10 @@ public:
 
 protected:
     void Update(float realSeconds) override;
+    // No step waiting, and no full-screen ad up but an interstitial whose close control has
+    // unlocked: that one's updates only count its time.
+    bool UpdateIdle(engine::IdleHorizon&) const override;
+    void SkipUpdates(float realSeconds, int frames) override;
 
 private:
     void Later(std::function<void()> step);

@@ -52,6 +52,8 @@ public:
 
 protected:
     void Update(float realSeconds) override { Wrapped->Tick(realSeconds); }
+    bool UpdateIdle(engine::IdleHorizon& horizon) const override { return Wrapped->IdleUntil(horizon); }
+    void SkipUpdates(float realSeconds, int frames) override { Wrapped->SkipFrames(realSeconds, frames); }
 
 private:
     void Record(nlohmann::json record) const;

@@ -107,6 +107,15 @@ void DesktopNativeServices::EndFrame() {
     if (Reminders && engine::Application::IsPaused()) Reminders->Flush();
 }
 
+bool DesktopNativeServices::IdleUntil(engine::IdleHorizon& horizon) const {
+    if (FirstUpdate || !Reminders || Reminders->HasUnwrittenChanges()) return false;
+    // Reminders fall due on the calendar, not on the game's clocks: one due now is work.
+    const std::int64_t now = Reminders->Now();
+    for (const auto& n : Reminders->Scheduled())
+        if (n.FireDate <= now) return false;
+    return Ui.IdleUntil(horizon);
+}
+
 void DesktopNativeServices::Update() {
     Ui.Update(engine::Time::RealNow());
     const bool first = std::exchange(FirstUpdate, false);

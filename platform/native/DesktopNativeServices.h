@@ -51,6 +51,7 @@ public:
     std::vector<LocalNotification> ScheduledLocalNotifications() const override;
     GameServicesSettings GameServices() const override;
     void Update() override;
+    bool IdleUntil(engine::IdleHorizon& horizon) const override;
     void EndFrame() override;
 
     NativeDialogs& Dialogs() { return Ui; }

@@ -163,6 +163,12 @@ bool NativeDialogs::ShareShowing() const { return ShareObject.IsLive(); }
 bool NativeDialogs::RatingShowing() const { return RatingObject.IsLive(); }
 bool NativeDialogs::ReminderShowing() const { return ReminderObject.IsLive(); }
 
+bool NativeDialogs::IdleUntil(engine::IdleHorizon& horizon) const {
+    if (!AlertShowing() && !Queue.empty()) return false;
+    if (ReminderObject.IsLive()) horizon.RealAt(ReminderUntil);
+    return true;
+}
+
 void NativeDialogs::Update(double realNow) {
     LastNow = realNow;
     if (ReminderObject.IsLive() && realNow >= ReminderUntil) Close(ReminderObject);

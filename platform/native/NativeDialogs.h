@@ -10,6 +10,7 @@
 //   NativeDialogs/Rating/Panel/Stars/Star1..Star5, NativeDialogs/Rating/Panel/Buttons/Rate | NotNow
 //   NativeDialogs/Reminder                          the reminder banner (tap to dismiss)
 #include "engine/core/Math.h"
+#include "engine/object/Component.h"
 #include "engine/object/Object.h"
 
 #include <deque>
@@ -45,6 +46,8 @@ public:
 
     // Once a frame: hides the reminder when its time is up, shows the next queued alert.
     void Update(double realNow);
+    // Nothing queued to show, and a reminder on show closes no sooner than the horizon.
+    bool IdleUntil(engine::IdleHorizon& horizon) const;
 
 private:
     struct AlertRequest {

@@ -9,6 +9,7 @@
 // the main thread, from the frame loop; none is called from inside the request itself.
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/object/Component.h"
 #include "platform/native/GameServicesSettings.h"
 #include "platform/native/LocalNotification.h"
 
@@ -62,6 +63,9 @@ public:
     // Called at the end of every frame: writes what the calls changed (the reminder schedule)
     // in one go, once the game is paused. Default: nothing.
     virtual void EndFrame() {}
+    // Whether Update and EndFrame do nothing in the coming frames, until the clocks in
+    // `horizon` (see engine::Engine::SkipIdleFrames). Default: they may act in any frame.
+    virtual bool IdleUntil(engine::IdleHorizon& /*horizon*/) const { return false; }
 
     // The five notification events.
     engine::Event<const LocalNotification&> DidLaunchWithLocalNotification;

@@ -22,6 +22,9 @@ public:
 
     void PollEvents() override { NativeServices::Current().Update(); }
     void EndFrame() override { NativeServices::Current().EndFrame(); }
+    bool IdleUntil(engine::IdleHorizon& horizon) const override {
+        return NativeServices::Current().IdleUntil(horizon);
+    }
 
     NativeServices& Services() const { return *Owned; }
     // Puts `services` in place of the owned ones (the run is set up again) and hands those back.

@@ -138,6 +138,10 @@ void RecordingNativeServices::Update() {
     if (Wrapped) Wrapped->Update();
 }
 
+bool RecordingNativeServices::IdleUntil(engine::IdleHorizon& horizon) const {
+    return !Wrapped || Wrapped->IdleUntil(horizon);
+}
+
 void RecordingNativeServices::EndFrame() {
     if (Wrapped) Wrapped->EndFrame();
 }

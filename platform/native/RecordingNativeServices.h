@@ -46,6 +46,7 @@ public:
     std::vector<LocalNotification> ScheduledLocalNotifications() const override;
     GameServicesSettings GameServices() const override;
     void Update() override;
+    bool IdleUntil(engine::IdleHorizon& horizon) const override;
     void EndFrame() override;
 
     // One entry per request, named after the operation ("RequestStoreReview", "ShowAlert", ...);
