@@ -43,6 +43,16 @@ bool AutoplayBot::NeedsPoses() const {
     return !DuelOver && TurnOpen(*player);
 }
 
+bool AutoplayBot::IdleUntil(engine::IdleHorizon&) const {
+    auto* player = dynamic_cast<const PlayerControllers*>(Player.Get());
+    auto* ai = dynamic_cast<const AiController*>(Ai.Get());
+    if (!player || !ai) return false; // it would look for the fighters
+    if (player->SlapsDealt() > PlayerSlaps || ai->SlapsDealt() > OpponentSlaps) return false;
+    if (DuelOver) return true;
+    if (player->HasFallen() || ai->HasFallen()) return false;
+    return !InTurn && !TurnOpen(*player);
+}
+
 bool AutoplayBot::TurnOpen(const PlayerControllers& player) {
     if (player.IsSlapPending() || player.HasFallen()) return false;
     auto* marker = player.AimIndecator.Get();

@@ -47,6 +47,9 @@ public:
     std::function<void(const DuelReport&)> OnDuelEnd;
 
     void Update() override;
+    // Idle while the fighters it watches stand as last seen and its turn is closed (or the
+    // duel is decided): an Update then changes nothing.
+    bool IdleUntil(engine::IdleHorizon& horizon) const override;
     // Whether the next frame's update reads the pose: the bot looks under the aim marker
     // while its turn is open. False while the fighters trade blows, wait on timers or lie
     // fallen, and true before it has found the fighters of a duel that has just begun.

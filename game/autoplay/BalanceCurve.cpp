@@ -23,9 +23,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iostream>
-#include <set>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -99,9 +100,18 @@ public:
     // One frame. `unseen`: in a duel the frame goes without physics, late updates and drawn
     // poses (see Engine::UnseenFrame): the numbers depend on none of them. The poses are
     // written before the updates whenever the bot looks under its aim marker.
-    void Frame(bool unseen = false) {
-        if (unseen && !Options.EveryFrame && Bot.HasFighters()) Eng.UnseenFrame(Bot.NeedsPoses());
-        else Eng.Frame();
+    // Unseen frames in which nothing can happen are skipped first (Engine::SkipIdleFrames),
+    // never one that would end past `mayReach`.
+    void Frame(bool unseen = false, const std::function<bool(double)>& mayReach = {}) {
+        if (unseen && !Options.EveryFrame && Bot.HasFighters()) {
+            const bool poses = Bot.NeedsPoses();
+            // The checks below run after every frame: a skipped one must leave them nothing to press.
+            if (!poses && !Play.Shown() && !FindShown(Dialogs.Shown(), "NotNow"))
+                Eng.SkipIdleFrames(MostSkipped, mayReach);
+            Eng.UnseenFrame(poses);
+        } else {
+            Eng.Frame();
+        }
         Click(Play.Shown());
         Click(FindShown(Dialogs.Shown(), "NotNow"));
     }
@@ -110,9 +120,10 @@ public:
     template <typename Done>
     bool FrameUntil(Done done, double limit, bool unseen = false) {
         const double start = engine::Time::Now();
+        const std::function<bool(double)> inTime = [&](double now) { return !(now - start > limit); };
         while (!done()) {
             if (Eng.QuitRequested() || engine::Time::Now() - start > limit) return false;
-            Frame(unseen);
+            Frame(unseen, inTime);
         }
         return true;
     }
@@ -197,6 +208,7 @@ private:
         return true;
     }
 
+    static constexpr int MostSkipped = 1 << 20;
     engine::Engine& Eng;
     const CurveOptions& Options;
     const AutoplayBot& Bot;

@@ -170,6 +170,11 @@ public:
     void Update() override {
         if (auto* level = Level.Get()) engine::SetActive(Button, level->StartCounterDone());
     }
+    bool IdleUntil(engine::IdleHorizon&) const override {
+        const auto* level = Level.Get();
+        const auto* button = Button.Get();
+        return !level || !button || button->ActiveSelf() == level->StartCounterDone();
+    }
 };
 
 // The back key (Escape) on the level panel: with no dialog open it pauses a running duel.

@@ -49,6 +49,10 @@ void AimMovement::Update() {
     }
 }
 
+bool AimMovement::IdleUntil(engine::IdleHorizon&) const {
+    return DuelOnHold();
+}
+
 void AimMovement::PressedButton() {
     isReached = true;
     Raycast();

@@ -35,4 +35,6 @@ public:
 
     void OnEnable() override;
     void Update() override;
+    // The marker drifts every frame unless the duel is on hold.
+    bool IdleUntil(engine::IdleHorizon&) const override;
 };

@@ -76,6 +76,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // Update only answers the slap key, and no key goes down in a frame nobody plays.
+    bool IdleUntil(engine::IdleHorizon&) const override { return true; }
 
 private:
     // Where every part of the fighter stood when it fell, to stand it up again on a revive.

@@ -68,6 +68,21 @@ void SlapRatingPopup::Update() {
     Apply();
 }
 
+void SlapRatingPopup::SkipFrames(float dt, float, int frames) {
+    if (!Showing) return;
+    // As `frames` updates: the same sums of the age; only the last frame's look stays.
+    for (int i = 0; i < frames; ++i) {
+        Age += dt;
+        if (Age >= Lifetime) {
+            Showing = false;
+            Owner().Local.LocalPosition = Rest;
+            if (auto* sprite = Owner().GetComponent<engine::SpriteRenderer>()) sprite->SetEnabled(false);
+            return;
+        }
+    }
+    Apply();
+}
+
 void SlapRatingPopup::Apply() {
     auto* sprite = Owner().GetComponent<engine::SpriteRenderer>();
     if (!sprite) return;

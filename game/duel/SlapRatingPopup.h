@@ -31,6 +31,9 @@ public:
 
     void Start() override;
     void Update() override;
+    // The word's animation moves only its own object: skipped frames play it through here.
+    bool IdleUntil(engine::IdleHorizon&) const override { return true; }
+    void SkipFrames(float dt, float unscaledDt, int frames) override;
 
 private:
     void Apply();
