@@ -59,7 +59,7 @@ private:
 
     static constexpr int MinBandRows = 8;
     int Count = 1;
-    long long MinPixels = 64 * 1024;
+    long long MinPixels = 16 * 1024;
     std::vector<std::thread> Helpers;
 
     // The job: bands of `BandRows` rows from `Top` up to `Bottom`. Written only while no

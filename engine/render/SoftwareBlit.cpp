@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <emmintrin.h>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -228,6 +231,44 @@ void TurnedBox(int w, int h, double angle, const SDL_FPoint& centre, SDL_Rect& b
     cosine = c;
 }
 
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// The steps i in [lo, hi) of [0, n) at which v + i * step, in 16.16, lands in [0, size).
+void AxisSpan(std::int64_t v, std::int64_t step, int size, std::int64_t& lo, std::int64_t& hi) {
+    const std::int64_t last = (std::int64_t(size) << 16) - 1;
+    if (step == 0) {
+        if (v < 0 || v > last) hi = lo;
+        return;
+    }
+    std::int64_t from, to; // inclusive
+    if (step > 0) {
+        from = CeilDiv(-v, step);
+        to = FloorDiv(last - v, step);
+    } else {
+        from = CeilDiv(last - v, step);
+        to = FloorDiv(-v, step);
+    }
+    lo = std::max(lo, from);
+    hi = std::min(hi, to + 1);
+}
+
+// The stretch [lo, hi) of a row of n turned pixels, stepping (x, y) by (stepX, stepY) in
+// 16.16, that samples inside a w x h image; the whole row when its sums would wrap.
+std::pair<int, int> InsideSpan(int x, int stepX, int w, int y, int stepY, int h, int n) {
+    const std::int64_t endX = std::int64_t(x) + std::int64_t(n - 1) * stepX, endY = std::int64_t(y) + std::int64_t(n - 1) * stepY;
+    constexpr std::int64_t lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    if (n <= 0 || endX < lowest || endX > highest || endY < lowest || endY > highest) return {0, std::max(n, 0)};
+    std::int64_t lo = 0, hi = n;
+    AxisSpan(x, stepX, w, lo, hi);
+    AxisSpan(y, stepY, h, lo, hi);
+    if (hi <= lo) return {0, 0};
+    return {int(lo), int(hi)};
+}
+
 // A turned image: the (resampled) source turned into `box` by SDL's nearest rotation, placed
 // with the box's corner at (x0, y0) of the frame.
 template <bool FrameAlpha>
@@ -262,11 +303,21 @@ __attribute__((noinline)) void Turned(const Target& to, const SDL_Rect& clip, co
             const int* cp = colAt.data();
             const Uint32 stepX = Uint32(icos), stepY = Uint32(isin);
             const unsigned uw = unsigned(w), uh = unsigned(h);
-            for (int i = 0; i < shown.w; ++i, fx += stepX, fy += stepY) {
+            // Only the stretch of the row that falls inside the image is sampled and blended:
+            // outside it the turned image is clear, which leaves the frame as it is (on a
+            // frame without alpha the tinted blend still writes 0 to the spare byte there).
+            const auto [lo, hi] = InsideSpan(int(fx), icos, w, int(fy), isin, h, shown.w);
+            fx += Uint32(lo) * stepX;
+            fy += Uint32(lo) * stepY;
+            for (int i = lo; i < hi; ++i, fx += stepX, fy += stepY) {
                 const unsigned dx = unsigned(int(fx) >> 16), dy = unsigned(int(fy) >> 16);
                 row[i] = dx < uw && dy < uh ? rp[dy][cp[dx]] : 0u;
             }
-            BlendRow<FrameAlpha>(op, turned.data(), out, shown.w, tint, true);
+            if (hi > lo) BlendRow<FrameAlpha>(op, row + lo, out + lo, hi - lo, tint, true);
+            if (!FrameAlpha && op == Op::Divide) {
+                for (int i = 0; i < lo; ++i) out[i] &= 0x00ffffffu;
+                for (int i = std::max(hi, lo); i < shown.w; ++i) out[i] &= 0x00ffffffu;
+            }
         }
     });
 }
