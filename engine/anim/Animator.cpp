@@ -385,15 +385,18 @@ int Animator::IdleFrames(float dt, float unscaledDt, int most) const {
     // Frames ending before the next event are free of events.
     const float event = NextEventAfter(*state, time);
     if (event == INFINITY && !switches && opened == 0) return most;
-    // The on/off pose is sampled frame by frame: a few seconds' worth per call bounds the work.
-    if (switches) most = std::min(most, 240);
+    // Up to `quiet` the on/off pose cannot change; past it, it is sampled frame by frame, for a
+    // few seconds' worth of frames at most.
+    const float quiet = switches ? QuietUntil(*state) : INFINITY;
+    int sampled = 0;
     for (int k = 0; k < most; ++k) {
         if (speed > 0.f) {
             const float exit = nextExit(time);
             if (exit < INFINITY && (exit - time) / speed <= remaining) return k;
         }
         const float after = time + remaining * speed;
-        if (after >= event || (switches && SwitchesObjectsAt(*state, after)) || leaves(after)) return k;
+        if (after >= event || leaves(after)) return k;
+        if (switches && after >= quiet && (++sampled > 240 || SwitchesObjectsAt(*state, after))) return k;
         time = after;
     }
     return most;
@@ -427,6 +430,41 @@ float Animator::NextEventAfter(const AnimatorState& state, float from) const {
             if (t > from) best = std::min(best, t);
         }
     return best;
+}
+
+float Animator::QuietUntil(const AnimatorState& state) const {
+    // Sample moves between two keys without overshooting them, so between keys on the same
+    // side of one half the on/off value stays put. Read for the pose as it stands at StateTime.
+    const AnimationClip* clip = state.Clip.get();
+    if (!clip) return INFINITY; // rest values only
+    const ClipBinding* cb = nullptr;
+    for (const auto& c : ClipBindings)
+        if (c.Clip == clip) cb = &c;
+    if (!cb || cb->OnOffFor != Bindings.size()) return StateTime; // not worked out: sample
+    if (!clip->Loop && StateTime >= clip->Length) return INFINITY;  // the clip stands at its end
+    const float t = clip->Loop && clip->Length > 0.f ? std::fmod(StateTime, clip->Length) : StateTime;
+    // A side, or -1 too near one half to tell.
+    auto side = [](float v) { return v > 0.501f ? 1 : v <= 0.499f ? 0 : -1; };
+    float quiet = INFINITY;
+    for (const auto& [i, c] : cb->OnOff) {
+        if (c < 0) continue; // its rest value
+        const auto& keys = clip->Curves[static_cast<std::size_t>(c)].Keys;
+        if (keys.empty()) continue;
+        std::size_t next = 0;
+        while (next < keys.size() && keys[next].Time <= t) ++next;
+        int was = side(clip->Curves[static_cast<std::size_t>(c)].Sample(t));
+        float end = t;
+        bool toTheEnd = was >= 0;
+        for (std::size_t j = next; j < keys.size() && toTheEnd; ++j) {
+            if (side(keys[j].Value) != was) toTheEnd = false;
+            else end = keys[j].Time;
+        }
+        // Past the last key the value holds, until a looping clip starts over.
+        if (toTheEnd) end = clip->Loop ? clip->Length : INFINITY;
+        if (end == INFINITY) continue;
+        quiet = std::min(quiet, StateTime + (end - t) - 1e-3f);
+    }
+    return quiet;
 }
 
 bool Animator::SwitchesObjectsAt(const AnimatorState& state, float time) const {

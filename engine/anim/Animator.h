@@ -164,6 +164,7 @@ private:
     // For IdleFrames, at clip time `time` of the current state (no cross-fade running).
     float NextEventAfter(const AnimatorState& state, float from) const; // clip time, INFINITY when none
     bool SwitchesObjectsAt(const AnimatorState& state, float time) const;
+    float QuietUntil(const AnimatorState& state) const; // state time before which the above stays false
     // Advances the playing state(s) by `seconds` of clip time; false when an event handler
     // destroyed, disabled or re-routed this animator.
     bool Advance(float seconds, float snapStateTime = -1.f);
