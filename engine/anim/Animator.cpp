@@ -347,7 +347,8 @@ float Animator::TimeToNextExit() const {
 int Animator::IdleFrames(float dt, float unscaledDt, int most) const {
     if (!Controller) return most;
     if (!Initialised || InitialisedFor != Controller.get() || BoundFor != Controller.get()) return 0;
-    if (Blend || EventsFromStart || StateIndex < 0) return 0;
+    if (EventsFromStart || StateIndex < 0) return 0;
+    if (Blend) return IdleFramesInBlend(dt, unscaledDt, most);
     const AnimatorState* state = CurrentState();
     const std::vector<int>* candidates = CandidatesNow();
     if (!state || !candidates) return 0;
@@ -402,12 +403,56 @@ int Animator::IdleFrames(float dt, float unscaledDt, int most) const {
     return most;
 }
 
+int Animator::IdleFramesInBlend(float dt, float unscaledDt, int most) const {
+    // While a cross-fade runs no transition is tried and no exit time stops the clock; a frame
+    // is idle while the fade goes on after it and neither clip crosses an event.
+    if (BlendEventsFromStart || Blend->Duration <= 0.f) return 0;
+    const AnimatorState* state = CurrentState();
+    const AnimatorState* from = StateAt(Blend->FromIndex);
+    if (!state || !from) return 0;
+    bool switches = false;
+    for (const auto& b : Bindings)
+        switches = switches || b.Property == CurveProperty::Active;
+    const float speed = std::max(0.f, state->Speed), fromSpeed = std::max(0.f, from->Speed);
+    const float remaining = std::max(0.f, (UnscaledTime ? unscaledDt : dt) * Speed);
+    float time = StateTime, fromTime = Blend->FromTime, elapsed = Blend->Elapsed;
+    auto switchesAt = [&](float t, float f, float e) {
+        return switches && (Clamp01(e / Blend->Duration) < 0.5f ? SwitchesObjectsAt(*from, f)
+                                                                : SwitchesObjectsAt(*state, t));
+    };
+    if (switchesAt(time, fromTime, elapsed)) return 0;
+    if (remaining <= 0.f) return most;
+    const float event = NextEventAfter(*state, time), fromEvent = NextEventAfter(*from, fromTime);
+    // The on/off pose is sampled frame by frame: a few seconds' worth per call bounds the work.
+    if (switches) most = std::min(most, 240);
+    for (int k = 0; k < most; ++k) {
+        if (remaining > Blend->Duration - elapsed) return k; // the fade ends inside the frame
+        const float fromAfter = fromTime + remaining * fromSpeed;
+        const float elapsedAfter = elapsed + remaining;
+        const float after = time + remaining * speed;
+        if (elapsedAfter >= Blend->Duration - Epsilon || fromAfter >= fromEvent || after >= event) return k;
+        if (switchesAt(after, fromAfter, elapsedAfter)) return k;
+        time = after;
+        fromTime = fromAfter;
+        elapsed = elapsedAfter;
+    }
+    return most;
+}
+
 void Animator::SkipFrames(float dt, float unscaledDt, int frames) {
     if (!Controller) return;
     const AnimatorState* state = CurrentState();
     const float speed = state ? std::max(0.f, state->Speed) : 1.f;
     const float remaining = std::max(0.f, (UnscaledTime ? unscaledDt : dt) * Speed);
     if (remaining <= 0.f) return;
+    if (Blend) {
+        const AnimatorState* from = StateAt(Blend->FromIndex);
+        const float fromSpeed = from ? std::max(0.f, from->Speed) : 1.f;
+        for (int k = 0; k < frames; ++k) {
+            Blend->FromTime += remaining * fromSpeed;
+            Blend->Elapsed += remaining;
+        }
+    }
     for (int k = 0; k < frames; ++k)
         StateTime = StateTime + remaining * speed;
 }

@@ -163,6 +163,7 @@ private:
     float TimeToNextExit() const; // clip time of the next exit time ahead, INFINITY when none
     // For IdleFrames, at clip time `time` of the current state (no cross-fade running).
     float NextEventAfter(const AnimatorState& state, float from) const; // clip time, INFINITY when none
+    int IdleFramesInBlend(float dt, float unscaledDt, int most) const;
     bool SwitchesObjectsAt(const AnimatorState& state, float time) const;
     float QuietUntil(const AnimatorState& state) const; // state time before which the above stays false
     // Advances the playing state(s) by `seconds` of clip time; false when an event handler

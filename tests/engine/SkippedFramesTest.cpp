@@ -104,8 +104,8 @@ std::shared_ptr<AnimatorController> FighterController() {
     c->Parameters = {{"Punch", AnimatorParameterType::Trigger}};
     c->States = {{"Idle", idle}, {"Slap", slap, 1.25f}};
     c->Transitions = {
-        {.From = "Idle", .To = "Slap", .Conditions = {{"Punch", ConditionMode::If}}, .Duration = 0.1f},
-        {.From = "Slap", .To = "Idle", .HasExitTime = true, .ExitTime = 0.9f, .Duration = 0.15f},
+        {.From = "Idle", .To = "Slap", .Conditions = {{"Punch", ConditionMode::If}}, .Duration = 0.3f},
+        {.From = "Slap", .To = "Idle", .HasExitTime = true, .ExitTime = 0.9f, .Duration = 0.6f},
     };
     c->DefaultState = "Idle";
     return c;
