@@ -158,6 +158,7 @@ public:
             ClickIfShown(
                 engine::GameObject::FindByPath("LevelPanel/LevelCanvas/GameLooseDialogue/Window/RetryButton", false));
             DialogFrames = 0;
+            ++Answered;
         }
     }
 
@@ -165,7 +166,7 @@ public:
     std::unique_ptr<engine::Engine> Eng;
     engine::RenderSystem* Renderer = nullptr;
     engine::SdlRenderBackend* Sdl = nullptr;
-    int DialogFrames = 0, Duels = 0;
+    int DialogFrames = 0, Duels = 0, Answered = 0; // Answered: end dialogs closed
     bool Weakened = false;
 };
 
@@ -185,7 +186,8 @@ void BM_DuelFrameSoftware(benchmark::State& state) {
     for (auto _ : state) {
         // One iteration is the whole run, timed frame by frame.
         double total = 0;
-        while (run.Duels < duels && frames < 60LL * 60 * duels) {
+        // Up to the last duel's end dialog, answered.
+        while (run.Answered < duels && frames < 60LL * 60 * duels) {
             run.Answer();
             const auto phase = run.CurrentPhase();
             // The frame's SDL calls are kept as it draws (drawing it twice would warm the
