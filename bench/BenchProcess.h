@@ -6,6 +6,7 @@
 #include "BenchStats.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -123,8 +124,20 @@ struct Measure {
     const char* Failure; // what to say when it fails
 };
 
+// The machine's load average over the last minute (/proc/loadavg), -1 when unknown: figures
+// taken on a shared machine mean little without it.
+inline double LoadAverage() {
+    double load = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
 // Takes `measure` and `reference` in turn, once each per iteration, so both see the same
-// machine load; reports both medians and their ratio under `ratio`. False when one failed.
+// machine load; reports both medians, their ratio under `ratio` and the load average at
+// the end ("load"). False when one failed.
 // (A template on Google Benchmark's State, so the load command can use this header without
 // linking the library.)
 template <typename State>
@@ -144,6 +157,7 @@ bool InTurn(State& state, const Measure& measure, const Measure& reference,
     state.counters[measure.Counter] = x;
     state.counters[reference.Counter] = y;
     state.counters[ratio] = y > 0 ? x / y : 0;
+    state.counters["load"] = LoadAverage();
     return true;
 }
 
