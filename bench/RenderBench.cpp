@@ -7,7 +7,9 @@
 #include "engine/app/Engine.h"
 #include "engine/object/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LinearStretch.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/RowBands.h"
 #include "engine/render/SdlRenderBackend.h"
 #include "engine/render/SoftwareBlit.h"
 #include "engine/render/ShapeRenderer.h"
@@ -299,3 +301,27 @@ void BM_OwnBlitBesideSdl(benchmark::State& state) {
     state.counters["ratio"] = median(sdls) > 0 ? median(ours) / median(sdls) : 0;
 }
 BENCHMARK(BM_OwnBlitBesideSdl)->DenseRange(0, 6)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The part of the zoomed stage backdrop that shows at 1280x720 as the zoom settles, resized
+// linearly on its own (a smoothed copy), on range(0) threads.
+void BM_LinearStretchPart(benchmark::State& state) {
+    auto& pool = engine::RowBands::Shared();
+    const int threadsBefore = pool.Threads();
+    pool.SetThreads(int(state.range(0)));
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<Uint32*>(src->pixels);
+    for (int i = 0; i < 1920 * 1080; ++i) px[i] = Uint32(i) * 2654435761u;
+    const SDL_Rect part{1044, 587, 1280, 720};
+    std::vector<Uint32> out(std::size_t(part.w) * std::size_t(part.h));
+    for (auto _ : state) {
+        if (!engine::StretchLinearPart(*src, 3368, 1895, part, out.data(), part.w * 4)) state.SkipWithError("refused");
+        benchmark::DoNotOptimize(out.data());
+    }
+    SDL_FreeSurface(src);
+    pool.SetThreads(threadsBefore);
+}
+BENCHMARK(BM_LinearStretchPart)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+} // namespace

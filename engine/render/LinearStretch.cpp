@@ -2,6 +2,7 @@
 
 #include "engine/render/RowBands.h"
 
+#include <emmintrin.h>
 #include <vector>
 
 namespace engine {
@@ -52,6 +53,8 @@ bool StretchLinearPart(const SDL_Surface& src, int dstW, int dstH, const SDL_Rec
     const auto ys = Samples(src.h, dstH, part.y, part.h);
     const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift, as = f->Ashift;
     const bool alpha = f->Amask != 0;
+    // Blue, green, red and alpha (or a spare byte) from the lowest byte up, as the frame keeps them.
+    const bool simd = rs == 16 && gs == 8 && bs == 0 && (!alpha || as == 24);
     // Vertical first (kept at full precision), then horizontal, then one shift: the order
     // and rounding SDL's vectorised path uses.
     auto mix = [](Uint32 p00, Uint32 p01, Uint32 p10, Uint32 p11, int shift, int wy, int wx) {
@@ -75,7 +78,26 @@ bool StretchLinearPart(const SDL_Surface& src, int dstW, int dstH, const SDL_Rec
             };
             const Uint32 *row0 = rowAt(r0), *row1 = rowAt(r1);
             auto* dst = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(out) + std::size_t(j) * outPitch);
-            for (int i = 0; i < part.w; ++i) {
+            int i = 0;
+            if (simd) {
+                // The same sums four channels at a time: 16-bit lanes for the vertical step
+                // (at most 255 * 128), 32-bit pair sums for the horizontal one.
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i top = _mm_set1_epi16(short(One - wy)), low = _mm_set1_epi16(short(wy));
+                const __m128i opaque = _mm_set1_epi32(alpha ? 0 : int(0xff000000u));
+                for (; i < part.w; ++i) {
+                    const Sample sx = xs[std::size_t(i)];
+                    const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + sx.Index)), zero);
+                    const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + sx.Index)), zero);
+                    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, top), _mm_mullo_epi16(b, low));
+                    const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+                    const __m128i w = _mm_set1_epi32(int((Uint32(sx.Weight) << 16) | Uint32(One - sx.Weight)));
+                    const __m128i sum = _mm_srli_epi32(_mm_madd_epi16(pairs, w), 2 * Precision);
+                    const __m128i px = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+                    dst[i] = Uint32(_mm_cvtsi128_si32(_mm_or_si128(px, opaque)));
+                }
+            }
+            for (; i < part.w; ++i) {
                 const Sample sx = xs[std::size_t(i)];
                 const Uint32 p00 = row0[sx.Index], p01 = row0[sx.Index + 1], p10 = row1[sx.Index], p11 = row1[sx.Index + 1];
                 const Uint32 a = alpha ? mix(p00, p01, p10, p11, as, wy, sx.Weight) : 0xffu;
