@@ -115,9 +115,32 @@ bool DrawCallRecorder::BlitCopy(const SdlDrawCall& c) {
     return drawn;
 }
 
+bool DrawCallRecorder::ClearFrame(const SdlDrawCall& c) {
+    if (!OwnBlits) return false;
+    SDL_Surface* surface = SoftwareFrame();
+    if (!surface) return false;
+    const Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+    SDL_RenderFlush(Frame.Renderer());
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    // The whole frame, whatever the clip, opaque (a frame without alpha gets 0 in its spare byte).
+    const std::uint32_t colour = (format == SDL_PIXELFORMAT_ARGB8888 ? 0xff000000u : 0u) | (std::uint32_t(c.Tint.r) << 16) |
+                                 (std::uint32_t(c.Tint.g) << 8) | c.Tint.b;
+    const int w = surface->w;
+    RowBands::Shared().Run(0, surface->h, (long long)w * surface->h, [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
+            std::fill(row, row + w, colour);
+        }
+    });
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
 void DrawCallRecorder::Emit(const SdlDrawCall& c) {
     const bool ours = (c.Type == SdlDrawCall::Kind::Fill && BlendFillOffscreen(c)) ||
-                      (c.Type == SdlDrawCall::Kind::Copy && BlitCopy(c));
+                      (c.Type == SdlDrawCall::Kind::Copy && BlitCopy(c)) ||
+                      (c.Type == SdlDrawCall::Kind::Clear && ClearFrame(c));
     if (!ours) IssueDrawCall(Frame.Renderer(), c);
     if (Recording) Recorded.push_back(c);
 }

@@ -41,6 +41,8 @@ private:
     bool BlendFillOffscreen(const SdlDrawCall& call);
     // An image draw onto the software frame, done here; false when SDL must draw it.
     bool BlitCopy(const SdlDrawCall& call);
+    // A clear of the software frame, done here in bands; false when SDL must do it.
+    bool ClearFrame(const SdlDrawCall& call);
     // The surface the software renderer draws the frame into, when it is drawing there.
     SDL_Surface* SoftwareFrame() const;
 

@@ -1,7 +1,7 @@
 // See-through fills (dialog dimmers) over the off-screen frame are blended by the backend
 // itself: the frame must come out the same, pixel for pixel and alpha included, as when SDL's
 // software renderer fills it, whatever the colour, the alpha, a fractional or partly off-frame
-// rectangle and the clip.
+// rectangle and the clip; and so must the frame's clear.
 #include "engine/render/SdlRenderBackend.h"
 
 #include <SDL.h>
@@ -57,9 +57,11 @@ void ExpectSameFillsAsSdl(SdlRenderBackend& sdl) {
                                         << " alpha " << int(c.Tint.A));
         const Rect clip{7.3f, 4.f, 41.f, 33.6f};
         sdl.StartRecording();
+        // A clipped case clears the frame with the clip already set: the clear takes the
+        // whole frame all the same, and the noise shows only inside the clip.
+        if (c.Clipped) sdl.SetClip(&clip);
         sdl.BeginFrame({30, 60, 90, 255});
         sdl.DrawTexture(noise, nullptr, {0, 0, W, H}, 0.f, {}, false, false, {255, 255, 255, 255});
-        if (c.Clipped) sdl.SetClip(&clip);
         sdl.FillRect(c.Dest, c.Tint);
         sdl.SetClip(nullptr);
         sdl.FillRect({W / 2.f, 0, W / 2.f, H}, {90, 200, 10, 100}); // a second one over the first
@@ -71,6 +73,7 @@ void ExpectSameFillsAsSdl(SdlRenderBackend& sdl) {
         int differing = 0;
         for (std::size_t i = 0; i < ours.size(); ++i) differing += ours[i] != theirs[i];
         EXPECT_EQ(differing, 0);
+        if (c.Clipped) EXPECT_EQ(ours[0] & 0xffffffu, 0x1e3c5au) << "the clear stopped at the clip";
     }
 }
 
