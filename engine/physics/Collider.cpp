@@ -47,7 +47,10 @@ void Collider::OnDestroy() {
 
 bool Collider::ContainsPoint(Vec2 world) const {
     if (!gameObject()) return false;
-    const WorldTransform t = WorldTransformOf(Owner());
+    return ContainsPoint(world, WorldTransformOf(Owner()));
+}
+
+bool Collider::ContainsPoint(Vec2 world, const WorldTransform& t) const {
     if (t.Scale.X == 0.f || t.Scale.Y == 0.f) return false;
     const Vec2 q = t.InverseTransformPoint(world) - Def.Offset;
     switch (Def.Shape) {
@@ -67,7 +70,11 @@ bool Collider::ContainsPoint(Vec2 world) const {
 }
 
 float Collider::Area() const {
-    Vec2 s = gameObject() ? WorldTransformOf(Owner()).Scale : Vec2{1.f, 1.f};
+    return gameObject() ? Area(WorldTransformOf(Owner())) : Area(WorldTransform{});
+}
+
+float Collider::Area(const WorldTransform& t) const {
+    const Vec2 s = t.Scale;
     float scale = std::fabs(s.X * s.Y);
     switch (Def.Shape) {
     case ColliderShape::Box:

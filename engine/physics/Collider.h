@@ -10,6 +10,8 @@
 
 namespace engine {
 
+struct WorldTransform;
+
 enum class ColliderShape { Box, Circle, Ellipse };
 
 struct ColliderDef {
@@ -40,6 +42,9 @@ public:
     // True when the world point lies inside the shape.
     bool ContainsPoint(Vec2 world) const;
     float Area() const;
+    // The same, with the object's world transform already worked out (WorldTransformOf).
+    bool ContainsPoint(Vec2 world, const WorldTransform& transform) const;
+    float Area(const WorldTransform& transform) const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/WorldTransform.h"
 
 #include <algorithm>
 
@@ -39,8 +40,10 @@ bool Physics::Raycast(Vec2 point, RaycastHit& hit) {
         if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
         const float depth = c->Def.Depth;
         if (best && depth > bestDepth) continue;
-        if (!c->ContainsPoint(point)) continue;
-        const float area = c->Area();
+        if (!c->gameObject()) continue; // contains no point
+        const WorldTransform t = WorldTransformOf(c->Owner());
+        if (!c->ContainsPoint(point, t)) continue;
+        const float area = c->Area(t);
         if (best && depth == bestDepth && !(area < bestArea)) continue;
         best = c;
         bestDepth = depth;
