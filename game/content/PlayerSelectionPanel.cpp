@@ -112,8 +112,11 @@ GameObject* BuildPlayerSelectionPanel() {
     selection.EnablePlayerInfo = true;
     selection.AdCounter = AdCounter;
 
-    auto* stage = ui::Element("Characters", panel, RectLayout::At({0.5f, 0.5f}, {-260.f, 40.f}, {300.f, 480.f}),
-                       RectLayout::At({0.5f, 0.5f}, {0.f, -40.f}, {300.f, 480.f}));
+    // Everything below the header stands clear of the menu's banner, which stays up along the
+    // bottom while this screen is open.
+    constexpr float BannerRoom = 40.f, BannerRoomUpright = 60.f;
+    auto* stage = ui::Element("Characters", panel, RectLayout::At({0.5f, 0.5f}, {-260.f, 40.f - BannerRoom}, {300.f, 480.f}),
+                       RectLayout::At({0.5f, 0.5f}, {0.f, -40.f - BannerRoomUpright}, {300.f, 480.f}));
     for (const CharacterEntry& c : Characters) {
         LMC_PlayerSelection::PlayerAttributes p;
         p.PlayerName = c.Name;
@@ -133,18 +136,18 @@ GameObject* BuildPlayerSelectionPanel() {
         if (auto* s = h.Get()) s->BackButton();
     };
 
-    auto& previous = RoundButton(panel, "PreviousButton", RectLayout::At({0.5f, 0.5f}, {-500.f, 40.f}, {110.f, 110.f}), "",
-                                 RectLayout::At({0.f, 0.5f}, {80.f, -40.f}, {110.f, 110.f}), "\u25C0");
-    auto& next = RoundButton(panel, "NextButton", RectLayout::At({0.5f, 0.5f}, {-20.f, 40.f}, {110.f, 110.f}), "",
-                             RectLayout::At({1.f, 0.5f}, {-80.f, -40.f}, {110.f, 110.f}), "\u25B6");
+    auto& previous = RoundButton(panel, "PreviousButton", RectLayout::At({0.5f, 0.5f}, {-500.f, 40.f - BannerRoom}, {110.f, 110.f}), "",
+                                 RectLayout::At({0.f, 0.5f}, {80.f, -40.f - BannerRoomUpright}, {110.f, 110.f}), "\u25C0");
+    auto& next = RoundButton(panel, "NextButton", RectLayout::At({0.5f, 0.5f}, {-20.f, 40.f - BannerRoom}, {110.f, 110.f}), "",
+                             RectLayout::At({1.f, 0.5f}, {-80.f, -40.f - BannerRoomUpright}, {110.f, 110.f}), "\u25B6");
     Bind(previous, &selection, &LMC_PlayerSelection::SelectPrevious);
     Bind(next, &selection, &LMC_PlayerSelection::SelectNext);
     selection.PreviousPlayer = &previous;
     selection.NextPlayer = &next;
 
     // Right of the character (below it when upright): name, lock reason, buy or choose.
-    auto* side = ui::Element("Details", panel, RectLayout::At({0.5f, 0.5f}, {330.f, 40.f}, {480.f, 460.f}),
-                      RectLayout::At({0.5f, 1.f}, {0.f, -250.f}, {640.f, 400.f}));
+    auto* side = ui::Element("Details", panel, RectLayout::At({0.5f, 0.5f}, {330.f, 40.f - BannerRoom}, {480.f, 460.f}),
+                      RectLayout::At({0.5f, 1.f}, {0.f, -250.f - BannerRoomUpright}, {640.f, 400.f}));
     selection.PlayerName = &Label(side, "Name", RectLayout::At({0.5f, 0.f}, {0.f, 50.f}, {440.f, 80.f}), "", 62.f, Look::White);
     auto* info = ui::Element("Info", side, RectLayout::At({0.5f, 0.5f}, {0.f, -10.f}, {440.f, 170.f}),
                       RectLayout::At({0.5f, 0.5f}, {0.f, -30.f}, {600.f, 140.f}));
@@ -169,8 +172,8 @@ GameObject* BuildPlayerSelectionPanel() {
     buy.Owner().SetParent(panel);
     choose.Owner().SetParent(panel);
     auto* buyRect = buy.Owner().GetComponent<engine::RectTransform>();
-    buyRect->Layout = RectLayout::At({0.5f, 0.5f}, {330.f, 230.f}, {300.f, 110.f});
-    buyRect->PortraitLayout = RectLayout::At({0.5f, 1.f}, {0.f, -110.f}, {340.f, 120.f});
+    buyRect->Layout = RectLayout::At({0.5f, 0.5f}, {330.f, 230.f - BannerRoom}, {300.f, 110.f});
+    buyRect->PortraitLayout = RectLayout::At({0.5f, 1.f}, {0.f, -110.f - BannerRoomUpright}, {340.f, 120.f});
     auto* chooseRect = choose.Owner().GetComponent<engine::RectTransform>();
     chooseRect->Layout = buyRect->Layout;
     chooseRect->PortraitLayout = buyRect->PortraitLayout;
