@@ -200,6 +200,11 @@ engine::Coroutine TamselAds::InitializeTamselAds() {
         SharedUtils::ShowError_FH("Project Id Not Created. Sync Project First");
         co_return;
     }
+    if (slapduel::StudioServer::BaseAddress().empty()) {
+        // An offline launch has no studio to ask which games to promote.
+        engine::Log::Info("House ads: offline (no studio server): nothing is fetched");
+        co_return;
+    }
     engine::WebRequest request = engine::WebRequests::Current().Post(
         Url(ProjectRequestPath), {{"ProjectId", std::to_string(SharedUtils::ProjectID)},
                                   {"Signature", SharedUtils::Signature},

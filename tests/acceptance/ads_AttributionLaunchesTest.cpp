@@ -50,6 +50,9 @@ TEST(AttributionLaunches, InstallThenOpenUnderOneInstallId) {
     auto offline = PlayAgainst(data, "", OnTheMenu);
     ASSERT_EQ(offline.Run.ExitCode, 0) << offline.Run.All();
     EXPECT_TRUE(Connects(server.Studio.Db).empty());
+    EXPECT_NE(offline.Log.find("House ads: offline (no studio server): nothing is fetched"), std::string::npos)
+        << offline.Log;
+    EXPECT_EQ(offline.Log.find("not a web address"), std::string::npos) << offline.Log;
 
     auto first = PlayAgainst(data, server.Url(), OnTheMenu);
     ASSERT_EQ(first.Run.ExitCode, 0) << first.Run.All();
