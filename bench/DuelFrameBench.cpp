@@ -36,6 +36,7 @@
 #include "game/autoplay/ShownControls.h"
 #include "game/level/LMC_GamePlay.h"
 
+#include "BenchProcess.h"
 #include "BenchStats.h"
 
 #include <benchmark/benchmark.h>
@@ -234,6 +235,7 @@ void BM_DuelFrameSoftware(benchmark::State& state) {
     state.counters["images_let_go"] = run.Renderer->ImagesReleased();
     state.counters["image_MB"] = double(run.Renderer->ImageBytes() + run.Sdl->CopyBytes()) / double(1 << 20);
     state.counters["draw_threads"] = engine::SdlRenderBackend::DrawThreads();
+    state.counters["load"] = benchsupport::LoadAverage();
     engine::SdlRenderBackend::SetDrawThreads(threadsBefore);
 }
 BENCHMARK(BM_DuelFrameSoftware)
