@@ -147,6 +147,20 @@ void BlendRow(Op op, const Uint32* in, Uint32* out, int n, const Tint& tint, boo
             r = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, r));
             r = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, r));
         } else {
+            // Four clear source pixels leave the frame as it is (a frame without alpha still
+            // gets its spare byte cleared); dialog panels and their shadows have wide clear edges.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) {
+                if (!FrameAlpha) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(d, _mm_set1_epi32(0x00ffffff)));
+                continue;
+            }
+            // Four opaque pixels under an opaque tint cover the frame: the tinted colour itself.
+            if (tint.A == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_set1_epi32(255))) == 0xffff) {
+                r = _mm_packus_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), tint16)),
+                                     Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), tint16)));
+                if (!FrameAlpha) r = _mm_and_si128(r, _mm_set1_epi32(0x00ffffff));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+                continue;
+            }
             const __m128i lo = DivideTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), tint16);
             const __m128i hi = DivideTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), tint16);
             r = _mm_packus_epi16(lo, hi);
