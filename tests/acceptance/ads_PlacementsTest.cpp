@@ -159,6 +159,32 @@ TEST(Placements, ANetworkInterstitialEndsTheLevelAndTheBannerShowsOnTheMenu) {
     }
 }
 
+// After the consent dialog's answer on a first launch: the menu's banner shown once, the
+// network's calls in order, and what the player sees — no strip while the dialog asks (`before`),
+// the test banner along the bottom of the menu after it (`after`).
+void ExpectTheBannerOnceAfterTheAnswer(const TempDir& data, const std::string& log, const std::string& before,
+                                       const std::string& after) {
+    EXPECT_EQ(Count(log, "Show Banner Called"), 1) << log;
+    std::vector<std::string> order;
+    for (const auto& l : AdsLog(data)) {
+        const std::string name = l.value("call", l.value("event", ""));
+        if (name == "Init" || name == "BannerLoaded" || name == "DisplayBanner" || name == "DestroyBanner")
+            order.push_back(name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Init", "BannerLoaded", "DisplayBanner"}));
+
+    const testsupport::Pixel tint{31, 111, 178};
+    testsupport::ShotImage asking(before), answered(after);
+    ASSERT_TRUE(asking.Ok() && answered.Ok());
+    const int h = answered.Height(), w = answered.Width();
+    EXPECT_LT(asking.Share(0, h - 40, w, 30, tint, 12), 0.2);
+    EXPECT_GT(answered.Share(0, h - 40, w, 30, tint, 12), 0.6);
+    if (const char* keep = std::getenv("SLAPDUEL_KEEP_SHOTS"))
+        for (const auto& shot : {before, after})
+            std::filesystem::copy_file(shot, std::string(keep) + "/" + std::filesystem::path(shot).filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+}
+
 // A first launch in the EEA: the menu opens under the consent dialog, and mediation starts only
 // once the player has answered it, well after the menu asked for its banner. The banner comes
 // up then, on the same menu.
@@ -192,26 +218,7 @@ TEST(Placements, TheFirstMenuOfAFirstLaunchShowsItsBannerOnceMediationStarts) {
     ASSERT_NE(shown, std::string::npos) << run.Log;
     EXPECT_LT(asked, started);
     EXPECT_LT(started, shown);
-    EXPECT_EQ(Count(run.Log, "Show Banner Called"), 1) << run.Log;
-    std::vector<std::string> order;
-    for (const auto& l : AdsLog(data)) {
-        const std::string name = l.value("call", l.value("event", ""));
-        if (name == "Init" || name == "BannerLoaded" || name == "DisplayBanner" || name == "DestroyBanner")
-            order.push_back(name);
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{"Init", "BannerLoaded", "DisplayBanner"}));
-
-    // What the player sees: no strip under the dialog, the test banner along the bottom after it.
-    const testsupport::Pixel tint{31, 111, 178};
-    testsupport::ShotImage asking(before), answered(after);
-    ASSERT_TRUE(asking.Ok() && answered.Ok());
-    const int h = answered.Height(), w = answered.Width();
-    EXPECT_LT(asking.Share(0, h - 40, w, 30, tint, 12), 0.2);
-    EXPECT_GT(answered.Share(0, h - 40, w, 30, tint, 12), 0.6);
-    if (const char* keep = std::getenv("SLAPDUEL_KEEP_SHOTS"))
-        for (const auto& shot : {before, after})
-            std::filesystem::copy_file(shot, std::string(keep) + "/" + std::filesystem::path(shot).filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
+    ExpectTheBannerOnceAfterTheAnswer(data, run.Log, before, after);
 }
 
 // The same first launch as a player has it, in a window on the real clock: the splash lasts
@@ -256,27 +263,7 @@ TEST(Placements, AConsentAnsweredOverTheSplashLeavesTheFirstMenuItsBanner) {
     EXPECT_EQ(log.find("Fairhaul Instance Not Initialized"), std::string::npos) << "the menu opened first\n" << log;
     EXPECT_LT(region, started);
     EXPECT_LT(started, shown);
-    EXPECT_EQ(Count(log, "Show Banner Called"), 1) << log;
-    std::vector<std::string> order;
-    for (const auto& l : AdsLog(data)) {
-        const std::string name = l.value("call", l.value("event", ""));
-        if (name == "Init" || name == "BannerLoaded" || name == "DisplayBanner" || name == "DestroyBanner")
-            order.push_back(name);
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{"Init", "BannerLoaded", "DisplayBanner"}));
-
-    // What the player sees: the dialog over the splash with no strip, then the menu with the
-    // test banner along the bottom.
-    const testsupport::Pixel tint{31, 111, 178};
-    testsupport::ShotImage asking(before), menu(after);
-    ASSERT_TRUE(asking.Ok() && menu.Ok());
-    const int h = menu.Height(), w = menu.Width();
-    EXPECT_LT(asking.Share(0, h - 40, w, 30, tint, 12), 0.2);
-    EXPECT_GT(menu.Share(0, h - 40, w, 30, tint, 12), 0.6);
-    if (const char* keep = std::getenv("SLAPDUEL_KEEP_SHOTS"))
-        for (const auto& shot : {before, after})
-            std::filesystem::copy_file(shot, std::string(keep) + "/" + std::filesystem::path(shot).filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
+    ExpectTheBannerOnceAfterTheAnswer(data, log, before, after);
 }
 
 } // namespace
