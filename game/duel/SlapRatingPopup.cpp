@@ -60,9 +60,7 @@ void SlapRatingPopup::Update() {
     if (!Showing) return;
     Age += engine::Time::DeltaTime();
     if (Age >= Lifetime) {
-        Showing = false;
-        Owner().Local.LocalPosition = Rest;
-        if (auto* sprite = Owner().GetComponent<engine::SpriteRenderer>()) sprite->SetEnabled(false);
+        Hide();
         return;
     }
     Apply();
@@ -74,13 +72,17 @@ void SlapRatingPopup::SkipFrames(float dt, float, int frames) {
     for (int i = 0; i < frames; ++i) {
         Age += dt;
         if (Age >= Lifetime) {
-            Showing = false;
-            Owner().Local.LocalPosition = Rest;
-            if (auto* sprite = Owner().GetComponent<engine::SpriteRenderer>()) sprite->SetEnabled(false);
+            Hide();
             return;
         }
     }
     Apply();
+}
+
+void SlapRatingPopup::Hide() {
+    Showing = false;
+    Owner().Local.LocalPosition = Rest;
+    if (auto* sprite = Owner().GetComponent<engine::SpriteRenderer>()) sprite->SetEnabled(false);
 }
 
 void SlapRatingPopup::Apply() {

@@ -37,6 +37,7 @@ public:
 
 private:
     void Apply();
+    void Hide(); // the word's life is over: back to rest, not drawn
     engine::Vec2 Rest{};
     bool RestKnown = false;
     bool Showing = false;
