@@ -1,6 +1,7 @@
 // The animator driven through the real engine frame: transitions and triggers, clip events
 // across long frames, freezing, and the IK pass.
 #include "engine/anim/Animator.h"
+#include "support/TestClips.h"
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
 #include "engine/core/Log.h"
@@ -43,17 +44,7 @@ const bool ProbeMethods = RegisterMethods<EventProbe>({{"A", &EventProbe::A},
                                                        {"Freeze", &EventProbe::Freeze},
                                                        {"Vanish", &EventProbe::Vanish}});
 
-std::shared_ptr<AnimationClip> Clip(std::string name, float length, bool loop,
-                                    std::vector<AnimationEvent> events = {},
-                                    std::vector<AnimationCurve> curves = {}) {
-    auto c = std::make_shared<AnimationClip>();
-    c->Name = std::move(name);
-    c->Length = length;
-    c->Loop = loop;
-    c->Events = std::move(events);
-    c->Curves = std::move(curves);
-    return c;
-}
+using testsupport::Clip;
 
 // Idle (looping) -> Slap on the "Punch" trigger, Slap -> Idle at its end, any -> Win on "IsWin".
 std::shared_ptr<AnimatorController> DuelController(std::shared_ptr<AnimationClip> slap,

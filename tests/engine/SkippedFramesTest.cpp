@@ -2,6 +2,7 @@
 // played with skips must see every delayed call, timed wait, clip event, exit time and on/off
 // switch of a clip on the same frame, and end with bit-identical clocks.
 #include "engine/anim/Animator.h"
+#include "support/TestClips.h"
 #include "engine/app/Engine.h"
 #include "engine/app/SimulationSystems.h"
 #include "engine/object/GameObject.h"
@@ -79,17 +80,7 @@ public:
     void OnDisable() override { Note("lid-off"); }
 };
 
-std::shared_ptr<AnimationClip> Clip(std::string name, float length, bool loop,
-                                    std::vector<AnimationEvent> events,
-                                    std::vector<AnimationCurve> curves = {}) {
-    auto c = std::make_shared<AnimationClip>();
-    c->Name = std::move(name);
-    c->Length = length;
-    c->Loop = loop;
-    c->Events = std::move(events);
-    c->Curves = std::move(curves);
-    return c;
-}
+using testsupport::Clip;
 
 std::shared_ptr<AnimatorController> FighterController() {
     // The idle loop blinks (an eyelid switched on and off) and steps; the slap hits, then goes
