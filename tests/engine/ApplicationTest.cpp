@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 #include <sys/wait.h>
@@ -19,24 +21,29 @@
 
 namespace {
 
-// Children of this process that have ended and not been reaped.
+// Children of this process that have ended and not been reaped. Other processes of the
+// machine come and go while /proc is walked: one that ends mid-read is simply not ours to count.
 int ZombieChildren() {
     int zombies = 0;
-    DIR* proc = opendir("/proc");
+    std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
     if (!proc) return -1;
-    while (dirent* e = readdir(proc)) {
+    while (dirent* e = readdir(proc.get())) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
+        const int fd = open((std::string("/proc/") + e->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buf[1024];
+        const ssize_t n = read(fd, buf, sizeof buf - 1);
+        close(fd);
+        if (n <= 0) continue;
+        const std::string text(buf, static_cast<size_t>(n));
+        const auto end = text.rfind(')');
+        if (end == std::string::npos || end + 2 >= text.size()) continue;
+        std::istringstream rest(text.substr(end + 2));
         char state = 0;
         long ppid = 0;
         rest >> state >> ppid;
         if (ppid == getpid() && state == 'Z') ++zombies;
     }
-    closedir(proc);
     return zombies;
 }
 
