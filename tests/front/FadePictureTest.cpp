@@ -17,6 +17,7 @@
 #include "game/app/Road.h"
 #include "game/content/SplashScene.h"
 #include "game/scenes/LMC_SplashScreen.h"
+#include "support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -44,14 +45,11 @@ constexpr int TintAt = 9, MoveAt = 14;
 // read back; `changes` makes the two changes under the fader.
 Road Drive(bool layer, bool changes) {
     Road road;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("slapduel-fadepicture-" + std::to_string(::getpid()) + (layer ? "-l" : "-d") + (changes ? "c" : ""));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir dir;
     {
         engine::EngineConfig config;
         config.Headless = true;
-        config.DataDir = dir.string();
+        config.DataDir = dir.Str();
         config.ResourcesDir = SLAPDUEL_SOURCE_DIR "/resources";
         engine::Engine eng(config);
         engine::RenderSettings video;
@@ -92,7 +90,6 @@ Road Drive(bool layer, bool changes) {
         }
     }
     slapduel::ShutDownGame();
-    std::filesystem::remove_all(dir);
     return road;
 }
 

@@ -12,6 +12,7 @@
 #include "game/app/Road.h"
 #include "game/content/SplashScene.h"
 #include "game/scenes/LMC_SplashScreen.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,11 @@ namespace {
 
 void ExpectRoadReadAhead(int width, int height) {
     SCOPED_TRACE(testing::Message() << width << "x" << height);
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("slapduel-readahead-" + std::to_string(::getpid()) + "-" + std::to_string(width));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir dir;
     {
         engine::EngineConfig config;
         config.Headless = true;
-        config.DataDir = dir.string();
+        config.DataDir = dir.Str();
         config.ResourcesDir = SLAPDUEL_SOURCE_DIR "/resources";
         config.Width = width;
         config.Height = height;
@@ -64,7 +62,6 @@ void ExpectRoadReadAhead(int width, int height) {
             << "pictures decoded on the frame on the road to the menu";
     }
     slapduel::ShutDownGame();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RoadReadAhead, EveryPictureOnTheRoadToTheMenuIsReadAheadInBothOrientations) {
