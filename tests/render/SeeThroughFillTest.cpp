@@ -73,7 +73,9 @@ void ExpectSameFillsAsSdl(SdlRenderBackend& sdl) {
         int differing = 0;
         for (std::size_t i = 0; i < ours.size(); ++i) differing += ours[i] != theirs[i];
         EXPECT_EQ(differing, 0);
-        if (c.Clipped) EXPECT_EQ(ours[0] & 0xffffffu, 0x1e3c5au) << "the clear stopped at the clip";
+        if (c.Clipped) {
+            EXPECT_EQ(ours[0] & 0xffffffu, 0x1e3c5au) << "the clear stopped at the clip";
+        }
     }
 }
 
