@@ -122,11 +122,15 @@ GameObject* BuildMainMenuPanel() {
                     "Art/UI/icon_shop", RectLayout::At({0.5f, 0.5f}, {0.f, 326.f - BannerRoom}, {420.f, 110.f}), 34.f),
          &demo, &LMC_Demo::OpenStore);
 
-    // Round buttons: settings and friends bottom-left, social and care bottom-right.
+    // Round buttons: settings and friends bottom-left, social and care bottom-right. Upright
+    // they hang from the middle of the screen, where a 9:16 phone has them just above its
+    // 50-point banner: a taller phone adds its extra height below them, and that covers the
+    // 90-point banner it gets once it is taller than 2:1.
+    constexpr float UprightMiddle = 640.f;
     auto* bottom = ui::Element("BottomBar", menu, RectLayout::At({0.f, 1.f}, {24.f, -10.f - BannerRoom}, {410.f, 90.f}, {0.f, 1.f}),
-                        RectLayout::At({0.5f, 1.f}, {0.f, -150.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
+                        RectLayout::At({0.5f, 0.5f}, {0.f, UprightMiddle - 150.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
     auto* social = ui::Element("SocialBar", menu, RectLayout::At({1.f, 1.f}, {-24.f, -10.f - BannerRoom}, {410.f, 90.f}, {1.f, 1.f}),
-                        RectLayout::At({0.5f, 1.f}, {0.f, -40.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
+                        RectLayout::At({0.5f, 0.5f}, {0.f, UprightMiddle - 40.f - BannerRoom}, {410.f, 90.f}, {0.5f, 1.f}));
     struct Round {
         GameObject* Bar;
         const char* Name;

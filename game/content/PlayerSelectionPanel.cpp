@@ -113,8 +113,10 @@ GameObject* BuildPlayerSelectionPanel() {
     selection.AdCounter = AdCounter;
 
     // Everything below the header stands clear of the menu's banner, which stays up along the
-    // bottom while this screen is open.
-    constexpr float BannerRoom = 40.f, BannerRoomUpright = 60.f;
+    // bottom while this screen is open. Upright, the details and the buy or choose control
+    // hang from the middle of the screen, as the menu's round buttons do: a phone taller than
+    // 9:16 adds its extra height below them, which covers the taller banner it gets.
+    constexpr float BannerRoom = 40.f, BannerRoomUpright = 60.f, UprightMiddle = 640.f;
     auto* stage = ui::Element("Characters", panel, RectLayout::At({0.5f, 0.5f}, {-260.f, 40.f - BannerRoom}, {300.f, 480.f}),
                        RectLayout::At({0.5f, 0.5f}, {0.f, -40.f - BannerRoomUpright}, {300.f, 480.f}));
     for (const CharacterEntry& c : Characters) {
@@ -147,7 +149,7 @@ GameObject* BuildPlayerSelectionPanel() {
 
     // Right of the character (below it when upright): name, lock reason, buy or choose.
     auto* side = ui::Element("Details", panel, RectLayout::At({0.5f, 0.5f}, {330.f, 40.f - BannerRoom}, {480.f, 460.f}),
-                      RectLayout::At({0.5f, 1.f}, {0.f, -250.f - BannerRoomUpright}, {640.f, 400.f}));
+                      RectLayout::At({0.5f, 0.5f}, {0.f, UprightMiddle - 250.f - BannerRoomUpright}, {640.f, 400.f}));
     selection.PlayerName = &Label(side, "Name", RectLayout::At({0.5f, 0.f}, {0.f, 50.f}, {440.f, 80.f}), "", 62.f, Look::White);
     auto* info = ui::Element("Info", side, RectLayout::At({0.5f, 0.5f}, {0.f, -10.f}, {440.f, 170.f}),
                       RectLayout::At({0.5f, 0.5f}, {0.f, -30.f}, {600.f, 140.f}));
@@ -173,7 +175,7 @@ GameObject* BuildPlayerSelectionPanel() {
     choose.Owner().SetParent(panel);
     auto* buyRect = buy.Owner().GetComponent<engine::RectTransform>();
     buyRect->Layout = RectLayout::At({0.5f, 0.5f}, {330.f, 230.f - BannerRoom}, {300.f, 110.f});
-    buyRect->PortraitLayout = RectLayout::At({0.5f, 1.f}, {0.f, -110.f - BannerRoomUpright}, {340.f, 120.f});
+    buyRect->PortraitLayout = RectLayout::At({0.5f, 0.5f}, {0.f, UprightMiddle - 110.f - BannerRoomUpright}, {340.f, 120.f});
     auto* chooseRect = choose.Owner().GetComponent<engine::RectTransform>();
     chooseRect->Layout = buyRect->Layout;
     chooseRect->PortraitLayout = buyRect->PortraitLayout;
