@@ -77,12 +77,19 @@ DesktopAdNetwork::~DesktopAdNetwork() {
     if (GameObject* overlay = engine::TopLayer::Find(OverlayName)) GameObject::Destroy(overlay);
 }
 
-Vec2 DesktopAdNetwork::BannerCanvasSize(AdBannerSize size, float canvasWidth) {
+float DesktopAdNetwork::SmartBannerPoints(float screenPoints) {
+    if (screenPoints <= 400.f) return 32.f;
+    if (screenPoints <= 720.f) return 50.f;
+    return 90.f;
+}
+
+Vec2 DesktopAdNetwork::BannerCanvasSize(AdBannerSize size, Vec2 canvasSize) {
+    constexpr float density = 2.f;
     switch (size) {
     case AdBannerSize::BANNER: return {640.f, 100.f};
     case AdBannerSize::LARGE: return {640.f, 200.f};
     case AdBannerSize::RECTANGLE: return {600.f, 500.f};
-    case AdBannerSize::SMART: return {canvasWidth, canvasWidth >= 1456.f ? 180.f : 100.f}; // 90 points on tablets
+    case AdBannerSize::SMART: return {canvasSize.X, SmartBannerPoints(canvasSize.Y / density) * density};
     }
     return {640.f, 100.f};
 }
@@ -189,8 +196,7 @@ void DesktopAdNetwork::KeepFullScreenOnTop() {
 
 void DesktopAdNetwork::BuildBanner() {
     GameObject& overlay = Overlay();
-    const float canvasWidth = overlay.GetComponent<engine::Canvas>()->CanvasSize().X;
-    const Vec2 size = BannerCanvasSize(BannerSize, canvasWidth);
+    const Vec2 size = BannerCanvasSize(BannerSize, overlay.GetComponent<engine::Canvas>()->CanvasSize());
     const bool top = BannerPosition == AdBannerPosition::Top;
     RectLayout layout = RectLayout::At({0.5f, top ? 0.f : 1.f}, {0, 0}, size, {0.5f, top ? 0.f : 1.f});
     if (BannerSize == AdBannerSize::SMART) {
@@ -208,7 +214,7 @@ void DesktopAdNetwork::BuildBanner() {
     edge->GetComponent<engine::RectTransform>()->Layout.AnchorMin.X = 0.f;
     edge->GetComponent<engine::RectTransform>()->Layout.AnchorMax.X = 1.f;
     edge->AddComponent<engine::Image>().Tint = AccentTint;
-    const Vec2 points{BannerSize == AdBannerSize::SMART ? size.X / 2.f : size.X / 2.f, size.Y / 2.f};
+    const Vec2 points{size.X / 2.f, size.Y / 2.f};
     ui::AddText(*ui::Element("Label", banner, RectLayout::Stretch(10.f)), BannerLabel(BannerSize, points),
                 std::min(34.f, size.Y * 0.4f), Color::Rgba(255, 255, 255));
     Banner = banner;

@@ -76,8 +76,15 @@ public:
     bool IsBannerShown() const;
     bool IsInterstitialShown() const;
     bool IsRewardedShown() const;
-    // The banner strip's size in canvas pixels (density 2, as a 360-point-wide phone).
-    static engine::Vec2 BannerCanvasSize(AdBannerSize size, float canvasWidth);
+    // The banner strip's size in canvas pixels for a canvas of `canvasSize`, read as a screen
+    // of density 2 (a 720-pixel short side is a 360-point phone). The fixed sizes are those of
+    // the phone SDKs (320x50, 320x100, 300x250 points). The smart banner spans the screen's
+    // width and takes its height from the screen's height in points, as the SDK documents it:
+    // 32 points up to 400 points tall, 50 up to 720, 90 above that. So a phone gets 32 points
+    // lying down whatever its width, 50 held upright, and 90 when upright and taller than 2:1.
+    static engine::Vec2 BannerCanvasSize(AdBannerSize size, engine::Vec2 canvasSize);
+    // The smart banner's height in points for a screen `screenPoints` tall.
+    static float SmartBannerPoints(float screenPoints);
 
 protected:
     void Update(float realSeconds) override;

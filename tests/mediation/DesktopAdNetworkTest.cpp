@@ -370,6 +370,35 @@ TEST(DesktopAdNetwork, BannerTakesTapsOnItsStripOnlyAndStaysAcrossSceneLoads) {
     EXPECT_FALSE(run.Network->IsBannerShown());
 }
 
+// The smart banner spans the canvas and takes its height from the screen's height in points
+// (half a canvas pixel): 32 up to 400 points, 50 up to 720, 90 above. The fixed sizes ignore
+// the screen.
+TEST(DesktopAdNetwork, BannerSizesFollowThePhoneSdkRules) {
+    struct Case {
+        AdBannerSize Size;
+        engine::Vec2 Canvas, Expected;
+    };
+    const Case cases[] = {
+        {AdBannerSize::SMART, {1280, 720}, {1280, 64}},   // 16:9 lying down
+        {AdBannerSize::SMART, {1680, 720}, {1680, 64}},   // 21:9 lying down: as tall as 16:9
+        {AdBannerSize::SMART, {1400, 800}, {1400, 64}},   // 400 points tall
+        {AdBannerSize::SMART, {1400, 802}, {1400, 100}},  // just over
+        {AdBannerSize::SMART, {1280, 960}, {1280, 100}},  // 4:3 lying down
+        {AdBannerSize::SMART, {720, 1280}, {720, 100}},   // 9:16 upright
+        {AdBannerSize::SMART, {720, 1440}, {720, 100}},   // 720 points tall
+        {AdBannerSize::SMART, {720, 1442}, {720, 180}},   // just over
+        {AdBannerSize::SMART, {720, 1680}, {720, 180}},   // 9:21 upright
+        {AdBannerSize::BANNER, {1680, 720}, {640, 100}},
+        {AdBannerSize::LARGE, {720, 1680}, {640, 200}},
+        {AdBannerSize::RECTANGLE, {1280, 720}, {600, 500}},
+    };
+    for (const Case& c : cases) {
+        const engine::Vec2 got = platform::DesktopAdNetwork::BannerCanvasSize(c.Size, c.Canvas);
+        EXPECT_EQ(got.X, c.Expected.X) << platform::ToString(c.Size) << " on " << c.Canvas.X << "x" << c.Canvas.Y;
+        EXPECT_EQ(got.Y, c.Expected.Y) << platform::ToString(c.Size) << " on " << c.Canvas.X << "x" << c.Canvas.Y;
+    }
+}
+
 // What the player sees, in both orientations: the banner docked top and bottom over the
 // game, the interstitial and the rewarded countdown over everything.
 TEST(DesktopAdNetwork, ShowsEveryAdInBothOrientations) {

@@ -3,7 +3,9 @@
 // drawn, stays inside its box, inside the image it sits on (button, ribbon, panel) and on
 // the screen; pill buttons stay inside their panel and on the screen, and no two buttons of
 // a screen overlap; the duel's HUD parts (bars with their captions and hearts, the level
-// progress with its numbers, the pause button, the slap control) stay apart.
+// progress with its numbers, the pause button, the slap control) stay apart. The menus and
+// the screens reached from them also keep every control and word clear of the ad network's
+// real smart banner, whose height follows the screen's.
 #include "support/GameTestRun.h"
 
 #include "engine/object/GameObject.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMetrics.h"
 #include "engine/ui/UILayout.h"
@@ -19,6 +22,7 @@
 #include "game/content/MainMenuPanel.h"
 #include "game/content/StoreContent.h"
 #include "game/core/GameManager.h"
+#include "platform/mediation/AdMediationFrame.h"
 #include "platform/mediation/DesktopAdNetwork.h"
 #include "platform/native/RecordingNativeServices.h"
 
@@ -35,7 +39,10 @@ using engine::Rect;
 struct Size {
     int Width, Height;
     const char* Name;
+    float BannerPoints; // the smart banner's height there: 32 lying down, 50 upright, 90 upright past 2:1
 };
+
+void PrintTo(const Size& size, std::ostream* out) { *out << size.Name << " " << size.Width << "x" << size.Height; }
 
 std::string PathOf(const GameObject* o) {
     std::string path = o->Name;
@@ -160,25 +167,43 @@ protected:
                     << " overlaps " << PathOf(buttons[j]->Object) << " " << ::Show(buttons[j]->ScreenRect);
     }
 
+    // The banner the menu asks for: the ad network's smart banner, docked along the bottom
+    // over every screen. Answers the top of the strip it draws, in frame pixels.
+    float ShowBanner() {
+        auto network = std::make_unique<platform::DesktopAdNetwork>(platform::AdFill::Fill);
+        platform::DesktopAdNetwork& sdk = *network;
+        Run->Engine->AddSystem<platform::AdMediationFrame>(std::move(network));
+        EXPECT_TRUE(sdk.Init("layout-test-key"));
+        sdk.LoadBanner(platform::AdBannerSize::SMART, platform::AdBannerPosition::Bottom);
+        Step();
+        EXPECT_TRUE(sdk.IsBannerShown());
+        auto* banner = Find("AdOverlay/Banner");
+        if (!banner) return 0.f;
+        const Rect strip = banner->GetComponent<engine::RectTransform>()->ScreenRect();
+        const auto* canvas = Find("MainMenu")->GetComponent<engine::Canvas>();
+        EXPECT_NEAR(strip.H, GetParam().BannerPoints * 2.f * canvas->ScaleFactor(), 1.f)
+            << "banner " << ::Show(strip) << " on a canvas of " << canvas->CanvasSize().X << "x" << canvas->CanvasSize().Y;
+        EXPECT_NEAR(strip.W, float(GetParam().Width), 1.f) << "banner " << ::Show(strip);
+        EXPECT_NEAR(strip.Y + strip.H, float(GetParam().Height), 1.f) << "banner " << ::Show(strip);
+        return strip.Y;
+    }
+
     // The menu's banner stays up along the bottom on the screens reached from it: their
     // controls and the words on them stand clear of the full-width strip the ad network draws.
-    void CheckClearOfBanner(const std::string& what, const GameObject* root) {
-        const auto* canvas = root->GetComponent<engine::Canvas>();
-        ASSERT_NE(canvas, nullptr) << what;
-        const float canvasWidth = canvas->CanvasSize().X;
-        const float units = platform::DesktopAdNetwork::BannerCanvasSize(platform::AdBannerSize::SMART, canvasWidth).Y;
-        // A landscape screen over twice as wide as it is tall gets the tall (tablet) banner, which
-        // the menus do not leave room for yet; phones in either orientation get the 50-point one.
-        if (units > 100.f) return;
-        const float height = units * float(GetParam().Width) / canvasWidth;
-        const float top = float(GetParam().Height) - height;
+    void CheckClearOfBanner(const std::string& what, const GameObject* root, float bannerTop) {
         for (const auto& e : Elements(root)) {
             if (e.Alpha <= 0.f) continue;
             auto* button = e.Object->GetComponent<engine::Button>();
             if (button && button->Enabled()) {
-                EXPECT_LE(e.ScreenRect.Y + e.ScreenRect.H, top + 1.f)
+                EXPECT_LE(e.ScreenRect.Y + e.ScreenRect.H, bannerTop + 1.f)
                     << what << ": " << PathOf(e.Object) << " " << ::Show(e.ScreenRect) << " is under the banner from y "
-                    << top;
+                    << bannerTop;
+            }
+            if (const auto* text = ShownText(e)) {
+                const Rect drawn = Drawn(e, *text);
+                EXPECT_LE(drawn.Y + drawn.H, bannerTop + 1.f)
+                    << what << ": \"" << text->Content << "\" drawn " << ::Show(drawn) << " is under the banner from y "
+                    << bannerTop << " (" << PathOf(e.Object) << ")";
             }
         }
     }
@@ -215,12 +240,14 @@ protected:
 };
 
 TEST_P(ScreenLayout, MenusFitTheScreen) {
+    const float bannerTop = ShowBanner();
     CheckScreen("main menu", Find("MainMenu"));
-    CheckClearOfBanner("main menu", Find("MainMenu"));
+    CheckClearOfBanner("main menu", Find("MainMenu"), bannerTop);
     for (const char* dialog : {"MainMenu/SettingsScreen", "MainMenu/ExitScreen"}) {
         Show(dialog, true);
         Step();
         CheckScreen(dialog, Find(dialog));
+        CheckClearOfBanner(dialog, Find(dialog), bannerTop);
         Show(dialog, false);
     }
 
@@ -229,6 +256,7 @@ TEST_P(ScreenLayout, MenusFitTheScreen) {
     store->OpenStore(false);
     Step();
     CheckScreen("coin store", Find("CoinStore/StorePanel"));
+    CheckClearOfBanner("coin store", Find("CoinStore/StorePanel"), bannerTop);
     store->CloseStore();
 
     Show("MainMenu", false);
@@ -238,7 +266,7 @@ TEST_P(ScreenLayout, MenusFitTheScreen) {
     ASSERT_NE(selection, nullptr);
     for (std::size_t i = 0; i < selection->Players.size(); ++i) {
         CheckScreen("fighter " + selection->Players[i].PlayerName, Find("PlayerSelection"));
-        CheckClearOfBanner("fighter " + selection->Players[i].PlayerName, Find("PlayerSelection"));
+        CheckClearOfBanner("fighter " + selection->Players[i].PlayerName, Find("PlayerSelection"), bannerTop);
         selection->SelectNext();
         Step();
     }
@@ -283,10 +311,17 @@ TEST_P(ScreenLayout, DuelScreensFitTheScreen) {
     }
 }
 
+// Phones from 16:9 to 21:9 and 4:3 tablets, both ways up. The canvas keeps a 720-unit short
+// side from 16:9 on (a 360-point phone), so the banner's height changes only upright past 2:1.
 INSTANTIATE_TEST_SUITE_P(EveryAspect, ScreenLayout,
-                         ::testing::Values(Size{320, 240, "Small4x3"}, Size{1024, 768, "Landscape4x3"},
-                                           Size{1280, 720, "Landscape16x9"}, Size{720, 1280, "Portrait9x16"},
-                                           Size{2520, 1080, "Landscape21x9"}, Size{1080, 2520, "Portrait9x21"}),
+                         ::testing::Values(Size{320, 240, "Small4x3", 50}, Size{1024, 768, "Landscape4x3", 50},
+                                           Size{768, 1024, "Portrait3x4", 50}, Size{1280, 720, "Landscape16x9", 32},
+                                           Size{720, 1280, "Portrait9x16", 50}, Size{1440, 720, "Landscape18x9", 32},
+                                           Size{720, 1440, "Portrait9x18", 50}, Size{1080, 2220, "Portrait9x18_5", 90},
+                                           Size{2340, 1080, "Landscape19_5x9", 32}, Size{1080, 2340, "Portrait9x19_5", 90},
+                                           Size{2400, 1080, "Landscape20x9", 32}, Size{1080, 2400, "Portrait9x20", 90},
+                                           Size{2520, 1080, "Landscape21x9", 32}, Size{1080, 2520, "Portrait9x21", 90},
+                                           Size{1680, 720, "Landscape21x9Small", 32}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
