@@ -10,6 +10,7 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
+#include "engine/scene/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMetrics.h"
 #include "engine/ui/UILayout.h"
+#include "game/ads/FH_PrivacyConsent.h"
 #include "game/characters/LMC_PlayerSelection.h"
 #include "game/characters/LMC_StoreManager.h"
 #include "game/content/MainMenuPanel.h"
@@ -258,6 +260,17 @@ TEST_P(ScreenLayout, MenusFitTheScreen) {
     CheckScreen("coin store", Find("CoinStore/StorePanel"));
     CheckClearOfBanner("coin store", Find("CoinStore/StorePanel"), bannerTop);
     store->CloseStore();
+
+    // The privacy dialog, as the menu's privacy button reopens it.
+    const auto consentTemplate = engine::IsPortraitScreen() ? Halcyra::Fairhaul::FH_PrivacyConsent::PortraitTemplate
+                                                            : Halcyra::Fairhaul::FH_PrivacyConsent::LandscapeTemplate;
+    GameObject* consent = engine::Resources::Instantiate(consentTemplate);
+    ASSERT_NE(consent, nullptr) << consentTemplate;
+    consent->SetActive(true);
+    Step();
+    CheckScreen("privacy dialog", consent);
+    CheckClearOfBanner("privacy dialog", consent, bannerTop);
+    GameObject::Destroy(consent);
 
     Show("MainMenu", false);
     Show("PlayerSelection", true);
