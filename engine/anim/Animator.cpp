@@ -376,9 +376,10 @@ int Animator::IdleFrames(float dt, float unscaledDt, int most) const {
                 best = std::min(best, t->ExitTime * length);
         return best;
     };
-    bool switches = false; // some binding switches objects on and off
+    bool switches = false; // some binding may switch objects on and off
     for (const auto& b : Bindings)
         switches = switches || b.Property == CurveProperty::Active;
+    if (switches && HoldsObjectsOnOff(*state)) switches = false;
     const float remaining = std::max(0.f, (UnscaledTime ? unscaledDt : dt) * Speed);
     float time = StateTime;
     if (leaves(time) || (switches && SwitchesObjectsAt(*state, time))) return 0;
@@ -413,6 +414,7 @@ int Animator::IdleFramesInBlend(float dt, float unscaledDt, int most) const {
     bool switches = false;
     for (const auto& b : Bindings)
         switches = switches || b.Property == CurveProperty::Active;
+    if (switches && HoldsObjectsOnOff(*from) && HoldsObjectsOnOff(*state)) switches = false;
     const float speed = std::max(0.f, state->Speed), fromSpeed = std::max(0.f, from->Speed);
     const float remaining = std::max(0.f, (UnscaledTime ? unscaledDt : dt) * Speed);
     float time = StateTime, fromTime = Blend->FromTime, elapsed = Blend->Elapsed;
@@ -482,16 +484,14 @@ float Animator::QuietUntil(const AnimatorState& state) const {
     // side of one half the on/off value stays put. Read for the pose as it stands at StateTime.
     const AnimationClip* clip = state.Clip.get();
     if (!clip) return INFINITY; // rest values only
-    const ClipBinding* cb = nullptr;
-    for (const auto& c : ClipBindings)
-        if (c.Clip == clip) cb = &c;
-    if (!cb || cb->OnOffFor != Bindings.size()) return StateTime; // not worked out: sample
+    const ClipBinding* cb = OnOffOf(*clip);
+    if (!cb) return StateTime; // not bound: sample
     if (!clip->Loop && StateTime >= clip->Length) return INFINITY;  // the clip stands at its end
     const float t = clip->Loop && clip->Length > 0.f ? std::fmod(StateTime, clip->Length) : StateTime;
     // A side, or -1 too near one half to tell.
     auto side = [](float v) { return v > 0.501f ? 1 : v <= 0.499f ? 0 : -1; };
     float quiet = INFINITY;
-    for (const auto& [i, c] : cb->OnOff) {
+    for (const auto& [i, c, constant] : cb->OnOff) {
         if (c < 0) continue; // its rest value
         const auto& keys = clip->Curves[static_cast<std::size_t>(c)].Keys;
         if (keys.empty()) continue;
@@ -519,22 +519,10 @@ bool Animator::SwitchesObjectsAt(const AnimatorState& state, float time) const {
     const ClipBinding* cb = nullptr;
     float t = time;
     if (clip) {
-        for (const auto& c : ClipBindings)
-            if (c.Clip == clip) cb = &c;
+        cb = OnOffOf(*clip);
         if (!cb) return true; // not bound yet: the pass would bind it
         t = clip->Loop && clip->Length > 0.f ? std::fmod(time, clip->Length) : std::min(time, clip->Length);
-        if (cb->OnOffFor != Bindings.size()) {
-            cb->OnOffFor = Bindings.size();
-            cb->OnOff.clear();
-            for (std::size_t i = 0; i < Bindings.size(); ++i) {
-                if (Bindings[i].Property != CurveProperty::Active) continue;
-                int last = -1;
-                for (std::size_t c = 0; c < clip->Curves.size(); ++c)
-                    if (cb->CurveBinding[c] == static_cast<int>(i)) last = static_cast<int>(c);
-                cb->OnOff.emplace_back(i, last);
-            }
-        }
-        for (const auto& [i, c] : cb->OnOff) {
+        for (const auto& [i, c, constant] : cb->OnOff) {
             const GameObject* o = Bindings[i].Object.Get();
             const float value =
                 c >= 0 ? clip->Curves[static_cast<std::size_t>(c)].Sample(t) : Bindings[i].Rest;
@@ -547,6 +535,51 @@ bool Animator::SwitchesObjectsAt(const AnimatorState& state, float time) const {
             o && b.Property == CurveProperty::Active && (b.Rest > 0.5f) != o->ActiveSelf())
             return true;
     return false;
+}
+
+const Animator::ClipBinding* Animator::OnOffOf(const AnimationClip& clip) const {
+    const ClipBinding* cb = nullptr;
+    for (const auto& c : ClipBindings)
+        if (c.Clip == &clip) cb = &c;
+    if (!cb || cb->OnOffFor == Bindings.size()) return cb;
+    cb->OnOffFor = Bindings.size();
+    cb->OnOff.clear();
+    // A side with a margin, as QuietUntil reads it: a curve that never overshoots its keys
+    // stays on the side all its keys are on, between them, past them and over every loop.
+    auto side = [](float v) { return v > 0.501f ? 1 : v <= 0.499f ? 0 : -1; };
+    for (std::size_t i = 0; i < Bindings.size(); ++i) {
+        if (Bindings[i].Property != CurveProperty::Active) continue;
+        int last = -1;
+        for (std::size_t c = 0; c < clip.Curves.size(); ++c)
+            if (cb->CurveBinding[c] == static_cast<int>(i)) last = static_cast<int>(c);
+        int constant = -1;
+        if (last >= 0) {
+            const auto& keys = clip.Curves[static_cast<std::size_t>(last)].Keys;
+            constant = keys.empty() ? side(0.f) : side(keys.front().Value);
+            for (const auto& k : keys)
+                if (side(k.Value) != constant) constant = -1;
+        }
+        cb->OnOff.push_back({i, last, constant});
+    }
+    return cb;
+}
+
+bool Animator::HoldsObjectsOnOff(const AnimatorState& state) const {
+    // Every on/off binding either keeps its rest value or follows a curve that never changes
+    // side, and the objects already stand that way: SwitchesObjectsAt is false at any time.
+    auto holds = [](const GameObject* o, bool on) { return !o || on == o->ActiveSelf(); };
+    if (!state.Clip) {
+        for (const auto& b : Bindings)
+            if (b.Property == CurveProperty::Active && !holds(b.Object.Get(), b.Rest > 0.5f)) return false;
+        return true;
+    }
+    const ClipBinding* cb = OnOffOf(*state.Clip);
+    if (!cb) return false;
+    for (const auto& [i, c, constant] : cb->OnOff) {
+        const bool on = c < 0 ? Bindings[i].Rest > 0.5f : constant == 1;
+        if ((c >= 0 && constant < 0) || !holds(Bindings[i].Object.Get(), on)) return false;
+    }
+    return true;
 }
 
 // ---- the pass -------------------------------------------------------------------------

@@ -124,7 +124,12 @@ private:
         std::vector<std::size_t> EventOrder; // events sorted by time
         // For skipped frames: each on/off binding with the curve of this clip that sets it
         // (-1: its rest value), worked out for the first `OnOffFor` bindings.
-        mutable std::vector<std::pair<std::size_t, int>> OnOff{};
+        struct OnOffBinding {
+            std::size_t Binding = 0;
+            int Curve = -1;
+            int Side = -1; // 1 on, 0 off whatever the time when every key is on that side; -1 else
+        };
+        mutable std::vector<OnOffBinding> OnOff{};
         mutable std::size_t OnOffFor = static_cast<std::size_t>(-1);
     };
     struct BoneRef {
@@ -165,6 +170,9 @@ private:
     float NextEventAfter(const AnimatorState& state, float from) const; // clip time, INFINITY when none
     int IdleFramesInBlend(float dt, float unscaledDt, int most) const;
     bool SwitchesObjectsAt(const AnimatorState& state, float time) const;
+    // Whether, for as long as `state` plays alone, it never switches an object on or off.
+    bool HoldsObjectsOnOff(const AnimatorState& state) const;
+    const ClipBinding* OnOffOf(const AnimationClip& clip) const; // null when the clip is not bound
     float QuietUntil(const AnimatorState& state) const; // state time before which the above stays false
     // Advances the playing state(s) by `seconds` of clip time; false when an event handler
     // destroyed, disabled or re-routed this animator.
