@@ -46,9 +46,11 @@ public:
     }
     bool IdleUntil(IdleHorizon&) const override { return !Watching; }
 
+    Animator* Banner = nullptr;
     void Slap() {
         Note("slap");
         if (auto* anim = Owner().GetComponent<Animator>()) anim->SetTrigger("Punch");
+        if (Banner && Rounds % 2 == 1) Banner->SetTrigger("Lower");
         if (++Rounds < 6) Invoke("Slap", 1.7f + 0.13f * static_cast<float>(Rounds));
     }
     void Hit() { Note("hit"); }
@@ -80,7 +82,31 @@ public:
     void OnDisable() override { Note("lid-off"); }
 };
 
+// The banner's flag, which its clips keep on or leave at rest (off).
+class Flag : public Component {
+    SD_COMPONENT(Flag)
+public:
+    void OnEnable() override { Note("flag-on"); }
+    void OnDisable() override { Note("flag-off"); }
+};
+
 using testsupport::Clip;
+
+std::shared_ptr<AnimatorController> BannerController() {
+    // The raised loop holds the flag on at every key; lowered, no curve keeps it, so it goes
+    // back to its rest value (off) once the cross-fade is halfway.
+    AnimationCurve flag{.Target = "Flag", .Property = CurveProperty::Active, .Keys = {{0.f, 1.f}, {0.9f, 1.f}},
+                        .Smooth = false};
+    auto c = std::make_shared<AnimatorController>();
+    c->Parameters = {{"Lower", AnimatorParameterType::Trigger}};
+    c->States = {{"Up", Clip("Up", 0.9f, true, {}, {flag})}, {"Down", Clip("Down", 0.7f, false)}};
+    c->Transitions = {
+        {.From = "Up", .To = "Down", .Conditions = {{"Lower", ConditionMode::If}}, .Duration = 0.4f},
+        {.From = "Down", .To = "Up", .HasExitTime = true, .ExitTime = 1.f, .Duration = 0.5f},
+    };
+    c->DefaultState = "Up";
+    return c;
+}
 
 std::shared_ptr<AnimatorController> FighterController() {
     // The idle loop blinks (an eyelid switched on and off) and steps; the slap hits, then goes
@@ -126,7 +152,13 @@ Outcome Play(int frames, bool skip) {
         lid->SetActive(false);
         auto& anim = fighter->AddComponent<Animator>();
         anim.Controller = FighterController();
-        fighter->AddComponent<Referee>();
+        auto* banner = GameObject::Create("Banner");
+        auto* flag = GameObject::Create("Flag", banner);
+        flag->AddComponent<Flag>();
+        flag->SetActive(false);
+        auto& bannerAnim = banner->AddComponent<Animator>();
+        bannerAnim.Controller = BannerController();
+        fighter->AddComponent<Referee>().Banner = &bannerAnim;
         ParticleDef dust;
         dust.Loop = true;
         dust.Duration = 0.5f;
@@ -166,6 +198,8 @@ TEST(SkippedFrames, LandEveryEventOnTheSameFrameAsPlayingEachOne) {
     EXPECT_NE(stepped.Seen.find("blink"), std::string::npos);
     EXPECT_NE(stepped.Seen.find("lid-on"), std::string::npos);
     EXPECT_NE(stepped.Seen.find("watch@"), std::string::npos);
+    EXPECT_NE(stepped.Seen.find("flag-off"), std::string::npos);
+    EXPECT_NE(stepped.Seen.find("flag-on"), stepped.Seen.rfind("flag-on")) << "raised again after lowering";
     EXPECT_EQ(skipped.Frames, stepped.Frames);
     // Bit for bit: the clocks are summed frame by frame either way.
     EXPECT_EQ(std::memcmp(&skipped.Game, &stepped.Game, sizeof(double)), 0)
