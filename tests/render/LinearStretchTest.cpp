@@ -35,6 +35,9 @@ TEST(LinearStretch, PartsMatchSdlsWholeResize) {
         {64, 48, 31, 17, {0, 0, 31, 17}},                 // downscaled
         {2, 2, 9, 7, {3, 2, 4, 5}},                       // smallest source
         {33, 29, 33, 100, {0, 10, 33, 60}},               // one axis unscaled
+        {301, 90, 40, 23, {0, 0, 40, 23}},                // shrunk past half: many columns per pixel
+        {301, 90, 517, 23, {258, 3, 259, 20}},            // an odd count of columns ending at the last
+        {97, 61, 151, 83, {1, 1, 3, 80}},                 // narrower than four pixels
     };
     for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
         for (const auto& c : cases) {
