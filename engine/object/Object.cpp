@@ -4,16 +4,22 @@
 
 namespace engine {
 namespace {
-ObjectRegistry& Objects() { return Context::Current().Registry; }
 std::uint32_t TablesMade = 0;
 std::uint32_t IndexOf(ObjectId id) { return static_cast<std::uint32_t>(id & 0xffffffffu); }
 std::uint32_t GenerationOf(ObjectId id) { return static_cast<std::uint32_t>(id >> 32); }
 } // namespace
 
-ObjectRegistry::ObjectRegistry() : FirstGeneration((++TablesMade << 16) | 1u) {}
+ObjectRegistry::ObjectRegistry() : PreviousTable(CurrentTable), FirstGeneration((++TablesMade << 16) | 1u) {
+    CurrentTable = this;
+}
+
+ObjectRegistry::~ObjectRegistry() { CurrentTable = PreviousTable; }
+
+// Outside a run there is no table to add to: that stops the program, naming the context.
+ObjectRegistry& ObjectRegistry::Current() { return CurrentTable ? *CurrentTable : Context::Current().Registry; }
 
 ObjectId ObjectRegistry::Add(Object* object) {
-    auto& t = Objects();
+    auto& t = Current();
     std::uint32_t index;
     if (!t.Free.empty()) {
         index = t.Free.back();
@@ -28,7 +34,7 @@ ObjectId ObjectRegistry::Add(Object* object) {
 }
 
 void ObjectRegistry::Remove(ObjectId id) {
-    auto& t = Objects();
+    auto& t = Current();
     auto index = IndexOf(id);
     if (index == 0 || index >= t.Slots.size()) return;
     auto& slot = t.Slots[index];
@@ -39,17 +45,7 @@ void ObjectRegistry::Remove(ObjectId id) {
     --t.Live;
 }
 
-Object* ObjectRegistry::Find(ObjectId id) {
-    // Outside every run nothing is live (a handle kept by a process-wide singleton).
-    if (id == 0 || !Context::Exists()) return nullptr;
-    auto& t = Objects();
-    auto index = IndexOf(id);
-    if (index == 0 || index >= t.Slots.size()) return nullptr;
-    const auto& slot = t.Slots[index];
-    return slot.Generation == GenerationOf(id) ? slot.Target : nullptr;
-}
-
-std::size_t ObjectRegistry::LiveCount() { return Objects().Live; }
+std::size_t ObjectRegistry::LiveCount() { return Current().Live; }
 
 Object::Object() : MyId(ObjectRegistry::Add(this)) {}
 Object::~Object() { ObjectRegistry::Remove(MyId); }

@@ -37,10 +37,23 @@ private:
 // it, so a handle kept from an earlier run reads as empty instead of finding a stranger.
 class ObjectRegistry {
 public:
+    // The table made last is the one handles read until it ends (the context's, made and
+    // ended with it, nested as contexts are).
     ObjectRegistry();
+    ~ObjectRegistry();
+    ObjectRegistry(const ObjectRegistry&) = delete;
+    ObjectRegistry& operator=(const ObjectRegistry&) = delete;
     static ObjectId Add(Object* object);
     static void Remove(ObjectId id);
-    static Object* Find(ObjectId id);
+    // Every handle read comes here, so it stays inline: outside every run nothing is live
+    // (a handle kept by a process-wide singleton).
+    static Object* Find(ObjectId id) {
+        const ObjectRegistry* t = CurrentTable;
+        const auto index = static_cast<std::uint32_t>(id & 0xffffffffu);
+        if (index == 0 || !t || index >= t->Slots.size()) return nullptr;
+        const Slot& slot = t->Slots[index];
+        return slot.Generation == static_cast<std::uint32_t>(id >> 32) ? slot.Target : nullptr;
+    }
     static std::size_t LiveCount();
 
 private:
@@ -48,6 +61,9 @@ private:
         Object* Target = nullptr;
         std::uint32_t Generation = 1;
     };
+    static ObjectRegistry& Current();
+    static inline ObjectRegistry* CurrentTable = nullptr;
+    ObjectRegistry* PreviousTable;
     std::uint32_t FirstGeneration = 1;
     std::vector<Slot> Slots{Slot{}}; // index 0 is never used: id 0 means empty
     std::vector<std::uint32_t> Free;

@@ -10,9 +10,15 @@
 namespace engine {
 
 World::World()
-    : Active(std::make_unique<Scene>("Untitled")), Kept(std::make_unique<Scene>("DontDestroyOnLoad", true)) {}
+    : PreviousWorld(CurrentWorld), Active(std::make_unique<Scene>("Untitled")),
+      Kept(std::make_unique<Scene>("DontDestroyOnLoad", true)) {
+    CurrentWorld = this;
+}
 
-World::~World() { Clear(); }
+World::~World() {
+    Clear();
+    CurrentWorld = PreviousWorld;
+}
 
 void World::Clear() {
     // Tear down everything while the world is still current, so OnDestroy handlers may use it.
@@ -27,7 +33,8 @@ void World::Clear() {
     Kept->RootList.clear();
 }
 
-World& World::Current() { return Context::Current().Objects; }
+// Without a run: stops the program, naming the missing context.
+World& World::ContextWorld() { return Context::Current().Objects; }
 
 Scene& World::ReplaceActiveScene(std::string name) {
     for (std::size_t i = 0; i < Active->RootList.size(); ++i) TearDown(*Active->RootList[i]);

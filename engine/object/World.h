@@ -15,10 +15,14 @@ namespace engine {
 
 class World {
 public:
+    // The world made last is current until it ends (the context's, made and ended with it,
+    // nested as contexts are).
     World();
     ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
     // The current context's world.
-    static World& Current();
+    static World& Current() { return CurrentWorld ? *CurrentWorld : ContextWorld(); }
 
     Scene& ActiveScene() { return *Active; }
     Scene& PersistentScene() { return *Kept; }
@@ -39,7 +43,7 @@ public:
         std::vector<T*> out;
         for (auto* c : AllComponents)
             if (c && !c->IsDestroyed())
-                if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->Owner().ActiveInHierarchy()))
+                if (auto* t = ComponentCast<T>(c); t && (includeInactive || c->Owner().ActiveInHierarchy()))
                     out.push_back(t);
         return out;
     }
