@@ -859,11 +859,11 @@ void Animator::SolveIK() {
     Handle<Animator> self(this);
     std::vector<Handle<Component>> receivers;
     for (const auto& c : Owner().Components())
-        if (dynamic_cast<AnimatorIKReceiver*>(c.get()) && c->IsActiveAndEnabled())
+        if (ComponentCast<AnimatorIKReceiver>(c.get()) && c->IsActiveAndEnabled())
             receivers.emplace_back(c.get());
     for (auto& h : receivers) {
         if (Component* c = h.Get(); c && c->IsActiveAndEnabled())
-            dynamic_cast<AnimatorIKReceiver*>(c)->OnAnimatorIK(0);
+            ComponentCast<AnimatorIKReceiver>(c)->OnAnimatorIK(0);
         if (!self || !IsActiveAndEnabled()) return;
     }
     SolveArm(RightArm, Goals[static_cast<int>(AvatarIKGoal::RightHand)], IKBones);

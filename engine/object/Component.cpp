@@ -4,13 +4,20 @@
 #include "engine/object/MethodRegistry.h"
 #include "engine/object/World.h"
 
+#include <atomic>
+
 namespace engine {
 
 Component::~Component() {
     World::Current().Unregister(this);
 }
 
-bool Component::IsActiveAndEnabled() const { return IsEnabled && OwnerObject && OwnerObject->ActiveInHierarchy(); }
+namespace detail {
+std::uint32_t NewComponentKind() {
+    static std::atomic<std::uint32_t> made{0};
+    return ++made;
+}
+} // namespace detail
 
 void Component::SetEnabled(bool enabled) {
     if (IsEnabled == enabled) return;

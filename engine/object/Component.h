@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -39,7 +42,7 @@ public:
     bool Enabled() const { return IsEnabled; }
     void SetEnabled(bool enabled);
     // Enabled and its object active in the hierarchy.
-    bool IsActiveAndEnabled() const;
+    bool IsActiveAndEnabled() const { return IsEnabled && OwnerActive && *OwnerActive; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -75,7 +78,12 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    template <typename T>
+    friend T* ComponentCast(Component* c);
     GameObject* OwnerObject = nullptr;
+    const bool* OwnerActive = nullptr; // the owner's active-in-hierarchy flag
+    // The exact type's number (see ComponentCast), given on adding; 0 for none.
+    std::uint32_t Kind = 0;
     bool IsEnabled = true;
     bool Awoken = false;
     bool Started = false;
@@ -85,6 +93,48 @@ private:
     bool NoUpdate = false, NoLateUpdate = false;
     std::size_t WorldSlot = 0, UpdateSlot = 0, LateUpdateSlot = 0;
 };
+
+namespace detail {
+// Numbers component types as they are first added, from 1.
+std::uint32_t NewComponentKind();
+template <typename T>
+std::uint32_t ComponentKindOf() {
+    static const std::uint32_t kind = NewComponentKind();
+    return kind;
+}
+} // namespace detail
+
+// dynamic_cast<T*>(c), without walking the type tree each time: what a cast from a given
+// exact type to T gives (nothing, or the same shift of the address, since an exact type's
+// layout is fixed) is worked out once per pair of types. Looking components up by type
+// (GetComponent, FindObjectsOfType) goes through here, and does so hundreds of times a frame.
+template <typename T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_base_of_v<std::remove_cv_t<T>, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        const std::uint32_t kind = c->Kind;
+        if (kind == 0) return dynamic_cast<T*>(c);
+        // Per thread: a worker that looks things up never races the game's thread.
+        static thread_local std::vector<std::ptrdiff_t> shifts;
+        constexpr std::ptrdiff_t unknown = std::numeric_limits<std::ptrdiff_t>::min();
+        constexpr std::ptrdiff_t none = unknown + 1;
+        if (kind >= shifts.size()) shifts.resize(kind + 1, unknown);
+        std::ptrdiff_t& shift = shifts[kind];
+        if (shift == unknown) {
+            T* cast = dynamic_cast<T*>(c);
+            shift = cast ? reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(c) : none;
+            return cast;
+        }
+        if (shift == none) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + shift);
+    }
+}
+template <typename T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<const T>(const_cast<Component*>(c));
+}
 
 } // namespace engine
 

@@ -198,6 +198,7 @@ void GameObject::SetWorldPosition(Vec2 position) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.OwnerObject = this;
+    c.OwnerActive = &HierarchyActive;
     ComponentList.push_back(std::move(component));
     auto& world = World::Current();
     world.Register(&c);

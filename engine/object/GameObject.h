@@ -88,6 +88,7 @@ public:
             owned->NoUpdate = std::is_same_v<decltype(&T::Update), void (Component::*)()>;
         if constexpr (requires { &T::LateUpdate; })
             owned->NoLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+        static_cast<Component&>(*owned).Kind = detail::ComponentKindOf<T>();
         T& ref = *owned;
         Attach(std::move(owned));
         return ref;
@@ -95,7 +96,7 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : ComponentList)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) return t;
         return nullptr;
     }
     template <typename T>
@@ -133,7 +134,7 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !HierarchyActive) return;
         for (auto& c : ComponentList)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
         for (auto& child : ChildList) child->CollectInChildren<T>(out, includeInactive);
     }
 

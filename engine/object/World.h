@@ -35,7 +35,7 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const {
         for (auto* c : AllComponents)
             if (c && !c->IsDestroyed())
-                if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->Owner().ActiveInHierarchy())) return t;
+                if (auto* t = ComponentCast<T>(c); t && (includeInactive || c->Owner().ActiveInHierarchy())) return t;
         return nullptr;
     }
     template <typename T>
@@ -102,6 +102,9 @@ private:
         bool Running = false;
         bool Cancelled = false;
     };
+    static World& ContextWorld();
+    static inline World* CurrentWorld = nullptr;
+    World* PreviousWorld;
     void ResumeRoutine(Routine& r);
     void DestroyUnit(ObjectId id);
 
