@@ -20,12 +20,24 @@
 #include "engine/storage/Preferences.h"
 #include "engine/time/Time.h"
 
+#include <cstddef>
 #include <string_view>
-#include <typeindex>
 #include <typeinfo>
-#include <unordered_map>
+#include <vector>
 
 namespace engine {
+
+namespace detail {
+// Each type a context can hold gets a small number of its own the first time it is named,
+// so finding a service is an index into a short table: native services, ads and the
+// renderer are asked for several times every frame.
+std::size_t NewServiceSlot();
+template <typename T>
+std::size_t ServiceSlot() {
+    static const std::size_t slot = NewServiceSlot();
+    return slot;
+}
+} // namespace detail
 
 class Context {
 public:
@@ -43,18 +55,20 @@ public:
     // A plugged-in service by type: Provide while it lives, Withdraw when it ends.
     template <typename T>
     void Provide(T& service) {
-        Plugged[std::type_index(typeid(T))] = &service;
+        const std::size_t slot = detail::ServiceSlot<T>();
+        if (slot >= Plugged.size()) Plugged.resize(slot + 1, nullptr);
+        Plugged[slot] = &service;
     }
     template <typename T>
     void Withdraw(const T& service) {
-        auto it = Plugged.find(std::type_index(typeid(T)));
-        if (it != Plugged.end() && it->second == &service) Plugged.erase(it);
+        const std::size_t slot = detail::ServiceSlot<T>();
+        if (slot < Plugged.size() && Plugged[slot] == &service) Plugged[slot] = nullptr;
     }
     // The service, or null when this run has none (a renderer in a pure-logic run).
     template <typename T>
     T* Find() const {
-        auto it = Plugged.find(std::type_index(typeid(T)));
-        return it == Plugged.end() ? nullptr : static_cast<T*>(it->second);
+        const std::size_t slot = detail::ServiceSlot<T>();
+        return slot < Plugged.size() ? static_cast<T*>(Plugged[slot]) : nullptr;
     }
     // The service; stops the program with the type's name when it is missing.
     template <typename T>
@@ -87,7 +101,7 @@ public:
 
 private:
     [[noreturn]] static void Missing(std::string_view what);
-    std::unordered_map<std::type_index, void*> Plugged;
+    std::vector<void*> Plugged; // by ServiceSlot<T>(); null where nothing is plugged in
 };
 
 } // namespace engine
