@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -74,6 +75,36 @@ void RemoveLeftoverTemporaries(const std::string& path) {
     ::closedir(listing);
 }
 
+std::mutex ScratchLock;
+std::string ScratchFolder; // with its trailing separator; empty when there is none
+
+// A scratch file's write: no other writer shares the folder and nothing in it has to outlive
+// a crash, so the temporary is neither locked nor synced; the rename still replaces the file
+// whole for anyone reading it meanwhile.
+Status WriteScratch(const std::string& path, std::string_view bytes) {
+    constexpr int Attempts = 8;
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 1; fd < 0; ++attempt) {
+        tmp = FileSystem::TemporaryPrefix(path) + RandomHex();
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && !(errno == EEXIST && attempt < Attempts)) return Fail(Errno("cannot create", tmp));
+    }
+    auto fail = [&](const char* what, const std::string& name) -> Status {
+        auto r = Fail(Errno(what, name));
+        ::unlink(tmp.c_str());
+        return r;
+    };
+    if (WriteAll(fd, bytes) < bytes.size()) {
+        auto r = fail("cannot write", tmp);
+        ::close(fd);
+        return r;
+    }
+    if (::close(fd) != 0) return fail("cannot write", tmp);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace", path);
+    return {};
+}
+
 void SyncDirectory(const std::string& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -82,7 +113,22 @@ void SyncDirectory(const std::string& dir) {
 }
 } // namespace
 
+void FileSystem::SetScratchFolder(const std::string& folder) {
+    std::lock_guard lock(ScratchLock);
+    ScratchFolder = folder;
+    while (ScratchFolder.size() > 1 && ScratchFolder.back() == '/') ScratchFolder.pop_back();
+    if (!ScratchFolder.empty() && ScratchFolder != "/") ScratchFolder += '/';
+    else ScratchFolder.clear(); // the root is never scratch
+}
+
+bool FileSystem::IsScratch(std::string_view path) {
+    std::lock_guard lock(ScratchLock);
+    return !ScratchFolder.empty() && path.size() > ScratchFolder.size() && path.starts_with(ScratchFolder) &&
+           path.find("/../", ScratchFolder.size() - 1) == std::string_view::npos && !path.ends_with("/..");
+}
+
 Status FileSystem::WriteAtomic(const std::string& path, std::string_view bytes) {
+    if (IsScratch(path)) return WriteScratch(path, bytes);
     RemoveLeftoverTemporaries(path);
 
     constexpr int Attempts = 8;
@@ -200,8 +246,16 @@ Status FileSystem::CreateDirectories(const std::string& path) {
     return {};
 }
 
+// What std::filesystem's `a / b` gives on this system, without building two paths: an
+// absolute `b` stands alone, otherwise one separator goes between a named `a` and `b`.
 std::string FileSystem::Join(std::string_view a, std::string_view b) {
-    return (std::filesystem::path(a) / std::filesystem::path(b)).string();
+    if (b.starts_with('/') || a.empty()) return std::string(b);
+    std::string out;
+    out.reserve(a.size() + 1 + b.size());
+    out.append(a);
+    if (a.back() != '/') out += '/';
+    out.append(b);
+    return out;
 }
 
 std::string FileSystem::Parent(std::string_view path) {

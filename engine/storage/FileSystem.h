@@ -8,6 +8,12 @@
 // share a temporary. A writer holds a lock on its temporary while it writes; a temporary
 // nobody holds is a leftover of a killed writer and the next write of that file removes it.
 //
+// A scratch folder (SetScratchFolder) holds a copy of data that the program throws away when
+// it is done with it, never the player's own files: the balance tool's players each play
+// from a copy of the save in one. Writes under it still go to a temporary renamed over the
+// file, with the same bytes, but skip the syncs, the lock and the sweep for leftovers, since
+// nothing there has to outlive a crash and no other writer shares the folder.
+//
 // Reads of the game's own files (save, preferences, reminders) go through ReadRegularFile,
 // which takes regular files only, up to a size cap per file kind, and never blocks on a FIFO
 // or reads a device.
@@ -43,6 +49,11 @@ public:
     static std::string Parent(std::string_view path);
     // The name WriteAtomic's temporaries of `path` start with.
     static std::string TemporaryPrefix(const std::string& path) { return path + ".tmp-"; }
+    // Makes `folder` this process's scratch folder, for paths that start with it as written
+    // here; an empty one ends it.
+    static void SetScratchFolder(const std::string& folder);
+    // True for a path inside the scratch folder (not the folder itself).
+    static bool IsScratch(std::string_view path);
 };
 
 } // namespace engine

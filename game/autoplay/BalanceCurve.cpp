@@ -239,7 +239,7 @@ bool WritableFile(const std::string& path, std::string& why) {
 }
 
 std::string ScratchRoot() {
-    // Saves are written and fsynced several times a duel: memory-backed storage keeps that cheap.
+    // Saves are written several times a duel: memory-backed storage keeps that cheap.
     std::error_code ec;
     if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
     return std::filesystem::temp_directory_path(ec).string();
@@ -375,9 +375,13 @@ CurvePlayer PlayCurvePlayer(const CurveGame& game, BotSkill skill, int index, st
         out.Problem = std::string("no scratch directory: ") + std::strerror(errno);
         return out;
     }
+    // The folder is this player's alone and is thrown away after it: its saves need not
+    // survive a crash, so they are written without syncs.
+    engine::FileSystem::SetScratchFolder(dir);
     struct Cleanup {
         std::string Dir;
         ~Cleanup() {
+            engine::FileSystem::SetScratchFolder({});
             std::error_code ec;
             std::filesystem::remove_all(Dir, ec);
         }

@@ -216,6 +216,63 @@ TEST(RegularFileRead, TakesOnlyRegularFilesWithinTheCap) {
     EXPECT_NE(read.Error().find("Too many open files"), std::string::npos) << read.Error();
 }
 
+// A scratch folder's writes skip the syncs and the sweep, but still replace the file whole,
+// never through a planted link, and keep the old file when they fail; a folder that only
+// shares the name's start, or a path that climbs out, is not scratch.
+TEST(AtomicWrite, ScratchFolderWritesStayWholeWithoutTheSweep) {
+    TempDir scratch, outside;
+    struct Reset {
+        ~Reset() { FileSystem::SetScratchFolder({}); }
+    } reset;
+    FileSystem::SetScratchFolder(scratch.Str() + "/");
+    const std::string path = scratch.File("save.json");
+
+    const std::pair<std::string, bool> paths[] = {
+        {path, true},
+        {scratch.Str(), false},
+        {scratch.Str() + "/", false},
+        {scratch.Str() + "x/save.json", false},
+        {scratch.Str() + "/../save.json", false},
+        {scratch.Str() + "/sub/..", false},
+        {outside.File("save.json"), false},
+    };
+    for (const auto& [p, scratchy] : paths) EXPECT_EQ(FileSystem::IsScratch(p), scratchy) << p;
+
+    const std::string dead = scratch.Write("save.json.tmp-00000000deadbeef", "half a save");
+    const std::string victim = outside.Write("victim", "not the game's");
+    std::filesystem::create_symlink(victim, FileSystem::TemporaryPrefix(path) + "0123456789abcdef");
+    ASSERT_TRUE(FileSystem::WriteAtomic(path, std::string(10000, 'x')));
+    ASSERT_TRUE(FileSystem::WriteAtomic(path, "short"));
+    EXPECT_EQ(ReadFile(path), "short");
+    EXPECT_EQ(ReadFile(victim), "not the game's");
+    EXPECT_TRUE(FileSystem::Exists(dead)); // no sweep in a folder no one else writes to
+    {
+        ScopedLimit full(RLIMIT_FSIZE, 10);
+        auto r = FileSystem::WriteAtomic(path, std::string(100, 'n'));
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.Error().find(path), std::string::npos) << r.Error();
+    }
+    EXPECT_EQ(ReadFile(path), "short");
+    EXPECT_EQ(Names(scratch), (std::vector<std::string>{"save.json", "save.json.tmp-00000000deadbeef",
+                                                        "save.json.tmp-0123456789abcdef"}));
+
+    FileSystem::SetScratchFolder({});
+    EXPECT_FALSE(FileSystem::IsScratch(path));
+    ASSERT_TRUE(FileSystem::WriteAtomic(path, "durable"));
+    EXPECT_EQ(ReadFile(path), "durable");
+    EXPECT_FALSE(FileSystem::Exists(dead));
+}
+
+// Join gives what std::filesystem's `/` gives.
+TEST(FileSystemOps, JoinMatchesPathAppend) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a", "b"}, {"a/", "b"}, {"", "b"},   {"a", ""},      {"", ""},          {"/", "b"},         {"a", "/b"},
+        {"a/.", "b"}, {"a//", "b"}, {"/x/y", "c/d"}, {"/x/y/", "/"}, {"rel/dir", "SavedGame.json"}, {".", ".."}};
+    for (const auto& [a, b] : cases)
+        EXPECT_EQ(FileSystem::Join(a, b), (std::filesystem::path(a) / std::filesystem::path(b)).string())
+            << "'" << a << "' + '" << b << "'";
+}
+
 TEST(FileSystemOps, ReadRemoveExists) {
     TempDir dir;
     auto none = FileSystem::ReadAll(dir.File("none"));
