@@ -257,6 +257,7 @@ void DesktopAdNetwork::ShowFullScreen(bool rewarded) {
             if (h && h->Interactable) CloseInterstitial();
         };
         Interstitial = sheet;
+        InterstitialClose = &button;
         Log("showing an interstitial");
     } else {
         auto* countdown = ui::Element("Countdown", sheet, RectLayout::At({0.5f, 0.5f}, {0, 40}, {300, 150}),
@@ -328,7 +329,7 @@ void DesktopAdNetwork::Update(float realSeconds) {
     FullScreenSeconds += realSeconds;
     if (Interstitial) {
         if (FullScreenSeconds >= CloseUnlockSeconds)
-            if (auto* close = Interstitial->FindChild("Close")) close->GetComponent<engine::Button>()->Interactable = true;
+            if (auto* close = InterstitialClose.Get()) close->Interactable = true;
         return;
     }
     const float left = std::max(0.f, RewardedSeconds - FullScreenSeconds);

@@ -34,6 +34,7 @@
 #include <vector>
 
 namespace engine {
+class Button;
 class GameObject;
 }
 
@@ -114,6 +115,7 @@ private:
     std::string RewardedPlacement;
     float FullScreenSeconds = 0.f; // how long the open interstitial or video has been up
     engine::Handle<engine::GameObject> Banner, Interstitial, Rewarded;
+    engine::Handle<engine::Button> InterstitialClose; // the open interstitial's close control
     struct Step {
         long long DueFrame;
         std::function<void()> Run;
