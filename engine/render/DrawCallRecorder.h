@@ -3,6 +3,7 @@
 // recording is on it is kept too, so a frame's calls can be issued again straight to SDL
 // (how the benchmarks measure the engine's own cost on top of SDL's).
 #include "engine/render/SdlDrawCall.h"
+#include "engine/render/SoftwareBlit.h"
 
 #include <utility>
 #include <vector>
@@ -15,8 +16,12 @@ class DrawCallRecorder {
 public:
     explicit DrawCallRecorder(const SdlWindow& frame) : Frame(frame) {}
 
-    // Issues a call (and keeps it when recording).
+    // Issues a call (and keeps it when recording). Draws of the backend's own may be held
+    // back until a draw comes that covers other pixels: see Flush.
     void Emit(const SdlDrawCall& call);
+    // Draws what is held back. Call before anything reads the frame, presents it, changes
+    // or destroys a texture, or draws on the frame past Emit.
+    void Flush() const;
     // Every call after Start is kept until Stop hands them over.
     void Start() {
         Recording = true;
@@ -32,24 +37,35 @@ public:
     void Redraw(const std::vector<SdlDrawCall>& calls);
     // Image draws onto the software frame are done by the backend itself (SoftwareBlit.h)
     // unless this is off (tests and benchmarks compare the two).
-    void SetOwnBlits(bool on) { OwnBlits = on; }
+    void SetOwnBlits(bool on) {
+        Flush();
+        OwnBlits = on;
+    }
 
 private:
+    enum class Own { No, Nothing, Draw };
     // A see-through fill over the off-screen frame or a window drawn in software, blended here
     // with SDL's own arithmetic (SDL's per-pixel loop costs 2 ms for a full-frame dimmer or
-    // fader); false when SDL must draw it.
-    bool BlendFillOffscreen(const SdlDrawCall& call);
+    // fader): worked out into `out` on the surface `into`; No when SDL must draw it.
+    Own FillOffscreen(const SdlDrawCall& call, StackedDraw& out, SDL_Surface*& into) const;
+    // A clear, fill or image draw that can be held back and drawn with others (Emit);
+    // `nothing` when it is a fill of ours that draws nothing.
+    bool Stackable(const SdlDrawCall& call, StackedDraw& out, SDL_Surface*& into, bool& nothing) const;
     // An image draw onto the software frame, done here; false when SDL must draw it.
     bool BlitCopy(const SdlDrawCall& call);
-    // A clear of the software frame, done here in bands; false when SDL must do it.
-    bool ClearFrame(const SdlDrawCall& call);
     // The surface the software renderer draws the frame into, when it is drawing there.
     SDL_Surface* SoftwareFrame() const;
+    // The renderer's clip as it applies it to `surface`.
+    SDL_Rect FrameClip(const SDL_Surface& surface) const;
 
     const SdlWindow& Frame;
     bool Recording = false;
     bool OwnBlits = true;
     std::vector<SdlDrawCall> Recorded;
+    // Draws held back, in order, all onto HeldOn (drawing them is what Flush does, which is
+    // why a const reader may do it).
+    mutable std::vector<StackedDraw> Held;
+    mutable SDL_Surface* HeldOn = nullptr;
 };
 
 } // namespace engine

@@ -25,7 +25,9 @@ SDL_Color ToSdl(Color c) { return {c.R, c.G, c.B, c.A}; }
 SdlRenderBackend::SdlRenderBackend(bool offscreen)
     : Offscreen(offscreen), Resized(Textures, [this](TextureId copy) { DestroyTexture(copy); }) {}
 
-SdlRenderBackend::~SdlRenderBackend() = default;
+SdlRenderBackend::~SdlRenderBackend() {
+    Recorder.Flush(); // while every texture a held-back draw reads is still there
+}
 
 Status SdlRenderBackend::Init(const RenderSettings& settings) {
     if (auto opened = Frame.Open(settings, Offscreen); !opened) return opened;
@@ -53,6 +55,7 @@ void SdlRenderBackend::PollEvents(Engine& engine) { PumpSdlEvents(engine, Frame)
 
 void SdlRenderBackend::BeginFrame(Color clear) {
     Layer.FinishFrame(); // a frame drawn without being presented (screenshots)
+    Recorder.Flush();
     if (Frame.Window()) Frame.SyncFrameSize();
     Resized.NextFrame();
     Layer.BeginFrame();
@@ -64,11 +67,13 @@ void SdlRenderBackend::BeginFrame(Color clear) {
 
 void SdlRenderBackend::Present() {
     Layer.FinishFrame();
+    Recorder.Flush();
     SDL_RenderPresent(Frame.Renderer());
 }
 
 std::vector<std::uint32_t> SdlRenderBackend::FramePixels() const {
     std::vector<std::uint32_t> pixels(std::size_t(std::max(Width(), 0)) * std::size_t(std::max(Height(), 0)));
+    Recorder.Flush();
     SDL_RenderFlush(Frame.Renderer());
     if (pixels.empty() ||
         SDL_RenderReadPixels(Frame.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), Width() * 4) != 0)
@@ -136,6 +141,7 @@ TextureId SdlRenderBackend::CreatePixelTexture(int width, int height) {
 
 bool SdlRenderBackend::UpdatePixels(TextureId texture, const std::uint8_t* rgba, int pitch) {
     SDL_Texture* t = Textures.Get(texture);
+    Recorder.Flush(); // a draw held back may be of the old pixels
     return t && SDL_UpdateTexture(t, nullptr, rgba, pitch) == 0;
 }
 
@@ -335,6 +341,7 @@ Result<TextureId> SdlRenderBackend::CreateText(const std::string& text, const Te
 void SdlRenderBackend::DestroyTexture(TextureId texture) {
     if (SDL_Texture* t = Textures.Get(texture)) {
         Layer.Forget(t);
+        Recorder.Flush(); // a draw held back may be of it
         if (Textures[texture].Readable) Resized.DropCopiesOf(texture); // its resized copies go with it
         Textures.Release(texture);
         if (texture == Dot) Dot = 0;
@@ -348,9 +355,13 @@ Vec2 SdlRenderBackend::TextureSize(TextureId texture) const {
 
 Status SdlRenderBackend::SavePng(const std::string& file) {
     Layer.FinishFrame();
+    Recorder.Flush();
     return SaveFramePng(Frame, file);
 }
 
-void SdlRenderBackend::ToggleFullscreen() { Frame.ToggleFullscreen(); }
+void SdlRenderBackend::ToggleFullscreen() {
+    Recorder.Flush();
+    Frame.ToggleFullscreen();
+}
 
 } // namespace engine

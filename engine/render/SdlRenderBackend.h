@@ -70,7 +70,12 @@ public:
     // The frame drawn so far, as ARGB8888 rows of Width() pixels (tests).
     std::vector<std::uint32_t> FramePixels() const;
 
-    SDL_Renderer* Renderer() const { return Frame.Renderer(); }
+    // SDL's renderer, for callers that use it straight: what the backend has held back is
+    // drawn first, so what they read or draw lands on the frame as drawn so far.
+    SDL_Renderer* Renderer() const {
+        Recorder.Flush();
+        return Frame.Renderer();
+    }
     // Image draws onto the software frame by the backend itself (on by default; off leaves
     // every one to SDL, to compare).
     void SetOwnBlits(bool on) { Recorder.SetOwnBlits(on); }

@@ -413,9 +413,17 @@ bool Draw(SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& c, const 
     return true;
 }
 
-} // namespace
+// What a Copy call draws from: the texture's pixels, format and size, and the part taken.
+struct Resolved {
+    Source Src{nullptr, 0};
+    Uint32 Format = 0;
+    int W = 0, H = 0;
+    SDL_Rect From{};
+    bool Nothing = false; // SDL draws nothing for it
+};
 
-bool BlitCopyLikeSdl(SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& c) {
+// False when the call is not one drawn here (see BlitCopyLikeSdl).
+bool Resolve(const SDL_Surface& frame, const SdlDrawCall& c, Resolved& r) {
     if (c.Type != SdlDrawCall::Kind::Copy || !c.Texture || !frame.format) return false;
     const Uint32 frameFormat = frame.format->format;
     if (frameFormat != Argb && frameFormat != Rgb) return false;
@@ -424,22 +432,161 @@ bool BlitCopyLikeSdl(SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall
     if (c.Blend == SDL_BLENDMODE_NONE && (c.Tint.r & c.Tint.g & c.Tint.b & c.Tint.a) != 255) return false;
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     if (SDL_GetTextureScaleMode(c.Texture, &scaleMode) != 0 || scaleMode != SDL_ScaleModeNearest) return false;
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    if (SDL_QueryTexture(c.Texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING) return false;
-    if (format != Argb && format != Rgb) return false;
+    int access = 0;
+    if (SDL_QueryTexture(c.Texture, &r.Format, &access, &r.W, &r.H) != 0 || access != SDL_TEXTUREACCESS_STREAMING) return false;
+    if (r.Format != Argb && r.Format != Rgb) return false;
     // Blended images without alpha go through yet other SDL loops: left to SDL.
-    if (c.Blend == SDL_BLENDMODE_BLEND && format != Argb) return false;
-    SDL_Rect from{0, 0, tw, th};
-    if (c.HasSource && !SDL_IntersectRect(&c.Source, &from, &from)) return true; // SDL draws nothing
+    if (c.Blend == SDL_BLENDMODE_BLEND && r.Format != Argb) return false;
+    r.From = {0, 0, r.W, r.H};
+    if (c.HasSource && !SDL_IntersectRect(&c.Source, &r.From, &r.From)) {
+        r.Nothing = true;
+        return true;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     // A streaming texture of the software renderer is a plain surface: locking hands it out.
     if (SDL_LockTexture(c.Texture, nullptr, &pixels, &pitch) != 0) return false;
     SDL_UnlockTexture(c.Texture);
-    const Source src{static_cast<const Uint8*>(pixels), pitch};
-    return frameFormat == Argb ? Draw<true>(frame, clip, c, src, format, tw, th, from)
-                               : Draw<false>(frame, clip, c, src, format, tw, th, from);
+    r.Src = {static_cast<const Uint8*>(pixels), pitch};
+    return true;
+}
+
+// A see-through fill's sums, per channel out = in * (255 - a) / 255 + colour * a / 255 in
+// integers, as SDL blends. Channels are spread into 16-bit lanes (B and R in one word, G and
+// A in another) and worked on together: (t + 1 + (t >> 8)) >> 8 is t / 255 exactly for a
+// product of two bytes, no lane overflows into the next, and the sum of the two parts stays a
+// byte. Four pixels at a time the same sums run in eight 16-bit lanes.
+struct FillSums {
+    std::uint32_t Inva, AddBR, AddGA, KeepGA;
+    __m128i Inva16, Add16, Keep;
+
+    FillSums(SDL_Color tint, bool keepsAlpha) {
+        auto mul = [](unsigned x, unsigned y) { return x * y / 255u; };
+        const unsigned a = tint.a;
+        Inva = 255u - a;
+        AddBR = (mul(tint.r, a) << 16) | mul(tint.b, a);
+        AddGA = ((keepsAlpha ? a : 0u) << 16) | mul(tint.g, a);
+        KeepGA = keepsAlpha ? 0x00ff00ffu : 0x000000ffu; // a window's alpha comes out 0
+        Inva16 = _mm_set1_epi16(short(Inva));
+        Add16 = _mm_set_epi16(short(keepsAlpha ? a : 0u), short(mul(tint.r, a)), short(mul(tint.g, a)),
+                              short(mul(tint.b, a)), short(keepsAlpha ? a : 0u), short(mul(tint.r, a)),
+                              short(mul(tint.g, a)), short(mul(tint.b, a)));
+        Keep = _mm_set1_epi32(keepsAlpha ? -1 : 0x00ffffff);
+    }
+
+    __m128i BlendTwo(__m128i p16) const {
+        const __m128i t = _mm_mullo_epi16(p16, Inva16);
+        const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+        return _mm_add_epi16(q, Add16);
+    }
+
+    void Row(Uint32* row, int n) const {
+        constexpr std::uint32_t Lanes = 0x00ff00ffu;
+        auto div255 = [](std::uint32_t t) { return ((t + 0x00010001u + ((t >> 8) & Lanes)) >> 8) & Lanes; };
+        const __m128i zero = _mm_setzero_si128();
+        int x = 0;
+        for (; x + 4 <= n; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i out = _mm_packus_epi16(BlendTwo(_mm_unpacklo_epi8(p, zero)), BlendTwo(_mm_unpackhi_epi8(p, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_and_si128(out, Keep));
+        }
+        for (; x < n; ++x) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t br = div255((p & Lanes) * Inva) + AddBR;
+            const std::uint32_t ga = ((div255(((p >> 8) & Lanes) * Inva) & KeepGA) + AddGA) & KeepGA;
+            row[x] = br | (ga << 8);
+        }
+    }
+};
+
+// The draws of a stack drawn row by row: each frame row (7.5 KB at 1920 pixels) stays in the
+// first-level cache while every draw that covers it goes over it in turn, so a dialog over a
+// dimmer over the stage reads and writes the frame once instead of once per draw.
+template <bool FrameAlpha>
+void DrawStackRows(SDL_Surface& frame, const StackedDraw* draws, int count) {
+    const Target to{frame};
+    int top = frame.h, bottom = 0;
+    long long pixels = 0;
+    std::vector<FillSums> sums;
+    std::vector<Tint> tints;
+    sums.reserve(std::size_t(count));
+    tints.reserve(std::size_t(count));
+    for (int k = 0; k < count; ++k) {
+        const auto& d = draws[k];
+        top = std::min(top, d.Shown.y);
+        bottom = std::max(bottom, d.Shown.y + d.Shown.h);
+        pixels += (long long)d.Shown.w * d.Shown.h;
+        sums.emplace_back(d.Colour, FrameAlpha);
+        tints.push_back({d.Colour.r, d.Colour.g, d.Colour.b, d.Colour.a});
+    }
+    // A frame without alpha keeps 0 in its spare byte.
+    const Uint32 opaque = FrameAlpha ? 0xff000000u : 0u;
+    RowBands::Shared().Run(top, bottom, pixels, [&](int from, int to_) {
+        // The draws that reach this band's rows, in order.
+        std::vector<int> here;
+        here.reserve(std::size_t(count));
+        for (int k = 0; k < count; ++k)
+            if (draws[k].Shown.y < to_ && draws[k].Shown.y + draws[k].Shown.h > from && draws[k].Shown.w > 0) here.push_back(k);
+        for (int y = from; y < to_; ++y) {
+            Uint32* row = to.Row(y);
+            for (const int k : here) {
+                const auto& d = draws[k];
+                if (y < d.Shown.y || y >= d.Shown.y + d.Shown.h) continue;
+                Uint32* out = row + d.Shown.x;
+                switch (d.Type) {
+                case StackedDraw::Kind::Clear:
+                    std::fill(out, out + d.Shown.w,
+                              opaque | (Uint32(d.Colour.r) << 16) | (Uint32(d.Colour.g) << 8) | Uint32(d.Colour.b));
+                    break;
+                case StackedDraw::Kind::Fill: sums[std::size_t(k)].Row(out, d.Shown.w); break;
+                case StackedDraw::Kind::Image: {
+                    const Uint32* in = reinterpret_cast<const Uint32*>(d.Pixels + std::ptrdiff_t(y - d.Shown.y) * d.Pitch);
+                    BlendRow<FrameAlpha>(Op(d.Blend), in, out, d.Shown.w, tints[std::size_t(k)], d.SameFormat);
+                    break;
+                }
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
+bool StackableCopy(const SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& c, StackedDraw& out) {
+    Resolved r;
+    if (!Resolve(frame, c, r) || r.Nothing) return false;
+    // Only what Draw below sends through AxisAligned unscaled, unmirrored and unturned.
+    if (c.Flip != SDL_FLIP_NONE || int(c.Angle / 360) != c.Angle / 360) return false;
+    const SDL_FRect whole{0, 0, float(frame.w), float(frame.h)};
+    if (!SDL_HasIntersectionF(&c.Dest, &whole)) return false;
+    const SDL_Rect d{int(c.Dest.x), int(c.Dest.y), int(c.Dest.w), int(c.Dest.h)};
+    if (r.From.w != d.w || r.From.h != d.h) return false;
+    SDL_Rect shown;
+    if (!Visible(clip, d.x, d.y, d.w, d.h, shown)) return false;
+    const Tint tint{c.Tint.r, c.Tint.g, c.Tint.b, c.Tint.a};
+    const Op op = c.Blend != SDL_BLENDMODE_BLEND ? Op::Copy : tint.None() ? Op::Shift : Op::Divide;
+    out.Type = StackedDraw::Kind::Image;
+    out.Shown = shown;
+    out.Pixels = reinterpret_cast<const Uint8*>(r.Src.Row(r.From.y + shown.y - d.y) + (r.From.x + shown.x - d.x));
+    out.Pitch = r.Src.Pitch;
+    out.Blend = int(op);
+    out.SameFormat = r.Format == frame.format->format;
+    out.Colour = c.Tint;
+    return true;
+}
+
+void DrawStack(SDL_Surface& frame, const StackedDraw* draws, int count) {
+    if (count <= 0) return;
+    if (frame.format->format == Argb) DrawStackRows<true>(frame, draws, count);
+    else DrawStackRows<false>(frame, draws, count);
+}
+
+bool BlitCopyLikeSdl(SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& c) {
+    Resolved r;
+    if (!Resolve(frame, c, r)) return false;
+    if (r.Nothing) return true;
+    return frame.format->format == Argb ? Draw<true>(frame, clip, c, r.Src, r.Format, r.W, r.H, r.From)
+                                        : Draw<false>(frame, clip, c, r.Src, r.Format, r.W, r.H, r.From);
 }
 
 } // namespace engine

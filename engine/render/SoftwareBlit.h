@@ -19,4 +19,30 @@ namespace engine {
 // scaled draw cut by the clip, or any blend mode but none and blend.
 [[nodiscard]] bool BlitCopyLikeSdl(SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& call);
 
+// A draw worked out ahead, to be drawn later with the draws around it: the frame's clear, the
+// stage under it, a dimmer, the dialog over the dimmer and its text are then gone over row by
+// row, each row read from and written to memory once instead of once per draw. Each pixel
+// goes through the draws that cover it in their order with the same sums as when they are
+// drawn one by one, so the frame comes out the same.
+struct StackedDraw {
+    enum class Kind { Clear, Fill, Image } Type = Kind::Image;
+    SDL_Rect Shown{}; // the frame pixels it touches, inside the frame
+    // Image: the source pixel for Shown's top left and the source's pitch; how it lands
+    // (SoftwareBlit.cpp's Op) and whether source and frame share a format.
+    const Uint8* Pixels = nullptr;
+    int Pitch = 0;
+    int Blend = 0;
+    bool SameFormat = false;
+    // Image: the tint. Fill: the see-through colour (blended as SDL blends a filled
+    // rectangle). Clear: the colour, written as it is.
+    SDL_Color Colour{255, 255, 255, 255};
+};
+
+// Works out a Copy call that BlitCopyLikeSdl would draw as an unscaled, unturned and
+// unmirrored image with some of it showing; false for any other (draw that one on its own).
+[[nodiscard]] bool StackableCopy(const SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& call, StackedDraw& out);
+
+// Draws `count` draws onto `frame`, in order.
+void DrawStack(SDL_Surface& frame, const StackedDraw* draws, int count);
+
 } // namespace engine

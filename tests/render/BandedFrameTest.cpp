@@ -72,7 +72,8 @@ TEST_P(BandedFrame, EveryPhaseOfADuelDrawsTheSameOnOneThreadAndOnFour) {
     platform::ScopedRecordingNativeServices native; // the rating prompt after a win
     engine::AddSimulationSystems(*run.Engine);
     std::string error;
-    ASSERT_TRUE(run.AddHeadlessDrawing(size.Width, size.Height, error)) << error;
+    // Every frame drawn, as in a window: the frames compared are the ones the game drew.
+    ASSERT_TRUE(run.AddHeadlessDrawing(size.Width, size.Height, error, true)) << error;
     auto* sdl = dynamic_cast<engine::SdlRenderBackend*>(run.Renderer->GetBackend());
     ASSERT_NE(sdl, nullptr);
     GameManager::Instance().InitializeGame();
@@ -102,13 +103,19 @@ TEST_P(BandedFrame, EveryPhaseOfADuelDrawsTheSameOnOneThreadAndOnFour) {
         if (phase == Dialog) ++dialogFrames;
         // Every frame of a fall (the camera follows it), every seventh of the rest.
         if (phase != Fall && frame % 7 != 0) continue;
+        // The frame's calls drawn again three ways from the same state (no clip): on one
+        // thread, on four with every draw split, and by SDL itself.
+        std::vector<engine::SdlDrawCall> again(1);
+        again[0].Type = engine::SdlDrawCall::Kind::Clip;
+        again.insert(again.end(), calls.begin(), calls.end());
+        sdl->Redraw(again);
         const auto oneThread = sdl->FramePixels();
         ASSERT_FALSE(oneThread.empty());
         pool.SetMinPixels(0);
-        sdl->Redraw(calls);
+        sdl->Redraw(again);
         const auto fourThreads = sdl->FramePixels();
         pool.SetMinPixels(whole);
-        sdl->Replay(calls);
+        sdl->Replay(again);
         const auto bySdl = sdl->FramePixels();
         ASSERT_EQ(Differing(oneThread, fourThreads), 0) << "frame " << frame << ", phase " << phase;
         ASSERT_EQ(Differing(oneThread, bySdl), 0) << "frame " << frame << ", phase " << phase;

@@ -57,8 +57,9 @@ public:
 
     // Draws the run into off-screen frames of `width` x `height` and takes UI input, as the
     // program does for --headless; false, with the reason in `error`, when drawing could not start.
-    bool AddHeadlessDrawing(int width, int height, std::string& error) {
-        return testsupport::AddHeadlessDrawing(*Engine, width, height, Renderer, error);
+    // `everyFrame`: every engine frame is drawn, as in a window (else only screenshots draw).
+    bool AddHeadlessDrawing(int width, int height, std::string& error, bool everyFrame = false) {
+        return testsupport::AddHeadlessDrawing(*Engine, width, height, Renderer, error, everyFrame);
     }
 
     TempDir Data;

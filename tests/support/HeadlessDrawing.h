@@ -12,12 +12,13 @@ namespace testsupport {
 // Adds to `eng` a renderer drawing frames of `width` x `height` (kept in `renderer`) and the
 // UI system; false, with the reason in `error`, when drawing could not start.
 inline bool AddHeadlessDrawing(engine::Engine& eng, int width, int height, engine::RenderSystem*& renderer,
-                               std::string& error) {
+                               std::string& error, bool everyFrame = false) {
     engine::RenderSettings video;
     video.Mode = engine::RenderMode::Headless;
     video.Width = width;
     video.Height = height;
     video.VSync = false;
+    video.DrawEveryHeadlessFrame = everyFrame;
     renderer = &eng.AddSystem<engine::RenderSystem>(video);
     const auto drawing = renderer->Init();
     error = drawing.Error();
