@@ -4,6 +4,7 @@
 // method by name. Controllers hold parameters, states and the transitions between them.
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ struct AnimationCurve {
     std::vector<Keyframe> Keys{}; // sorted by time
     bool Smooth = true;           // ease between keys; false is linear
     float Sample(float time) const;
+    // For a player that samples the same curve again and again: the slope Sample eases with at
+    // each key, written to `slopes` (Keys.size() values), false when the keys are out of time
+    // order (then only Sample reads them right).
+    bool Slopes(float* slopes) const;
+    // Sample's value, with those slopes and the segment of the last call (`cursor`, any
+    // value the first time) as the place to start looking.
+    float Sample(float time, const float* slopes, std::uint32_t& cursor) const;
 };
 
 struct AnimationEvent {

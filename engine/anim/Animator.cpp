@@ -121,6 +121,7 @@ void Animator::EnsureParameters() {
 
 void Animator::IndexController() {
     IndexedTransitions.clear();
+    Conditions.clear();
     Candidates.clear();
     if (!Controller) return;
     auto param = [&](const std::string& name) {
@@ -131,8 +132,10 @@ void Animator::IndexController() {
         IndexedTransition it;
         it.Transition = &t;
         it.To = StateIndexOf(t.To);
+        it.FirstCondition = static_cast<int>(Conditions.size());
+        it.ConditionCount = static_cast<int>(t.Conditions.size());
         for (const auto& c : t.Conditions) {
-            it.Conditions.push_back(param(c.Parameter));
+            Conditions.push_back({param(c.Parameter), c.Mode, c.Threshold});
             for (const auto& p : Controller->Parameters)
                 if (p.Name == c.Parameter && p.Type == AnimatorParameterType::Trigger) it.Spent.push_back(param(p.Name));
         }
@@ -257,14 +260,13 @@ void Animator::Play(std::string_view state) {
 }
 
 bool Animator::ConditionsHold(const IndexedTransition& indexed) const {
-    const AnimatorTransition& t = *indexed.Transition;
-    for (std::size_t k = 0; k < t.Conditions.size(); ++k) {
-        const auto& c = t.Conditions[k];
-        const int at = indexed.Conditions[k];
+    const IndexedCondition* c = Conditions.data() + indexed.FirstCondition;
+    for (const IndexedCondition* end = c + indexed.ConditionCount; c != end; ++c) {
+        const int at = c->Parameter;
         if (at < 0) return false;
         float v = ParamValues[static_cast<std::size_t>(at)];
         bool ok = false;
-        switch (c.Mode) {
+        switch (c->Mode) {
         case ConditionMode::If:
             ok = v != 0.f;
             break;
@@ -272,16 +274,16 @@ bool Animator::ConditionsHold(const IndexedTransition& indexed) const {
             ok = v == 0.f;
             break;
         case ConditionMode::Greater:
-            ok = v > c.Threshold;
+            ok = v > c->Threshold;
             break;
         case ConditionMode::Less:
-            ok = v < c.Threshold;
+            ok = v < c->Threshold;
             break;
         case ConditionMode::Equals:
-            ok = v == c.Threshold;
+            ok = v == c->Threshold;
             break;
         case ConditionMode::NotEqual:
-            ok = v != c.Threshold;
+            ok = v != c->Threshold;
             break;
         }
         if (!ok) return false;
@@ -497,7 +499,7 @@ float Animator::QuietUntil(const AnimatorState& state) const {
         if (keys.empty()) continue;
         std::size_t next = 0;
         while (next < keys.size() && keys[next].Time <= t) ++next;
-        int was = side(clip->Curves[static_cast<std::size_t>(c)].Sample(t));
+        int was = side(cb->At(static_cast<std::size_t>(c), t));
         float end = t;
         bool toTheEnd = was >= 0;
         for (std::size_t j = next; j < keys.size() && toTheEnd; ++j) {
@@ -524,8 +526,7 @@ bool Animator::SwitchesObjectsAt(const AnimatorState& state, float time) const {
         t = clip->Loop && clip->Length > 0.f ? std::fmod(time, clip->Length) : std::min(time, clip->Length);
         for (const auto& [i, c, constant] : cb->OnOff) {
             const GameObject* o = Bindings[i].Object.Get();
-            const float value =
-                c >= 0 ? clip->Curves[static_cast<std::size_t>(c)].Sample(t) : Bindings[i].Rest;
+            const float value = c >= 0 ? cb->At(static_cast<std::size_t>(c), t) : Bindings[i].Rest;
             if (o && (value > 0.5f) != o->ActiveSelf()) return true;
         }
         return false;
@@ -677,17 +678,29 @@ bool Animator::FireEvents(const AnimatorState& state, float from, float to, floa
     // Events in (from, to]; from < 0 takes in events at time 0. False when a handler
     // destroyed, disabled or re-routed this animator; stoppedAt is then that event's time.
     if (!state.Clip || state.Clip->Events.empty() || to <= from) return true;
-    const std::shared_ptr<const AnimatorController> keep = Controller; // a handler may swap it
     const AnimationClip& clip = *state.Clip;
-    const std::vector<std::size_t> order = BindingsOf(clip).EventOrder; // the cache may grow
     const float length = clip.Length > 0.f ? clip.Length : 1.f;
-    Handle<Animator> self(this);
-    const unsigned serial = StateSerial;
     int firstLoop = 0, lastLoop = 0;
     if (clip.Loop) {
         firstLoop = std::max(0, static_cast<int>(std::floor(std::max(from, 0.f) / length)));
         lastLoop = static_cast<int>(std::floor(to / length));
     }
+    // Most passes cross no event: find that out before taking anything for the calls.
+    bool due = false;
+    for (int loop = firstLoop; loop <= lastLoop && !due; ++loop)
+        for (const AnimationEvent& e : clip.Events) {
+            if (loop > 0 && e.Time >= length) continue;
+            const float t = e.Time + static_cast<float>(loop) * length;
+            if (t > from && t <= to) {
+                due = true;
+                break;
+            }
+        }
+    if (!due) return true;
+    const std::shared_ptr<const AnimatorController> keep = Controller; // a handler may swap it
+    const std::vector<std::size_t> order = BindingsOf(clip).EventOrder; // the cache may grow
+    Handle<Animator> self(this);
+    const unsigned serial = StateSerial;
     for (int loop = firstLoop; loop <= lastLoop; ++loop) {
         for (std::size_t i : order) {
             const AnimationEvent& e = clip.Events[i];
@@ -753,12 +766,27 @@ const Animator::ClipBinding& Animator::BindingsOf(const AnimationClip& clip) {
         }
         cb.CurveBinding.push_back(index);
     }
+    std::size_t keys = 0;
+    for (const auto& curve : clip.Curves) keys += curve.Keys.size();
+    cb.Slopes.resize(keys);
+    cb.Curves.resize(clip.Curves.size());
+    keys = 0;
+    for (std::size_t c = 0; c < clip.Curves.size(); ++c) {
+        if (clip.Curves[c].Slopes(cb.Slopes.data() + keys)) cb.Curves[c].Slopes = static_cast<std::uint32_t>(keys);
+        keys += clip.Curves[c].Keys.size();
+    }
     cb.EventOrder.resize(clip.Events.size());
     std::iota(cb.EventOrder.begin(), cb.EventOrder.end(), std::size_t{0});
     std::stable_sort(cb.EventOrder.begin(), cb.EventOrder.end(),
                      [&](std::size_t a, std::size_t b) { return clip.Events[a].Time < clip.Events[b].Time; });
     ClipBindings.push_back(std::move(cb));
     return ClipBindings.back();
+}
+
+float Animator::ClipBinding::At(std::size_t curve, float time) const {
+    const AnimationCurve& c = Clip->Curves[curve];
+    CurveCache& cache = Curves[curve];
+    return cache.Slopes == NoSlopes ? c.Sample(time) : c.Sample(time, Slopes.data() + cache.Slopes, cache.Cursor);
 }
 
 void Animator::Sample(const AnimatorState* state, float time, std::vector<float>& out, bool activeOnly) {
@@ -777,7 +805,7 @@ void Animator::Sample(const AnimatorState* state, float time, std::vector<float>
     for (std::size_t c = 0; c < clip.Curves.size(); ++c)
         if (int b = cb.CurveBinding[c]; b >= 0) {
             if (activeOnly && Bindings[static_cast<std::size_t>(b)].Property != CurveProperty::Active) continue;
-            out[static_cast<std::size_t>(b)] = clip.Curves[c].Sample(t);
+            out[static_cast<std::size_t>(b)] = cb.At(c, t);
         }
 }
 
@@ -857,13 +885,33 @@ GameObject* Animator::Bone(BoneRef& ref, const std::string& path) {
 
 void Animator::SolveIK() {
     Handle<Animator> self(this);
-    std::vector<Handle<Component>> receivers;
-    for (const auto& c : Owner().Components())
-        if (ComponentCast<AnimatorIKReceiver>(c.get()) && c->IsActiveAndEnabled())
-            receivers.emplace_back(c.get());
-    for (auto& h : receivers) {
-        if (Component* c = h.Get(); c && c->IsActiveAndEnabled())
-            ComponentCast<AnimatorIKReceiver>(c)->OnAnimatorIK(0);
+    // Which of the owner's components take the IK call, worked out again only when its list
+    // of components changes (each known by id, so a new one in a freed place is seen).
+    const auto& list = Owner().Components();
+    bool same = list.size() == IKSeen.size();
+    for (std::size_t i = 0; same && i < list.size(); ++i) same = list[i]->Id() == IKSeen[i].first;
+    if (!same) {
+        IKSeen.clear();
+        for (const auto& c : list) IKSeen.emplace_back(c->Id(), ComponentCast<AnimatorIKReceiver>(c.get()));
+    }
+    // The receivers are taken before any is called: a call may change the list.
+    struct Due {
+        Handle<Component> Target;
+        AnimatorIKReceiver* Receiver;
+    };
+    std::vector<Due> many;
+    Due few[4];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        AnimatorIKReceiver* r = IKSeen[i].second;
+        if (!r || !list[i]->IsActiveAndEnabled()) continue;
+        if (count < std::size(few)) few[count] = {Handle<Component>(list[i].get()), r};
+        else many.push_back({Handle<Component>(list[i].get()), r});
+        ++count;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const Due& due = i < std::size(few) ? few[i] : many[i - std::size(few)];
+        if (Component* c = due.Target.Get(); c && c->IsActiveAndEnabled()) due.Receiver->OnAnimatorIK(0);
         if (!self || !IsActiveAndEnabled()) return;
     }
     SolveArm(RightArm, Goals[static_cast<int>(AvatarIKGoal::RightHand)], IKBones);

@@ -16,6 +16,7 @@
 #include "engine/object/Component.h"
 #include "engine/object/GameObject.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -122,6 +123,16 @@ private:
         const AnimationClip* Clip = nullptr;
         std::vector<int> CurveBinding;       // binding of each curve, -1 when its target is missing
         std::vector<std::size_t> EventOrder; // events sorted by time
+        // Each curve's slopes at its keys (into Slopes, NoSlopes when its keys are out of
+        // order) and the segment it was last sampled in.
+        static constexpr std::uint32_t NoSlopes = static_cast<std::uint32_t>(-1);
+        struct CurveCache {
+            std::uint32_t Slopes = NoSlopes;
+            std::uint32_t Cursor = 0;
+        };
+        mutable std::vector<CurveCache> Curves{};
+        std::vector<float> Slopes{};
+        float At(std::size_t curve, float time) const; // the curve's Sample at `time`
         // For skipped frames: each on/off binding with the curve of this clip that sets it
         // (-1: its rest value), worked out for the first `OnOffFor` bindings.
         struct OnOffBinding {
@@ -141,11 +152,16 @@ private:
         float Rotation = 0; // local rotation before the IK pass changed it
     };
     // The controller's names resolved to indices once, so a pass compares no strings.
+    struct IndexedCondition {
+        int Parameter = -1; // index, -1 when missing
+        ConditionMode Mode = ConditionMode::If;
+        float Threshold = 0.f;
+    };
     struct IndexedTransition {
         const AnimatorTransition* Transition = nullptr;
-        int To = -1;                  // state index
-        std::vector<int> Conditions;  // parameter index of each condition, -1 when missing
-        std::vector<int> Spent;       // trigger parameters this transition uses up
+        int To = -1;                         // state index
+        int FirstCondition = 0, ConditionCount = 0; // its conditions, side by side in Conditions
+        std::vector<int> Spent;              // trigger parameters this transition uses up
     };
     const AnimatorState* FindState(std::string_view name) const;
     int StateIndexOf(std::string_view name) const;
@@ -188,6 +204,7 @@ private:
     std::map<std::string, int, std::less<>> ParamIndex; // into ParamValues
     std::vector<float> ParamValues;
     std::vector<IndexedTransition> IndexedTransitions;
+    std::vector<IndexedCondition> Conditions;
     std::vector<std::vector<int>> Candidates; // per state: the transitions that may leave it, in order
     std::string StateName{};
     int StateIndex = -1; // of StateName in the controller, -1 when it has none by that name
@@ -208,6 +225,7 @@ private:
     std::size_t ActiveBindings = 0, ActiveCountedFor = static_cast<std::size_t>(-1);
     std::vector<IKTouch> Touched{};
     BoneRef IKBones[7];       // right arm, left arm, head: looked up once per path
+    std::vector<std::pair<ObjectId, AnimatorIKReceiver*>> IKSeen; // the owner's components, as last seen
     unsigned StateSerial = 0; // bumped on every state change
 };
 

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -293,6 +296,34 @@ TEST(AnimationCurve, SamplesLinearAndSmoothWithoutOvershoot) {
         EXPECT_GE(smooth.Sample(t), -1e-4f) << t;
     }
     EXPECT_FLOAT_EQ(AnimationCurve{}.Sample(1.f), 0.f);
+}
+
+TEST(AnimationCurve, SamplingFromTheLastSegmentGivesTheSameBitsAsSearching) {
+    const std::vector<AnimationCurve> curves = {
+        {"", CurveProperty::Rotation, {{0.f, 0.f}, {0.3f, 4.f}, {0.31f, -2.f}, {1.f, 7.5f}, {2.5f, 7.f}}, true},
+        {"", CurveProperty::PositionY, {{0.f, 1.f}, {0.5f, 1.f}, {0.5f, 3.f}, {0.5f, -1.f}, {1.f, 0.f}}, true},
+        {"", CurveProperty::Active, {{0.f, 0.f}, {0.61f, 0.f}, {0.62f, 1.f}, {0.71f, 0.f}}, false},
+        {"", CurveProperty::ScaleX, {{0.2f, 2.f}}, true},
+    };
+    // Forward in small steps, backward, jumping about, and on and around every key.
+    std::vector<float> times;
+    for (float t = -0.1f; t < 2.7f; t += 0.0173f) times.push_back(t);
+    for (float t = 2.7f; t > -0.1f; t -= 0.09f) times.push_back(t);
+    for (float t : {1.9f, 0.05f, 2.4f, 0.5f, 0.4999f, 0.5001f, 0.305f, 0.3f, 0.31f, 0.f, 2.5f, 1.f}) times.push_back(t);
+    for (const auto& curve : curves) {
+        std::vector<float> slopes(curve.Keys.size());
+        ASSERT_TRUE(curve.Slopes(slopes.data()));
+        std::uint32_t cursor = 0;
+        for (float t : times) {
+            const float searched = curve.Sample(t), walked = curve.Sample(t, slopes.data(), cursor);
+            EXPECT_EQ(std::memcmp(&searched, &walked, sizeof(float)), 0) << t << ": " << searched << " " << walked;
+        }
+    }
+    // Keys out of time order have no slopes to walk with; a time that is no number holds the first key.
+    const AnimationCurve shuffled{"", CurveProperty::Rotation, {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 2.f}}, true};
+    std::vector<float> slopes(3);
+    EXPECT_FALSE(shuffled.Slopes(slopes.data()));
+    EXPECT_FLOAT_EQ(curves[0].Sample(std::nanf("")), 0.f);
 }
 
 // ---- IK ----
