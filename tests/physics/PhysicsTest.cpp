@@ -183,6 +183,50 @@ TEST_F(PhysicsFixture, RaycastAllGivesNestedZonesNearestFirstAndSkipsDisabledOne
     EXPECT_FALSE(Physics::Raycast({30.f, 2.f}, hit));
 }
 
+// Zones on a long bent arm of rotated, scaled bones, the way a fighter's colliders hang off
+// its rig, and on a chain deeper than the transform walk goes: the nearest-hit query, which
+// works each shared bone out once, picks the first of the full query at every probe.
+TEST_F(PhysicsFixture, NearestHitOnSharedBoneChainsIsTheFullQuerysFirst) {
+    GameObject* bone = GameObject::Create("Shoulder");
+    bone->Local = {{1.f, 2.f}, 17.f, {-1.f, 1.1f}};
+    std::vector<GameObject*> bones{bone};
+    for (int i = 1; i < 12; ++i) {
+        bone = GameObject::Create("Bone" + std::to_string(i), bone);
+        bone->Local = {{0.7f, 0.05f * static_cast<float>(i)}, 9.5f - 2.3f * static_cast<float>(i), {1.03f, 0.97f}};
+        bones.push_back(bone);
+    }
+    GameObject* deep = GameObject::Create("Deep");
+    for (int i = 0; i < 40; ++i) {
+        deep = GameObject::Create("Link" + std::to_string(i), deep);
+        deep->Local = {{0.1f, 0.02f}, 1.5f, {1.f, 1.f}};
+    }
+    const ColliderShape shapes[] = {ColliderShape::Box, ColliderShape::Circle, ColliderShape::Ellipse};
+    int made = 0;
+    auto zone = [&](GameObject* parent, Vec2 size, float depth) {
+        GameObject* z = GameObject::Create("Zone" + std::to_string(made), parent);
+        z->Local.LocalPosition = {0.2f, -0.1f};
+        z->AddComponent<Collider>(ColliderDef{.Shape = shapes[made++ % 3], .Size = size, .IsTrigger = true, .Depth = depth});
+    };
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        zone(bones[i], {0.9f, 0.6f}, static_cast<float>(i % 3));
+        if (i % 2) zone(bones[i], {0.5f, 0.9f}, static_cast<float>(i % 3)); // siblings on one bone
+    }
+    zone(deep, {1.f, 1.f}, 0.f);
+    zone(deep->Parent(), {1.2f, 0.8f}, 0.f);
+
+    int hits = 0;
+    for (float x = -4.f; x <= 9.f; x += 0.1f)
+        for (float y = -4.f; y <= 9.f; y += 0.1f) {
+            const auto all = Physics::RaycastAll({x, y});
+            RaycastHit first;
+            ASSERT_EQ(Physics::Raycast({x, y}, first), !all.empty()) << x << ", " << y;
+            if (all.empty()) continue;
+            ++hits;
+            ASSERT_EQ(first.HitCollider, all.front().HitCollider) << x << ", " << y;
+        }
+    EXPECT_GT(hits, 300);
+}
+
 TEST_F(PhysicsFixture, TimeScaleZeroFreezesTheWorld) {
     GameObject* crate = Box("Crate", {0.f, 10.f}, {1.f, 1.f}, nullptr, true, false);
     Eng.Advance(0.2);
