@@ -3,6 +3,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/crypto/SecureRandom.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/World.h"
 #include "engine/storage/FileSystem.h"
@@ -273,6 +274,10 @@ struct Running {
 bool PlayAll(const CurveGame& game, const std::vector<Task>& tasks, std::uint64_t seed, const CurveOptions& options,
              int jobs, std::vector<CurvePlayer>& results) {
     results.assign(tasks.size(), {});
+    // The system random source the game draws its analytics ids from sets itself up on first
+    // use, which costs each player's process as much as a duel. Set up once here, it is
+    // inherited, and each process only reseeds it (the library does that after a fork).
+    (void)engine::SecureRandomHex(1);
     std::vector<Running> running;
     std::size_t next = 0;
     bool ok = true;
