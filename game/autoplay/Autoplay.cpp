@@ -6,6 +6,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
+#include "game/app/GameApp.h"
 #include "game/autoplay/AutoplayBot.h"
 #include "game/autoplay/Balance.h"
 #include "game/autoplay/BalanceCurve.h"
@@ -211,7 +212,8 @@ std::optional<int> RunAutoplayModes(const engine::CommandLineResult& parsed, con
         if (!options.Skill.empty()) curve.Skills = {*ParseBotSkill(options.Skill)};
         engine::EngineConfig config = parsed.Config;
         config.Headless = true; // the curve is numbers only
-        return RunCurve(config, curve, setUp, {});
+        // A worker process plays many players in turn: the game is shut down after each.
+        return RunCurve(config, curve, setUp, ShutDownGame);
     }
     if (!options.Autoplay && options.Balance <= 0) return std::nullopt;
     // A bot's levels may be watched in a window; balance runs are numbers only.

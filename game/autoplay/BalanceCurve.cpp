@@ -26,9 +26,12 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <sstream>
+#include <csignal>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -262,86 +265,167 @@ struct Task {
     std::size_t Slot; // where its result goes
 };
 
-struct Running {
+bool ReadAllFd(int fd, void* data, std::size_t size) {
+    auto* at = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A worker process: plays the tasks it is handed, one at a time, until the channel closes.
+// Each player gets an engine of its own and the game's tear-down afterwards, exactly as a
+// process of its own would, but the process (its loaded code, its heap, the parsed art
+// and controllers kept per process) serves the next player too. Each result goes back as
+// "<task> <bytes>\n" followed by the encoded player.
+[[noreturn]] void ServeTasks(const CurveGame& game, const std::vector<Task>& tasks, std::uint64_t seed,
+                             const CurveOptions& options, int channel) {
+    engine::Log::SetConsole(false);
+    std::uint32_t id = 0;
+    while (ReadAllFd(channel, &id, sizeof id)) {
+        if (id >= tasks.size()) std::_Exit(4);
+        const Task& task = tasks[id];
+        const std::string body = EncodePlayer(PlayCurvePlayer(game, task.Skill, task.Index, seed, options));
+        if (!WriteAllFd(channel, std::to_string(id) + ' ' + std::to_string(body.size()) + '\n' + body))
+            std::_Exit(3);
+    }
+    std::_Exit(0);
+}
+
+struct Worker {
     pid_t Pid = -1;
     int Fd = -1;
-    std::size_t Slot = 0;
-    std::string Output;
+    std::optional<std::uint32_t> Playing; // the task it was handed and has not answered yet
+    std::string Input;                   // received, not yet taken apart
+    bool Killed = false;                 // stopped here for an unreadable result
 };
 
-// Plays every task, at most `jobs` processes at once, each player in a process of its own.
-// Results land in their slots whatever order the processes finish in.
+// Takes the first whole result out of `input`: the task's number and the encoded player.
+// Nothing while the result is still incomplete; false when the bytes are not a result.
+bool TakeResult(std::string& input, std::optional<std::pair<std::uint32_t, std::string>>& out) {
+    out.reset();
+    const auto eol = input.find('\n');
+    if (eol == std::string::npos) return input.size() < 64;
+    std::istringstream head(input.substr(0, eol));
+    std::uint32_t id = 0;
+    std::size_t size = 0;
+    if (!(head >> id >> size) || size > (std::size_t{1} << 30)) return false;
+    if (input.size() - eol - 1 < size) return true;
+    out.emplace(id, input.substr(eol + 1, size));
+    input.erase(0, eol + 1 + size);
+    return true;
+}
+
+// Plays every task in at most `jobs` worker processes, handing each worker the next task as
+// soon as it answers the last. Results land in their slots whatever order they finish in,
+// and a player's result depends only on its own task, so any `jobs` gives the same results.
 bool PlayAll(const CurveGame& game, const std::vector<Task>& tasks, std::uint64_t seed, const CurveOptions& options,
              int jobs, std::vector<CurvePlayer>& results) {
     results.assign(tasks.size(), {});
     // The system random source the game draws its analytics ids from sets itself up on first
-    // use, which costs each player's process as much as a duel. Set up once here, it is
+    // use, which costs each worker process as much as a duel. Set up once here, it is
     // inherited, and each process only reseeds it (the library does that after a fork).
     (void)engine::SecureRandomHex(1);
-    std::vector<Running> running;
+    std::vector<Worker> workers;
     std::size_t next = 0;
     bool ok = true;
+    auto fail = [&ok](const std::string& why) {
+        std::cerr << "slapduel: " << why << "\n";
+        ok = false;
+    };
+    // The next task for this worker, or the end of its work.
+    auto handOut = [&](Worker& w) {
+        if (ok && next < tasks.size()) {
+            const auto id = static_cast<std::uint32_t>(next);
+            // A worker that is gone shows as the end of its channel, read below.
+            if (::send(w.Fd, &id, sizeof id, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof id)) {
+                w.Playing = id;
+                ++next;
+                return;
+            }
+        }
+        ::shutdown(w.Fd, SHUT_WR);
+    };
     std::fflush(stdout);
     std::fflush(stderr);
-    while (next < tasks.size() || !running.empty()) {
-        while (ok && next < tasks.size() && static_cast<int>(running.size()) < jobs) {
-            int fds[2];
-            if (::pipe2(fds, O_CLOEXEC) != 0) {
-                std::cerr << "slapduel: cannot start a balance player: " << std::strerror(errno) << "\n";
-                ok = false;
-                break;
-            }
-            const Task& task = tasks[next];
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::close(fds[0]);
-                engine::Log::SetConsole(false);
-                const CurvePlayer player = PlayCurvePlayer(game, task.Skill, task.Index, seed, options);
-                const bool written = WriteAllFd(fds[1], EncodePlayer(player));
-                ::close(fds[1]);
-                std::_Exit(written ? 0 : 3);
-            }
-            ::close(fds[1]);
-            if (pid < 0) {
-                ::close(fds[0]);
-                std::cerr << "slapduel: cannot start a balance player: " << std::strerror(errno) << "\n";
-                ok = false;
-                break;
-            }
-            running.push_back({pid, fds[0], task.Slot, {}});
-            ++next;
+    for (int j = 0; j < jobs && next < tasks.size(); ++j) {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+            fail(std::string("cannot start a balance player: ") + std::strerror(errno));
+            break;
         }
-        if (running.empty()) break;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            for (const auto& w : workers) ::close(w.Fd);
+            ServeTasks(game, tasks, seed, options, fds[1]);
+        }
+        ::close(fds[1]);
+        if (pid < 0) {
+            ::close(fds[0]);
+            fail(std::string("cannot start a balance player: ") + std::strerror(errno));
+            break;
+        }
+        workers.push_back({pid, fds[0], std::nullopt, {}, false});
+        handOut(workers.back());
+    }
+    bool abandoned = false; // the workers were stopped here
+    while (!workers.empty()) {
         std::vector<pollfd> polls;
-        for (const auto& r : running) polls.push_back({r.Fd, POLLIN, 0});
-        if (::poll(polls.data(), polls.size(), -1) < 0 && errno != EINTR) {
-            std::cerr << "slapduel: waiting for balance players failed: " << std::strerror(errno) << "\n";
-            return false;
+        for (const auto& w : workers) polls.push_back({w.Fd, POLLIN, 0});
+        if (::poll(polls.data(), polls.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            fail(std::string("waiting for balance players failed: ") + std::strerror(errno));
+            for (const auto& w : workers) ::kill(w.Pid, SIGKILL);
+            abandoned = true;
         }
-        for (std::size_t i = polls.size(); i-- > 0;) {
-            if (!(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            Running& r = running[i];
+        for (std::size_t i = workers.size(); i-- > 0;) {
+            if (!abandoned && !(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Worker& w = workers[i];
             char buffer[65536];
-            const ssize_t n = ::read(r.Fd, buffer, sizeof buffer);
-            if (n > 0) {
-                r.Output.append(buffer, static_cast<std::size_t>(n));
-                continue;
-            }
+            const ssize_t n = abandoned ? 0 : ::read(w.Fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
-            ::close(r.Fd);
+            if (n > 0) {
+                w.Input.append(buffer, static_cast<std::size_t>(n));
+                std::optional<std::pair<std::uint32_t, std::string>> result;
+                bool readable = TakeResult(w.Input, result);
+                while (readable && result) {
+                    auto decoded = DecodePlayer(result->second);
+                    if (!decoded || w.Playing != result->first) {
+                        readable = false;
+                        break;
+                    }
+                    results[tasks[result->first].Slot] = std::move(*decoded);
+                    w.Playing.reset();
+                    handOut(w);
+                    readable = TakeResult(w.Input, result);
+                }
+                if (readable) continue;
+                fail("a balance player's process sent a result that cannot be read");
+                ::kill(w.Pid, SIGKILL);
+                w.Killed = true;
+            }
+            // The end of the channel: the worker has finished, or failed.
+            ::close(w.Fd);
             int status = 0;
-            while (::waitpid(r.Pid, &status, 0) < 0 && errno == EINTR) {
+            while (::waitpid(w.Pid, &status, 0) < 0 && errno == EINTR) {
             }
-            auto decoded = DecodePlayer(r.Output);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !decoded) {
-                const std::string how = WIFSIGNALED(status) ? "was killed by signal " + std::to_string(WTERMSIG(status))
-                                                             : "stopped with exit code " + std::to_string(WEXITSTATUS(status));
-                std::cerr << "slapduel: a balance player's process " << how << "\n";
-                ok = false;
-            } else {
-                results[r.Slot] = std::move(*decoded);
+            if (w.Playing || !w.Input.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                if (abandoned || w.Killed) {
+                    // stopped here, and said why
+                } else if (WIFSIGNALED(status)) {
+                    fail("a balance player's process was killed by signal " + std::to_string(WTERMSIG(status)));
+                } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                    fail("a balance player's process stopped with exit code " + std::to_string(WEXITSTATUS(status)));
+                } else {
+                    fail("a balance player's process stopped before its player's result");
+                }
             }
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+            workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
     return ok;

@@ -7,10 +7,13 @@
 // duels each buys by the shopping policy as its coins allow. The save is read once and never
 // written: every player plays on a copy in a scratch data directory of its own.
 //
-// Players run in up to J processes at once, one fresh process per player: the game's
-// singletons and the engine context are process-wide, so two players never share one. Each
-// player's random sources come from (seed, skill, player index) alone, so the report is the
-// same byte for byte whatever J is.
+// Players run in J worker processes, each handed its next player as soon as it has played
+// the last. The game's singletons and the engine context are process-wide, so a worker plays
+// one player at a time, each on an engine of its own, and shuts the game down after each;
+// what it keeps from one player to the next is only what is kept per process and never
+// changes (parsed art, built controllers, loaded code). Each player's random sources come
+// from (seed, skill, player index) alone, so the report is the same byte for byte whatever
+// J is and whichever worker plays whom.
 #include "game/autoplay/AutoplayBot.h"
 
 #include <cstdint>
@@ -103,7 +106,9 @@ std::uint64_t PlayerSeed(std::uint64_t seed, BotSkill skill, int index, int stre
 
 // Everything a player's process needs: the engine's configuration (its data directory is
 // replaced by a scratch one), the save file's bytes ("" for a fresh start) and the set-up
-// and tear-down of the game on an engine.
+// and tear-down of the game on an engine. The tear-down must undo every process-wide thing
+// the set-up and the play made (singletons, installed services): the next player of the
+// same worker starts from what it leaves.
 struct CurveGame {
     const engine::EngineConfig* Config = nullptr;
     std::string SaveBytes;
@@ -111,7 +116,8 @@ struct CurveGame {
     std::function<void()> TearDown;
 };
 
-// Plays one player in this process (a fresh process: it uses the game's singletons).
+// Plays one player in this process: it uses the game's singletons, so no other player may
+// play in this process at the same time; `game.TearDown` is run afterwards.
 CurvePlayer PlayCurvePlayer(const CurveGame& game, BotSkill skill, int index, std::uint64_t seed,
                             const CurveOptions& options);
 
