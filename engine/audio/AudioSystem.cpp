@@ -5,6 +5,7 @@
 #include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
+#include "engine/scene/ResourceCache.h"
 #include "engine/scene/Resources.h"
 #include "engine/time/Time.h"
 
@@ -47,9 +48,19 @@ public:
 
     double Length(const std::string& file) {
         if (auto it = Lengths.find(file); it != Lengths.end()) return it->second;
-        const auto info = WavFile::Read(file);
-        if (!info) Log::Error("sound clip: " + info.Error());
-        return Lengths[file] = info ? info->Seconds : 0.0;
+        // Reading a clip's length decodes the whole file; the length is kept per process as
+        // long as the file is unchanged, so the next engine (a balance player, a test) only
+        // looks at the file's stamp.
+        static ResourceCache<double> known;
+        const auto seconds = known.Get(file, [&]() -> std::shared_ptr<const double> {
+            const auto info = WavFile::Read(file);
+            if (!info) {
+                Log::Error("sound clip: " + info.Error());
+                return nullptr;
+            }
+            return std::make_shared<const double>(info->Seconds);
+        });
+        return Lengths[file] = seconds ? *seconds : 0.0;
     }
 
 private:

@@ -92,6 +92,20 @@ TEST_F(NullAudio, AOneTimeClipPlaysForItsLengthAndPauseHoldsItBack) {
     EXPECT_TRUE(Source->IsPlaying());
 }
 
+TEST_F(NullAudio, ANextEngineSeesAClipRewrittenInBetween) {
+    EXPECT_NEAR(engine::AudioSystem::Get()->ClipLength("Audio/Slap"), 0.5, 1e-9);
+    for (const double seconds : {0.75, 0.5}) {
+        Eng.reset();
+        WriteWav(Dir / "Audio" / "Slap.wav", seconds);
+        engine::EngineConfig cfg;
+        cfg.Headless = true;
+        cfg.ResourcesDir = Dir.string();
+        Eng = std::make_unique<engine::Engine>(cfg);
+        Eng->AddSystem<engine::AudioSystem>(false);
+        EXPECT_NEAR(engine::AudioSystem::Get()->ClipLength("Audio/Slap"), seconds, 1e-9);
+    }
+}
+
 TEST_F(NullAudio, LoopsPlayUntilStoppedAndDisablingStops) {
     Source->Clip = "Audio/Music";
     Source->Loop = true;
