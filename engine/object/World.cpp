@@ -57,6 +57,7 @@ Component* World::FindComponentByTypeName(std::string_view typeName) const {
 std::size_t World::ComponentCount() const { return AllComponents.size() - NullSlots; }
 
 void World::Register(Component* c) {
+    MembershipChanges.fetch_add(1, std::memory_order_relaxed);
     c->WorldSlot = AllComponents.size();
     AllComponents.push_back(c);
     if (!c->NoUpdate) {
@@ -87,6 +88,7 @@ void Compact(std::vector<Component*>& list, std::size_t& nulls, SlotOf slotOf) {
 } // namespace
 
 void World::Unregister(Component* c) {
+    MembershipChanges.fetch_add(1, std::memory_order_relaxed);
     ClearSlot(AllComponents, c->WorldSlot, c, NullSlots);
     ClearSlot(Updaters, c->UpdateSlot, c, UpdaterNullSlots);
     ClearSlot(LateUpdaters, c->LateUpdateSlot, c, LateUpdaterNullSlots);

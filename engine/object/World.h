@@ -6,6 +6,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Coroutine.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +49,10 @@ public:
                     out.push_back(t);
         return out;
     }
+    // Rises whenever a component joins or leaves any world. While it holds, a list of a
+    // world's components taken earlier still names exactly its live ones, in the same order
+    // (ComponentsOfType.h keeps such lists for code that looks every frame).
+    static std::uint64_t Membership() { return MembershipChanges.load(std::memory_order_relaxed); }
     // The first live component with this registered type name: active ones first.
     Component* FindComponentByTypeName(std::string_view typeName) const;
     std::size_t ComponentCount() const;
@@ -110,6 +116,7 @@ private:
 
     std::unique_ptr<Scene> Active;
     std::unique_ptr<Scene> Kept;
+    static inline std::atomic<std::uint64_t> MembershipChanges{0};
     std::vector<Component*> AllComponents;
     // The components the update and late-update passes call, in AllComponents' order: only
     // those whose type overrides the callback (null slots for destroyed ones, compacted too).

@@ -1,13 +1,15 @@
 #include "engine/render/Camera.h"
 
+#include "engine/object/ComponentsOfType.h"
 #include "engine/object/GameObject.h"
-#include "engine/object/World.h"
 
 namespace engine {
 
 Camera* Camera::Main() {
-    for (auto* c : World::Current().FindObjectsOfType<Camera>())
-        if (c->Enabled()) return c;
+    // Asked several times a frame; the cameras themselves seldom change.
+    thread_local ComponentsOfType<Camera> cameras;
+    for (auto* c : cameras.All())
+        if (!c->IsDestroyed() && c->Owner().ActiveInHierarchy() && c->Enabled()) return c;
     return nullptr;
 }
 

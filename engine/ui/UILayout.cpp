@@ -1,7 +1,7 @@
 #include "engine/ui/UILayout.h"
 
+#include "engine/object/ComponentsOfType.h"
 #include "engine/object/GameObject.h"
-#include "engine/object/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -31,8 +31,10 @@ void Walk(GameObject& object, Rect parentCanvasRect, const UIElement& inherited,
 
 std::vector<Canvas*> UILayout::RootCanvases() {
     std::vector<Canvas*> roots;
-    for (auto* c : World::Current().FindObjectsOfType<Canvas>()) {
-        if (!c->Enabled()) continue;
+    // Drawing and hit testing ask every frame; canvases come and go only with their scenes.
+    thread_local ComponentsOfType<Canvas> canvases;
+    for (auto* c : canvases.All()) {
+        if (c->IsDestroyed() || !c->Owner().ActiveInHierarchy() || !c->Enabled()) continue;
         const GameObject* up = c->Owner().Parent();
         bool nested = false;
         for (; up && !nested; up = up->Parent()) nested = up->GetComponent<Canvas>() != nullptr;
