@@ -298,14 +298,26 @@ void RenderSystem::DrawWorld() {
         int Kind; // 0 sprite, 1 shape, 2 particles
         Component* C;
     };
+    // What can be drawn is looked for again only when components have come or gone.
+    if (&world != DrawablesWorld || World::Membership() != DrawablesVersion) {
+        Drawables.clear();
+        for (auto* c : world.FindObjectsOfType<Component>(true)) {
+            if (ComponentCast<SpriteRenderer>(c)) Drawables.push_back({c, 0});
+            else if (ComponentCast<ShapeRenderer>(c)) Drawables.push_back({c, 1});
+            // By name: the particle simulation lives in its own file, which drawing need not link.
+            else if (c->TypeName() == ParticleSystem::StaticTypeName) Drawables.push_back({c, 2});
+        }
+        DrawablesWorld = &world;
+        DrawablesVersion = World::Membership();
+    }
     std::vector<Item> items;
-    for (auto* c : world.FindObjectsOfType<Component>()) {
-        if (!c->Enabled()) continue;
-        if (auto* s = dynamic_cast<SpriteRenderer*>(c)) items.push_back({s->SortingOrder, 0, c});
-        else if (auto* sh = dynamic_cast<ShapeRenderer*>(c)) items.push_back({sh->SortingOrder, 1, c});
-        // By name: the particle simulation lives in its own file, which drawing need not link.
-        else if (c->TypeName() == ParticleSystem::StaticTypeName)
-            items.push_back({static_cast<ParticleSystem*>(c)->Def.SortingOrder, 2, c});
+    items.reserve(Drawables.size());
+    for (const auto& [c, kind] : Drawables) {
+        if (c->IsDestroyed() || !c->Owner().ActiveInHierarchy() || !c->Enabled()) continue;
+        const int order = kind == 0   ? static_cast<SpriteRenderer*>(c)->SortingOrder
+                          : kind == 1 ? static_cast<ShapeRenderer*>(c)->SortingOrder
+                                      : static_cast<ParticleSystem*>(c)->Def.SortingOrder;
+        items.push_back({order, kind, c});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.Order < b.Order; });
 

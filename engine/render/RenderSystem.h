@@ -51,6 +51,8 @@ struct RenderSettings {
 
 class RenderBackend; // SDL or null: RenderBackend.h, SdlRenderBackend.h
 struct DrawItem;     // DrawItem.h
+class Component;    // engine/object
+class World;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -136,6 +138,15 @@ private:
     int TextMade = 0;
     long long FrameNumber = 0;
     std::vector<DrawItem> Items;
+    // The world's sprites (0), shapes (1) and particle systems (2) in creation order, as of
+    // the world's membership count DrawablesVersion.
+    struct Drawable {
+        Component* C;
+        int Kind;
+    };
+    std::vector<Drawable> Drawables;
+    const World* DrawablesWorld = nullptr;
+    std::uint64_t DrawablesVersion = 0;
 };
 
 } // namespace engine
