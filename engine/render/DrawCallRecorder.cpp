@@ -103,6 +103,19 @@ bool DrawCallRecorder::Stackable(const SdlDrawCall& c, StackedDraw& out, SDL_Sur
     return true;
 }
 
+bool DrawCallRecorder::HoldShape(const SdlDrawCall& c) {
+    if (!OwnBlits) return false;
+    SDL_Surface* surface = SoftwareFrame();
+    if (!surface) return false;
+    // Triangles blend with the renderer's blend mode, which the backend keeps on.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    if (SDL_GetRenderDrawBlendMode(Frame.Renderer(), &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+    if (!Held.empty() && surface != HeldOn) Flush();
+    if (!StackableShape(*surface, FrameClip(*surface), c, Held)) return false;
+    if (!Held.empty()) HeldOn = surface;
+    return true;
+}
+
 void DrawCallRecorder::Flush() const {
     if (Held.empty()) return;
     SDL_Surface* surface = HeldOn;
@@ -116,14 +129,16 @@ void DrawCallRecorder::Flush() const {
 }
 
 void DrawCallRecorder::Emit(const SdlDrawCall& c) {
-    // The clears, fills and plain image draws of ours are held back and drawn together, row
-    // by row, when a draw comes that is not one of them (or before anything reads or changes
+    // The clears, fills, plain image draws and one-coloured shapes of ours are held back and
+    // drawn together, row by row, when a draw comes that is not one of them (or before anything reads or changes
     // what they draw from: Flush). A clip only changes what later draws are worked out to
     // cover, so it goes to SDL without ending the stack.
     StackedDraw draw;
     SDL_Surface* into = nullptr;
     bool nothing = false;
-    if (Stackable(c, draw, into, nothing)) {
+    if (c.Type == SdlDrawCall::Kind::Geometry && HoldShape(c)) {
+        // held with the others
+    } else if (Stackable(c, draw, into, nothing)) {
         if (!Held.empty() && into != HeldOn) Flush();
         HeldOn = into;
         Held.push_back(draw);

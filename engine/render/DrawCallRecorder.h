@@ -51,6 +51,9 @@ private:
     // A clear, fill or image draw that can be held back and drawn with others (Emit);
     // `nothing` when it is a fill of ours that draws nothing.
     bool Stackable(const SdlDrawCall& call, StackedDraw& out, SDL_Surface*& into, bool& nothing) const;
+    // Holds a shape of one-coloured triangles back with the rest (SoftwareBlit.h's
+    // StackableShape); false when SDL must draw it.
+    bool HoldShape(const SdlDrawCall& call);
     // An image draw onto the software frame, done here; false when SDL must draw it.
     bool BlitCopy(const SdlDrawCall& call);
     // The surface the software renderer draws the frame into, when it is drawing there.

@@ -499,6 +499,51 @@ struct FillSums {
     }
 };
 
+// SDL's edge sum for corners a, b and the point c, all in half-pixel steps.
+std::int64_t Cross(const int* a, const int* b, std::int64_t cx, std::int64_t cy) {
+    return std::int64_t(b[0] - a[0]) * (cy - a[1]) - std::int64_t(b[1] - a[1]) * (cx - a[0]);
+}
+
+// Whether the edge a-b is a top or left edge, whose own pixels the triangle keeps.
+bool TopLeft(const int* a, const int* b, bool clockwise) {
+    if (clockwise) return (a[1] == b[1] && a[0] < b[0]) || b[1] < a[1];
+    return (a[1] == b[1] && b[0] < a[0]) || a[1] < b[1];
+}
+
+// Row y of a triangle: the pixels of Shown's row whose centres pass all three edge tests,
+// blended as SDL blends its scratch image of the triangle onto the frame (the colour over
+// each covered pixel by the image blend's sums; the rest of the scratch image is clear).
+void TriangleRow(const StackedDraw& d, int y, Uint32* row) {
+    const int* c = d.Corner;
+    const int* p[3] = {c, c + 2, c + 4};
+    // Edge i is the one facing corner i: w0 from corners 1-2, w1 from 2-0, w2 from 0-1.
+    const int* from[3] = {p[1], p[2], p[0]};
+    const int* to[3] = {p[2], p[0], p[1]};
+    const std::int64_t py = std::int64_t(y) * 2 + 1, px = std::int64_t(d.Shown.x) * 2 + 1;
+    std::int64_t lo = 0, hi = d.Shown.w - 1; // inclusive, in pixels from Shown.x
+    for (int i = 0; i < 3 && lo <= hi; ++i) {
+        std::int64_t w = Cross(from[i], to[i], px, py);
+        std::int64_t step = 2 * std::int64_t(from[i][1] - to[i][1]);
+        if (!d.Clockwise) {
+            w = -w;
+            step = -step;
+        }
+        w += TopLeft(from[i], to[i], d.Clockwise) ? 0 : -1;
+        // w + k * step >= 0
+        if (step == 0) {
+            if (w < 0) hi = lo - 1;
+        } else if (step > 0) {
+            lo = std::max(lo, CeilDiv(-w, step));
+        } else {
+            hi = std::min(hi, FloorDiv(w, -step));
+        }
+    }
+    if (lo > hi) return;
+    const Uint32 colour = (Uint32(d.Colour.a) << 24) | (Uint32(d.Colour.r) << 16) | (Uint32(d.Colour.g) << 8) | d.Colour.b;
+    Uint32* out = row + d.Shown.x;
+    for (std::int64_t x = lo; x <= hi; ++x) ShiftPixel(colour, out[x]);
+}
+
 // The draws of a stack drawn row by row: each frame row (7.5 KB at 1920 pixels) stays in the
 // first-level cache while every draw that covers it goes over it in turn, so a dialog over a
 // dimmer over the stage reads and writes the frame once instead of once per draw.
@@ -544,6 +589,7 @@ void DrawStackRows(SDL_Surface& frame, const StackedDraw* draws, int count) {
                     BlendRow<FrameAlpha>(Op(d.Blend), in, out, d.Shown.w, tints[std::size_t(k)], d.SameFormat);
                     break;
                 }
+                case StackedDraw::Kind::Triangle: TriangleRow(d, y, row); break;
                 }
             }
         }
@@ -573,6 +619,111 @@ bool StackableCopy(const SDL_Surface& frame, const SDL_Rect& clip, const SdlDraw
     out.SameFormat = r.Format == frame.format->format;
     out.Colour = c.Tint;
     return true;
+}
+
+bool StackableShape(const SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& c, std::vector<StackedDraw>& out) {
+    if (c.Type != SdlDrawCall::Kind::Geometry || c.Texture || !frame.format) return false;
+    const Uint32 frameFormat = frame.format->format;
+    if (frameFormat != Argb && frameFormat != Rgb) return false;
+    const auto& v = c.Vertices;
+    const int n = int(v.size());
+    if (c.Indices.empty() || c.Indices.size() % 3 != 0) return false;
+    for (const int i : c.Indices)
+        if (i < 0 || i >= n) return false;
+    if (n < 3) return true; // SDL draws nothing
+    // Far corners would overflow SDL's integer sums; SDL draws those.
+    constexpr float Far = 4096.f;
+    for (const auto& p : v)
+        if (!(std::fabs(p.position.x) < Far && std::fabs(p.position.y) < Far)) return false;
+    auto same = [&](int a, int b) {
+        const SDL_Color& x = v[std::size_t(a)].color;
+        const SDL_Color& y = v[std::size_t(b)].color;
+        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    };
+    const std::size_t first = out.size();
+    auto triangle = [&](const int* k) {
+        if (!same(k[0], k[1]) || !same(k[1], k[2])) return false; // shaded: left to SDL
+        StackedDraw t;
+        t.Type = StackedDraw::Kind::Triangle;
+        for (int i = 0; i < 3; ++i) {
+            // SDL truncates each corner to a pixel and counts in half pixels.
+            t.Corner[2 * i] = int(v[std::size_t(k[i])].position.x) * 2;
+            t.Corner[2 * i + 1] = int(v[std::size_t(k[i])].position.y) * 2;
+        }
+        const int* q = t.Corner;
+        const std::int64_t area = Cross(q, q + 2, q[4], q[5]);
+        if (area == 0) return true; // flat: nothing
+        t.Clockwise = area > 0;
+        const int minX = std::min({q[0], q[2], q[4]}), maxX = std::max({q[0], q[2], q[4]});
+        const int minY = std::min({q[1], q[3], q[5]}), maxY = std::max({q[1], q[3], q[5]});
+        const SDL_Rect box{minX / 2, minY / 2, (maxX - minX) / 2, (maxY - minY) / 2};
+        const SDL_Rect whole{0, 0, frame.w, frame.h};
+        SDL_Rect inFrame, shown;
+        if (!SDL_IntersectRect(&box, &whole, &inFrame) || !SDL_IntersectRect(&inFrame, &clip, &shown)) return true;
+        t.Shown = shown;
+        t.Colour = v[std::size_t(k[0])].color;
+        if (t.Colour.a != 0) out.push_back(t); // a clear scratch image leaves the frame as it is
+        return true;
+    };
+    auto rectangle = [&](int topLeft, int bottomRight, int colourOf) {
+        // As SDL fills a rectangle of floats: truncated, at least a pixel, inside the clip.
+        const SDL_FPoint a = v[std::size_t(topLeft)].position, b = v[std::size_t(bottomRight)].position;
+        const float w = b.x - a.x, h = b.y - a.y;
+        if (w == 0.f || h == 0.f) return true; // SDL leaves it out
+        if (w < 0.f || h < 0.f) return false;
+        StackedDraw f;
+        f.Type = StackedDraw::Kind::Fill;
+        f.Colour = v[std::size_t(colourOf)].color;
+        if (f.Colour.a == 0) return false;
+        SDL_Rect r{int(a.x), int(a.y), std::max(int(w), 1), std::max(int(h), 1)};
+        SDL_Rect shown;
+        if (!SDL_IntersectRect(&r, &clip, &shown)) return true;
+        f.Shown = shown;
+        out.push_back(f);
+        return true;
+    };
+    // SDL's software renderer looks at each triangle with the one before it: two that share
+    // an edge and make an upright rectangle of one colour are filled as that rectangle.
+    int prev[3] = {-1, -1, -1};
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < c.Indices.size(); i += 3) {
+        const int k[3] = {c.Indices[i], c.Indices[i + 1], c.Indices[i + 2]};
+        if (prev[0] == -1) {
+            std::copy(k, k + 3, prev);
+            continue;
+        }
+        int shared = 0;
+        for (const int p : prev) shared += (p == k[0] || p == k[1] || p == k[2]) ? 1 : 0;
+        bool quad = shared == 2;
+        int a = -1, b = -1, third = -1, other = -1;
+        if (quad) {
+            auto x = [&](int j) { return v[std::size_t(j)].position.x; };
+            auto y = [&](int j) { return v[std::size_t(j)].position.y; };
+            // The top-left and bottom-right corners of this triangle, picked as SDL picks them.
+            if (x(k[0]) <= x(k[1]) && y(k[0]) <= y(k[1])) a = (x(k[0]) <= x(k[2]) && y(k[0]) <= y(k[2])) ? k[0] : k[2];
+            else a = (x(k[1]) <= x(k[2]) && y(k[1]) <= y(k[2])) ? k[1] : k[2];
+            if (x(k[0]) >= x(k[1]) && y(k[0]) >= y(k[1])) b = (x(k[0]) >= x(k[2]) && y(k[0]) >= y(k[2])) ? k[0] : k[2];
+            else b = (x(k[1]) >= x(k[2]) && y(k[1]) >= y(k[2])) ? k[1] : k[2];
+            third = (k[0] != a && k[0] != b) ? k[0] : (k[1] != a && k[1] != b) ? k[1] : k[2];
+            other = (prev[0] != a && prev[0] != b) ? prev[0] : (prev[1] != a && prev[1] != b) ? prev[1] : prev[2];
+            auto rightAngle = [&](int j) { return (x(a) == x(j) && y(b) == y(j)) || (y(a) == y(j) && x(b) == x(j)); };
+            quad = rightAngle(third) && rightAngle(other);
+            if (quad) {
+                // One colour at all four corners (compared as SDL compares them, whole).
+                quad = same(a, b) && same(a, third) && same(a, other);
+            }
+        }
+        if (quad) {
+            ok = rectangle(a, b, k[0]);
+            prev[0] = -1;
+        } else {
+            ok = triangle(prev);
+            std::copy(k, k + 3, prev);
+        }
+    }
+    if (ok && prev[0] != -1) ok = triangle(prev);
+    if (!ok) out.resize(first);
+    return ok;
 }
 
 void DrawStack(SDL_Surface& frame, const StackedDraw* draws, int count) {

@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 namespace engine {
 
 // Draws a Copy call onto `frame` (ARGB8888 or RGB888) within `clip` (the renderer's clip as
@@ -25,7 +27,7 @@ namespace engine {
 // goes through the draws that cover it in their order with the same sums as when they are
 // drawn one by one, so the frame comes out the same.
 struct StackedDraw {
-    enum class Kind { Clear, Fill, Image } Type = Kind::Image;
+    enum class Kind { Clear, Fill, Image, Triangle } Type = Kind::Image;
     SDL_Rect Shown{}; // the frame pixels it touches, inside the frame
     // Image: the source pixel for Shown's top left and the source's pitch; how it lands
     // (SoftwareBlit.cpp's Op) and whether source and frame share a format.
@@ -34,13 +36,24 @@ struct StackedDraw {
     int Blend = 0;
     bool SameFormat = false;
     // Image: the tint. Fill: the see-through colour (blended as SDL blends a filled
-    // rectangle). Clear: the colour, written as it is.
+    // rectangle). Clear: the colour, written as it is. Triangle: its one colour.
     SDL_Color Colour{255, 255, 255, 255};
+    // Triangle: its corners in SDL's half-pixel steps, and which way round they go.
+    int Corner[6] = {};
+    bool Clockwise = false;
 };
 
 // Works out a Copy call that BlitCopyLikeSdl would draw as an unscaled, unturned and
 // unmirrored image with some of it showing; false for any other (draw that one on its own).
 [[nodiscard]] bool StackableCopy(const SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& call, StackedDraw& out);
+
+// Works out an SDL_RenderGeometry call of one-coloured triangles without a texture as SDL's
+// software renderer draws it with the blend on: pairs of triangles that make an upright
+// rectangle filled as a rectangle, every other triangle rasterised with SDL's half-pixel
+// steps and top-left rule, then blended. Appends what it draws (maybe nothing) to `out`;
+// false for any other call (a texture, colours that vary, corners far off the frame).
+[[nodiscard]] bool StackableShape(const SDL_Surface& frame, const SDL_Rect& clip, const SdlDrawCall& call,
+                                  std::vector<StackedDraw>& out);
 
 // Draws `count` draws onto `frame`, in order.
 void DrawStack(SDL_Surface& frame, const StackedDraw* draws, int count);

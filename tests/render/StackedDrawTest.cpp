@@ -1,5 +1,5 @@
-// The backend holds its own clears, see-through fills and plain image draws back and draws
-// them together row by row. Whatever runs of them a frame has (overlapping, cut by the clip
+// The backend holds its own clears, see-through fills, plain image draws and one-coloured
+// shapes back and draws them together row by row. Whatever runs of them a frame has (overlapping, cut by the clip
 // and the frame's edges, a clip changed between them, broken by draws SDL makes or by turned
 // and scaled images), the frame must come out as SDL draws the same calls one by one, on one
 // thread and on four, off-screen and in a window whose surface has no alpha.
@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <stdlib.h>
@@ -44,6 +45,68 @@ std::vector<Uint32> ReadFrame(SdlRenderBackend& sdl) {
     return pixels;
 }
 
+// A shape as the game draws them (a filled polygon fanned from its first corner, with an
+// outline band around it; an upright rectangle, which SDL fills as one; a lone triangle), or
+// one SDL must draw itself (shaded corners, corners far off the frame).
+SdlDrawCall RandomShape(std::mt19937& rng, SDL_Color tint) {
+    auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    SdlDrawCall c;
+    c.Type = SdlDrawCall::Kind::Geometry;
+    const float cx = real(-20, W + 20), cy = real(-20, H + 20), rx = real(1, 60), ry = real(1, 40);
+    auto corner = [&](float x, float y, SDL_Color t) { c.Vertices.push_back({{x, y}, t, {}}); };
+    switch (rng() % 6) {
+    case 0:
+    case 1: { // an ellipse or a rounded panel, outlined now and then
+        const int n = 6 + int(rng() % 40);
+        const bool outlined = rng() % 2 == 0;
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831853f * float(i) / float(n);
+            corner(cx + rx * std::cos(a), cy + ry * std::sin(a), tint);
+        }
+        for (int i = 1; i + 1 < n; ++i) c.Indices.insert(c.Indices.end(), {0, i, i + 1});
+        if (outlined) {
+            const SDL_Color line{Uint8(rng()), Uint8(rng()), Uint8(rng()), Uint8(1 + rng() % 255)};
+            for (int i = 0; i < n; ++i) {
+                const float a = 6.2831853f * float(i) / float(n);
+                corner(cx + (rx + 3) * std::cos(a), cy + (ry + 3) * std::sin(a), line);
+            }
+            for (int i = 0; i < n; ++i) corner(c.Vertices[std::size_t(i)].position.x, c.Vertices[std::size_t(i)].position.y, line);
+            for (int i = 0; i < n; ++i) {
+                const int j = (i + 1) % n, o = n, in = 2 * n;
+                c.Indices.insert(c.Indices.end(), {o + i, o + j, in + i, in + i, o + j, in + j});
+            }
+        }
+        break;
+    }
+    case 2: // an upright rectangle, as two triangles
+        corner(cx, cy, tint);
+        corner(cx + rx, cy, tint);
+        corner(cx + rx, cy + ry, tint);
+        corner(cx, cy + ry, tint);
+        c.Indices = {0, 1, 2, 0, 2, 3};
+        break;
+    case 3: // a lone triangle
+        corner(cx, cy, tint);
+        corner(cx + rx, cy + real(-30, 30), tint);
+        corner(cx + real(-30, 30), cy + ry, tint);
+        c.Indices = {0, 1, 2};
+        break;
+    case 4: // shaded
+        corner(cx, cy, tint);
+        corner(cx + rx, cy, {255, 0, 0, 200});
+        corner(cx, cy + ry, tint);
+        c.Indices = {0, 1, 2};
+        break;
+    default: // reaching far past the frame
+        corner(cx, cy, tint);
+        corner(cx + 9000, cy + 10, tint);
+        corner(cx, cy + ry, tint);
+        c.Indices = {0, 1, 2};
+        break;
+    }
+    return c;
+}
+
 // A frame's worth of calls: mostly runs the backend holds back, with the calls that end them.
 std::vector<SdlDrawCall> RandomFrame(std::mt19937& rng, SDL_Texture* faded, SDL_Texture* opaque) {
     auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -58,7 +121,7 @@ std::vector<SdlDrawCall> RandomFrame(std::mt19937& rng, SDL_Texture* faded, SDL_
     calls.push_back(clear);
     for (int i = 0; i < 40; ++i) {
         SdlDrawCall c;
-        const int kind = whole(0, 9);
+        const int kind = whole(0, 11);
         if (kind <= 3) {
             // An image at its own size, tinted or faded now and then; the opaque one unblended.
             const bool plain = kind == 3;
@@ -87,13 +150,8 @@ std::vector<SdlDrawCall> RandomFrame(std::mt19937& rng, SDL_Texture* faded, SDL_
                 c.Angle = real(-40, 40);
                 c.Centre = {c.Dest.w / 2, c.Dest.h / 2};
             }
-        } else if (kind == 8) {
-            // A shape, which SDL draws.
-            c.Type = SdlDrawCall::Kind::Geometry;
-            const SDL_Color tint = colour(true);
-            const float x = real(0, W), y = real(0, H);
-            c.Vertices = {{{x, y}, tint, {}}, {{x + 30, y + 5}, tint, {}}, {{x + 10, y + 25}, tint, {}}};
-            c.Indices = {0, 1, 2};
+        } else if (kind <= 10) {
+            c = RandomShape(rng, colour(whole(0, 3) != 0));
         } else {
             // Over the whole frame, as the layer under a dialog is.
             c.Type = SdlDrawCall::Kind::Copy;
