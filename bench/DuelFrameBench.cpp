@@ -172,11 +172,13 @@ public:
 };
 
 // Plays `duels` whole duels at width x height (state.range(0), range(1), range(2)), large
-// draws shared out over range(3) threads.
+// draws shared out over range(3) threads, runs of the backend's own draws held back and drawn
+// together unless range(4) is 0.
 void BM_DuelFrameSoftware(benchmark::State& state) {
     const int threadsBefore = engine::SdlRenderBackend::DrawThreads();
     engine::SdlRenderBackend::SetDrawThreads(int(state.range(3)));
     DuelRun run(int(state.range(0)), int(state.range(1)));
+    run.Sdl->SetHeldDraws(state.range(4) != 0);
     const int duels = int(state.range(2));
     std::vector<double> engineMs, sdlMs;
     std::vector<double> byPhase[int(DuelRun::Phase::Count)], sdlByPhase[int(DuelRun::Phase::Count)];
@@ -235,17 +237,20 @@ void BM_DuelFrameSoftware(benchmark::State& state) {
     state.counters["images_let_go"] = run.Renderer->ImagesReleased();
     state.counters["image_MB"] = double(run.Renderer->ImageBytes() + run.Sdl->CopyBytes()) / double(1 << 20);
     state.counters["draw_threads"] = engine::SdlRenderBackend::DrawThreads();
+    state.counters["held_draws"] = double(state.range(4));
     state.counters["load"] = benchsupport::LoadAverage();
     engine::SdlRenderBackend::SetDrawThreads(threadsBefore);
 }
 BENCHMARK(BM_DuelFrameSoftware)
-    ->Args({1280, 720, 3, 1})
-    ->Args({1280, 720, 3, 4})
-    ->Args({720, 1280, 3, 1})
-    ->Args({720, 1280, 3, 4})
-    ->Args({1920, 1080, 3, 1})
-    ->Args({1920, 1080, 3, 4})
-    ->ArgNames({"w", "h", "duels", "threads"})
+    ->Args({1280, 720, 3, 1, 1})
+    ->Args({1280, 720, 3, 4, 1})
+    ->Args({720, 1280, 3, 1, 1})
+    ->Args({720, 1280, 3, 4, 1})
+    ->Args({1920, 1080, 3, 1, 1})
+    ->Args({1920, 1080, 3, 4, 1})
+    ->Args({1920, 1080, 3, 4, 0})
+    ->Args({1920, 1080, 3, 6, 1})
+    ->ArgNames({"w", "h", "duels", "threads", "held"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -104,7 +104,7 @@ bool DrawCallRecorder::Stackable(const SdlDrawCall& c, StackedDraw& out, SDL_Sur
 }
 
 bool DrawCallRecorder::HoldShape(const SdlDrawCall& c) {
-    if (!OwnBlits) return false;
+    if (!OwnBlits || !Holding) return false;
     SDL_Surface* surface = SoftwareFrame();
     if (!surface) return false;
     // Triangles blend with the renderer's blend mode, which the backend keeps on.
@@ -142,6 +142,7 @@ void DrawCallRecorder::Emit(const SdlDrawCall& c) {
         if (!Held.empty() && into != HeldOn) Flush();
         HeldOn = into;
         Held.push_back(draw);
+        if (!Holding) Flush();
     } else if (c.Type == SdlDrawCall::Kind::Clip) {
         IssueDrawCall(Frame.Renderer(), c);
     } else if (!nothing) {

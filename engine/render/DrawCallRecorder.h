@@ -41,6 +41,12 @@ public:
         Flush();
         OwnBlits = on;
     }
+    // Draws held back and drawn together (on by default); off draws each as it comes and
+    // leaves shapes to SDL, as before there was holding (benchmarks compare the two).
+    void SetHolding(bool on) {
+        Flush();
+        Holding = on;
+    }
 
 private:
     enum class Own { No, Nothing, Draw };
@@ -64,6 +70,7 @@ private:
     const SdlWindow& Frame;
     bool Recording = false;
     bool OwnBlits = true;
+    bool Holding = true;
     std::vector<SdlDrawCall> Recorded;
     // Draws held back, in order, all onto HeldOn (drawing them is what Flush does, which is
     // why a const reader may do it).

@@ -79,6 +79,9 @@ public:
     // Image draws onto the software frame by the backend itself (on by default; off leaves
     // every one to SDL, to compare).
     void SetOwnBlits(bool on) { Recorder.SetOwnBlits(on); }
+    // Runs of the backend's own draws held back and drawn together row by row (on by
+    // default; off draws each as it comes, to compare).
+    void SetHeldDraws(bool on) { Recorder.SetHolding(on); }
     // Threads that share out the rows of large software draws (RowBands.h; 1 draws every
     // one on the calling thread). The process shares one pool; set it between frames.
     static void SetDrawThreads(int threads) { RowBands::Shared().SetThreads(threads); }
