@@ -112,6 +112,7 @@ void Animator::EnsureParameters() {
         if (added) ParamValues.push_back(value);
         else ParamValues[static_cast<std::size_t>(it->second)] = value;
     }
+    ++ParamSerial;
     IndexController();
     StateName = Controller->DefaultState;
     if (StateName.empty() && !Controller->States.empty()) StateName = Controller->States.front().Name;
@@ -123,6 +124,7 @@ void Animator::IndexController() {
     IndexedTransitions.clear();
     Conditions.clear();
     Candidates.clear();
+    ++ParamSerial; // the open ways out are worked out again
     if (!Controller) return;
     auto param = [&](const std::string& name) {
         auto it = ParamIndex.find(name);
@@ -132,6 +134,7 @@ void Animator::IndexController() {
         IndexedTransition it;
         it.Transition = &t;
         it.To = StateIndexOf(t.To);
+        it.FromAny = t.From.empty();
         it.FirstCondition = static_cast<int>(Conditions.size());
         it.ConditionCount = static_cast<int>(t.Conditions.size());
         for (const auto& c : t.Conditions) {
@@ -174,6 +177,7 @@ bool Animator::SetParam(std::string_view name, float value, AnimatorParameterTyp
     }
     (void)type;
     ParamValues[static_cast<std::size_t>(it->second)] = value;
+    ++ParamSerial;
     return true;
 }
 
@@ -310,21 +314,35 @@ bool Animator::TryTransition() {
             if (t.From.empty() && t.To == StateName && !t.CanTransitionToSelf) continue;
             if (it.To < 0 || !ConditionsHold(it) || !ExitReached(t)) continue;
             for (int p : it.Spent) ParamValues[static_cast<std::size_t>(p)] = 0.f;
+            ++ParamSerial;
             EnterState(t.To, t.Duration);
             return true;
         }
         return false;
     }
-    for (int i : *CandidatesNow()) {
+    for (int i : OpenNow()) {
         const IndexedTransition& it = IndexedTransitions[static_cast<std::size_t>(i)];
         const auto& t = *it.Transition;
-        if (!ConditionsHold(it) || !ExitReached(t)) continue;
+        if (!ExitReached(t)) continue;
         // The triggers this transition used are spent.
         for (int p : it.Spent) ParamValues[static_cast<std::size_t>(p)] = 0.f;
+        ++ParamSerial;
         EnterState(t.To, t.Duration);
         return true;
     }
     return false;
+}
+
+const std::vector<int>& Animator::OpenNow() const {
+    if (OpenState != StateIndex || OpenSerial != ParamSerial) {
+        OpenState = StateIndex;
+        OpenSerial = ParamSerial;
+        Open.clear();
+        if (const std::vector<int>* candidates = CandidatesNow())
+            for (int i : *candidates)
+                if (ConditionsHold(IndexedTransitions[static_cast<std::size_t>(i)])) Open.push_back(i);
+    }
+    return Open;
 }
 
 float Animator::TimeToNextExit() const {
@@ -332,11 +350,11 @@ float Animator::TimeToNextExit() const {
     if (!s) return INFINITY;
     float best = INFINITY;
     const float nt = NormalizedTime();
-    for (int i : *CandidatesNow()) {
+    for (int i : OpenNow()) {
         const IndexedTransition& it = IndexedTransitions[static_cast<std::size_t>(i)];
         const auto& t = *it.Transition;
-        if (t.From != StateName || !t.HasExitTime || nt >= t.ExitTime - Epsilon) continue;
-        if (!ConditionsHold(it)) continue;
+        // A way out from any state has no exit time of this one's.
+        if (it.FromAny || !t.HasExitTime || nt >= t.ExitTime - Epsilon) continue;
         best = std::min(best, t.ExitTime * StateLength(*s));
     }
     return best;
@@ -352,29 +370,27 @@ int Animator::IdleFrames(float dt, float unscaledDt, int most) const {
     if (EventsFromStart || StateIndex < 0) return 0;
     if (Blend) return IdleFramesInBlend(dt, unscaledDt, most);
     const AnimatorState* state = CurrentState();
-    const std::vector<int>* candidates = CandidatesNow();
-    if (!state || !candidates) return 0;
+    if (!state || !CandidatesNow()) return 0;
     // The ways out whose conditions hold; no parameter changes while frames are skipped.
     constexpr std::size_t MostOpen = 8;
-    const AnimatorTransition* open[MostOpen];
+    const IndexedTransition* open[MostOpen];
     std::size_t opened = 0;
-    for (int i : *candidates) {
+    for (int i : OpenNow()) {
         const IndexedTransition& it = IndexedTransitions[static_cast<std::size_t>(i)];
-        if (!ConditionsHold(it)) continue;
         if (!it.Transition->HasExitTime || opened == MostOpen) return 0;
-        open[opened++] = it.Transition;
+        open[opened++] = &it;
     }
     const float length = StateLength(*state);
     const float speed = std::max(0.f, state->Speed);
     auto leaves = [&](float time) {
         for (std::size_t i = 0; i < opened; ++i)
-            if (time / length >= open[i]->ExitTime - Epsilon) return true;
+            if (time / length >= open[i]->Transition->ExitTime - Epsilon) return true;
         return false;
     };
     auto nextExit = [&](float time) {
         float best = INFINITY;
         for (std::size_t i = 0; i < opened; ++i)
-            if (const auto* t = open[i]; t->From == StateName && !(time / length >= t->ExitTime - Epsilon))
+            if (const auto* t = open[i]->Transition; !open[i]->FromAny && !(time / length >= t->ExitTime - Epsilon))
                 best = std::min(best, t->ExitTime * length);
         return best;
     };

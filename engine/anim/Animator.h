@@ -160,6 +160,7 @@ private:
     struct IndexedTransition {
         const AnimatorTransition* Transition = nullptr;
         int To = -1;                         // state index
+        bool FromAny = false;                // from any state
         int FirstCondition = 0, ConditionCount = 0; // its conditions, side by side in Conditions
         std::vector<int> Spent;              // trigger parameters this transition uses up
     };
@@ -179,6 +180,9 @@ private:
     bool SetParam(std::string_view name, float value, AnimatorParameterType type);
     bool ConditionsHold(const IndexedTransition& t) const;
     const std::vector<int>* CandidatesNow() const;
+    // Those of CandidatesNow whose conditions hold, in order; kept while neither the state
+    // nor any parameter changes.
+    const std::vector<int>& OpenNow() const;
     bool ExitReached(const AnimatorTransition& t) const;
     bool TryTransition();
     float TimeToNextExit() const; // clip time of the next exit time ahead, INFINITY when none
@@ -205,6 +209,10 @@ private:
     std::vector<float> ParamValues;
     std::vector<IndexedTransition> IndexedTransitions;
     std::vector<IndexedCondition> Conditions;
+    unsigned ParamSerial = 0; // bumped on every change of a parameter's value
+    mutable std::vector<int> Open;
+    mutable int OpenState = -1;
+    mutable unsigned OpenSerial = static_cast<unsigned>(-1);
     std::vector<std::vector<int>> Candidates; // per state: the transitions that may leave it, in order
     std::string StateName{};
     int StateIndex = -1; // of StateName in the controller, -1 when it has none by that name

@@ -137,6 +137,22 @@ TEST_F(AnimatorFixture, TriggerStartsTheTransitionAndIsConsumedByIt) {
     EXPECT_EQ(Anim->CurrentStateName(), "Win") << "no transition to self";
 }
 
+TEST_F(AnimatorFixture, ATriggerIntoTheStateThatPlaysRestartsItOnce) {
+    // A slap taken while reeling from the last one: the reaction starts over, once per slap.
+    auto c = std::make_shared<AnimatorController>();
+    c->Parameters = {{"Hit", AnimatorParameterType::Trigger}};
+    c->States = {{"Reel", Clip("Reel", 2.f, false, {{0.f, "A"}})}};
+    c->Transitions = {{.From = "", .To = "Reel", .Conditions = {{"Hit", ConditionMode::If}}, .Duration = 0.05f,
+                       .CanTransitionToSelf = true}};
+    Anim->Controller = c;
+    Eng.Advance(0.5);
+    Anim->SetTrigger("Hit");
+    Eng.Advance(0.5);
+    EXPECT_EQ(Calls, "A A ") << "entered at the start and again on the one slap";
+    EXPECT_FALSE(Anim->GetBool("Hit"));
+    EXPECT_GT(Anim->NormalizedTime(), 0.2f);
+}
+
 TEST_F(AnimatorFixture, ConditionModesCompareWithTheThreshold) {
     struct Case {
         ConditionMode Mode;
