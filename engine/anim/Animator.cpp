@@ -765,11 +765,17 @@ const Animator::ClipBinding& Animator::BindingsOf(const AnimationClip& clip) {
         if (cb.Clip == &clip) return cb;
     ClipBinding cb;
     cb.Clip = &clip;
+    auto binds = [](const Binding& b, const AnimationCurve& curve) {
+        return b.Property == curve.Property && b.Target == curve.Target;
+    };
     for (const auto& curve : clip.Curves) {
+        // A property has one binding. Clips mostly list their curves in the same order, so the
+        // binding in the curve's own place is tried first.
         int index = -1;
-        for (std::size_t i = 0; i < Bindings.size(); ++i)
-            if (Bindings[i].Target == curve.Target && Bindings[i].Property == curve.Property)
-                index = static_cast<int>(i);
+        if (const std::size_t guess = cb.CurveBinding.size(); guess < Bindings.size() && binds(Bindings[guess], curve))
+            index = static_cast<int>(guess);
+        for (std::size_t i = 0; index < 0 && i < Bindings.size(); ++i)
+            if (binds(Bindings[i], curve)) index = static_cast<int>(i);
         if (index < 0) {
             if (GameObject* o = Resolve(Owner(), curve.Target)) {
                 Bindings.push_back(
