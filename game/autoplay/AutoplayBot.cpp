@@ -35,6 +35,17 @@ std::string AutoplayBot::ZoneAt(float x, float y) {
     return "";
 }
 
+namespace {
+// What World::FindObjectOfType<T>() finds: the first live one, in creation order, on an
+// active object; without walking the world while no component has come or gone.
+template <typename T>
+T* FirstActive(engine::ComponentsOfType<T>& kept) {
+    for (T* c : kept.All())
+        if (!c->IsDestroyed() && c->Owner().ActiveInHierarchy()) return c;
+    return nullptr;
+}
+} // namespace
+
 bool AutoplayBot::HasFighters() const { return Player.Get() && Ai.Get(); }
 
 bool AutoplayBot::NeedsPoses() const {
@@ -79,8 +90,8 @@ void AutoplayBot::Update() {
     auto* ai = Ai.Get();
     if (!player || !ai) {
         // A new duel (a scene load) brings new fighters.
-        player = engine::World::Current().FindObjectOfType<PlayerControllers>();
-        ai = engine::World::Current().FindObjectOfType<AiController>();
+        player = FirstActive(Players);
+        ai = FirstActive(Ais);
         Player = player;
         Ai = ai;
         InTurn = false;

@@ -5,6 +5,7 @@
 // late and settles for less when the marker keeps avoiding the cheek) and Random
 // (taps at a random moment). Its own random source keeps the game's draws as they would be.
 #include "engine/object/Component.h"
+#include "engine/object/ComponentsOfType.h"
 #include "engine/object/GameObject.h"
 
 #include <cstdint>
@@ -68,6 +69,9 @@ private:
     std::mt19937_64 Rng{1};
     engine::Handle<PlayerControllers> Player; // the fighters of the running duel
     engine::Handle<AiController> Ai;
+    // Where the fighters are looked for: kept until components come or go.
+    engine::ComponentsOfType<PlayerControllers> Players;
+    engine::ComponentsOfType<AiController> Ais;
     // Turn state.
     bool InTurn = false;
     double TurnStarted = 0, TapAt = -1, Patience = 0;
