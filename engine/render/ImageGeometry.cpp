@@ -101,4 +101,25 @@ std::vector<Vec2> ImageGeometry::Ellipse(Vec2 size, int segments) {
     return out;
 }
 
+void ImageGeometry::RoundedMask(int w, int h, float radius, std::uint32_t* out, int stride) {
+    const float hw = w / 2.f, hh = h / 2.f, r = std::min({radius, hw, hh});
+    // The mask is the same mirrored either way: a pixel's distance from the centre line,
+    // x + 0.5 - w / 2, is exact in floats and only changes sign across it. So one quarter is
+    // worked out and copied to the other three.
+    for (int y = 0; y < (h + 1) / 2; ++y) {
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            const float qx = std::fabs(x + 0.5f - hw) - (hw - r), qy = std::fabs(y + 0.5f - hh) - (hh - r);
+            const float outside = std::sqrt(std::max(qx, 0.f) * std::max(qx, 0.f) + std::max(qy, 0.f) * std::max(qy, 0.f));
+            const float d = outside + std::min(std::max(qx, qy), 0.f) - r;
+            const auto a = std::uint32_t(std::lround(Clamp01(0.5f - d) * 255.f));
+            const std::uint32_t value = (a << 24) | 0xffffffu;
+            const int mx = w - 1 - x, my = h - 1 - y;
+            out[y * stride + x] = value;
+            out[y * stride + mx] = value;
+            out[my * stride + x] = value;
+            out[my * stride + mx] = value;
+        }
+    }
+}
+
 } // namespace engine

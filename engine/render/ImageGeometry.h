@@ -5,6 +5,7 @@
 // and ellipses.
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -34,6 +35,10 @@ public:
     // ellipse, centred on the origin; `segments` points per corner / in all.
     static std::vector<Vec2> RoundedRect(Vec2 size, float radius, int segmentsPerCorner = 6);
     static std::vector<Vec2> Ellipse(Vec2 size, int segments = 40);
+    // A white w x h rounded rectangle (radius clamped to half the smaller side) with edges
+    // softened over one pixel, as ARGB pixels into rows `stride` pixels apart: the mask
+    // rounded fills are tinted from.
+    static void RoundedMask(int w, int h, float radius, std::uint32_t* out, int stride);
 };
 
 } // namespace engine

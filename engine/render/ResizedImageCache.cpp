@@ -59,17 +59,7 @@ TextureId ResizedImageCache::Get(SDL_Renderer* renderer, const Key& key) {
 bool ResizedImageCache::Fill(const Key& key, SDL_Surface& out) const {
     if (key.Texture == 0) {
         // A white rounded-rectangle mask with soft edges, tinted when drawn.
-        auto* px = static_cast<Uint32*>(out.pixels);
-        const float hw = key.W / 2.f, hh = key.H / 2.f, r = std::min({key.Radius, hw, hh});
-        for (int y = 0; y < key.H; ++y) {
-            for (int x = 0; x < key.W; ++x) {
-                const float qx = std::fabs(x + 0.5f - hw) - (hw - r), qy = std::fabs(y + 0.5f - hh) - (hh - r);
-                const float outside = std::sqrt(std::max(qx, 0.f) * std::max(qx, 0.f) + std::max(qy, 0.f) * std::max(qy, 0.f));
-                const float d = outside + std::min(std::max(qx, qy), 0.f) - r;
-                const Uint8 a = Uint8(std::lround(Clamp01(0.5f - d) * 255.f));
-                px[y * (out.pitch / 4) + x] = (Uint32(a) << 24) | 0xffffffu;
-            }
-        }
+        ImageGeometry::RoundedMask(key.W, key.H, key.Radius, static_cast<Uint32*>(out.pixels), out.pitch / 4);
         return true;
     }
     SDL_Surface* src = Textures.ReadPixels(key.Texture);

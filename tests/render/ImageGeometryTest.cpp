@@ -1,9 +1,12 @@
-// Nine-slice pieces, fill rectangles and the radial fill polygon.
+// Nine-slice pieces, fill rectangles, the radial fill polygon and the rounded fills' mask.
 #include "engine/render/ImageGeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -82,6 +85,42 @@ TEST(RadialFill, SweepsItsShareOfATurnFromTwelveClockwise) {
     EXPECT_NEAR(quarter.back().Y, 0.5f, 1e-5f);
     auto mirrored = ImageGeometry::RadialFill(0.25f, true);
     EXPECT_NEAR(mirrored.back().X, 0.f, 1e-5f); // counter-clockwise: ends at 9 o'clock
+}
+
+// The mask is worked out for a quarter and mirrored: every pixel must still be the one its
+// own distance gives, for odd and even sides, radii past half a side, none, and rows wider
+// than the mask.
+TEST(ImageGeometry, RoundedMaskGivesEveryPixelItsOwnDistance) {
+    struct Case {
+        int W, H;
+        float Radius;
+    };
+    const Case cases[] = {{480, 156, 60.f}, {345, 151, 40.f}, {7, 5, 30.f}, {1, 1, 4.f}, {64, 33, 0.f}, {90, 90, 45.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " r" << c.Radius);
+        const int stride = c.W + 3;
+        std::vector<std::uint32_t> mask(std::size_t(stride) * c.H, 0xdeadbeefu);
+        ImageGeometry::RoundedMask(c.W, c.H, c.Radius, mask.data(), stride);
+        const float hw = c.W / 2.f, hh = c.H / 2.f, r = std::min({c.Radius, hw, hh});
+        int wrong = 0;
+        for (int y = 0; y < c.H; ++y) {
+            for (int x = 0; x < stride; ++x) {
+                std::uint32_t expected = 0xdeadbeefu; // past the mask's width: untouched
+                if (x < c.W) {
+                    const float qx = std::fabs(x + 0.5f - hw) - (hw - r), qy = std::fabs(y + 0.5f - hh) - (hh - r);
+                    const float outside =
+                        std::sqrt(std::max(qx, 0.f) * std::max(qx, 0.f) + std::max(qy, 0.f) * std::max(qy, 0.f));
+                    const float d = outside + std::min(std::max(qx, qy), 0.f) - r;
+                    const float coverage = std::clamp(0.5f - d, 0.f, 1.f);
+                    expected = (std::uint32_t(std::lround(coverage * 255.f)) << 24) | 0xffffffu;
+                }
+                if (mask[std::size_t(y) * stride + x] != expected && wrong++ < 3)
+                    ADD_FAILURE() << "at " << x << "," << y << std::hex << ": " << mask[std::size_t(y) * stride + x]
+                                  << " != " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 } // namespace
