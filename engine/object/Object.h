@@ -2,7 +2,9 @@
 // Base of everything in the object world (game objects and components) and the weak
 // handles that observe them. A handle is an index plus a generation: Get() returns
 // null once the target is destroyed, and destroying never chases its observers.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,17 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components come and go by the thousand with every scene: their memory is
+    // kept for the next ones of the same size instead of going back to the heap each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment) {
+        return ::operator new(size, alignment);
+    }
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept {
+        ::operator delete(memory, size, alignment);
+    }
 
     ObjectId Id() const { return MyId; }
     // True once Destroy was called, also while the object still waits for the end of the frame.
