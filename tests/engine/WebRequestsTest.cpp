@@ -254,18 +254,20 @@ TEST_F(WebRequestsTest, AnAnswerReachesItsResultOnlyWithAPoll) {
 
 TEST_F(WebRequestsTest, RequestsLetGoAtAnyMomentLeaveTheOthersWhole) {
     std::mt19937 random(5);
+    // Every fifth request is never let go of: however slow the machine, those must all come back whole.
+    const auto Kept = [](int i) { return i % 5 == 0; };
     std::vector<WebRequest> requests;
     std::vector<std::string> bodies;
     for (int i = 0; i < 60; ++i) {
         bodies.push_back("request " + std::to_string(i));
         requests.push_back(i % 2 ? Web().Post(Server.Url("/echo"), {{"n", bodies.back()}})
                                  : Web().Get(Server.Url("/hello")));
-        if (random() % 4 == 0) requests.back().Cancel(); // before the thread took it, often
+        if (!Kept(i) && random() % 4 == 0) requests.back().Cancel(); // before the thread took it, often
     }
     const auto end = Clock::now() + std::chrono::seconds(10);
     while (Web().InFlight() > 0 && Clock::now() < end) {
-        for (auto& r : requests)
-            if (!r.Done() && random() % 8 == 0) r.Cancel();
+        for (int i = 0; i < static_cast<int>(requests.size()); ++i)
+            if (!Kept(i) && !requests[i].Done() && random() % 8 == 0) requests[i].Cancel();
         Engine.Frame();
         std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 800));
     }
@@ -273,12 +275,12 @@ TEST_F(WebRequestsTest, RequestsLetGoAtAnyMomentLeaveTheOthersWhole) {
     int answered = 0;
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const WebResult& r = requests[i].Result();
-        if (r.Status == WebStatus::Cancelled) continue;
+        if (!Kept(static_cast<int>(i)) && r.Status == WebStatus::Cancelled) continue;
         ASSERT_EQ(r.Status, WebStatus::Ok) << i << ": " << r.Error;
         EXPECT_EQ(r.Body, i % 2 ? "n=" + WebRequests::PercentEncode(bodies[i]) : "hello there") << i;
         ++answered;
     }
-    EXPECT_GT(answered, 0);
+    EXPECT_GE(answered, 12);
 }
 
 TEST_F(WebRequestsTest, TimedSequenceWaitsAcrossFramesForItsRequest) {
