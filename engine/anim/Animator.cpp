@@ -824,6 +824,12 @@ void Animator::Sample(const AnimatorState* state, float time, std::vector<float>
         t = std::min(time, clip.Length);
     const ClipBinding& cb = BindingsOf(clip);
     out.resize(Bindings.size()); // a clip first met now may have added bindings
+    if (activeOnly) {
+        // Straight to the on/off bindings, each with the last of the clip's curves that sets it.
+        for (const auto& [i, c, constant] : OnOffOf(clip)->OnOff)
+            if (c >= 0) out[i] = cb.At(static_cast<std::size_t>(c), t);
+        return;
+    }
     for (std::size_t c = 0; c < clip.Curves.size(); ++c)
         if (int b = cb.CurveBinding[c]; b >= 0) {
             if (activeOnly && Bindings[static_cast<std::size_t>(b)].Property != CurveProperty::Active) continue;
