@@ -20,6 +20,8 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     if (parent) {
         object->ParentObject = parent;
         object->HierarchyActive = parent->HierarchyActive;
+        // Most parents get a few children: room for them at once instead of growing one by one.
+        if (parent->ChildList.empty()) parent->ChildList.reserve(4);
         parent->ChildList.push_back(std::move(owned));
     } else {
         auto& scene = World::Current().ActiveScene();
@@ -199,6 +201,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.OwnerObject = this;
     c.OwnerActive = &HierarchyActive;
+    if (ComponentList.empty()) ComponentList.reserve(4);
     ComponentList.push_back(std::move(component));
     auto& world = World::Current();
     world.Register(&c);
