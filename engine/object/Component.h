@@ -91,6 +91,9 @@ private:
     // The type keeps the base's empty Update or LateUpdate: the world's passes leave it out,
     // so a scene of mostly static widgets costs nothing per frame for them. Set on adding.
     bool NoUpdate = false, NoLateUpdate = false;
+    // Whether a timed sequence or a delayed call was ever started for it: teardown stops
+    // and cancels them only for those that had any.
+    bool MayOwnRoutines = false, MayBeInvoked = false;
     std::size_t WorldSlot = 0, UpdateSlot = 0, LateUpdateSlot = 0;
 };
 

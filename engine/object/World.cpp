@@ -165,17 +165,20 @@ void World::SkipFrames(float dt, float unscaledDt, int frames) {
 }
 
 void World::Invoke(Component& target, std::string_view method, float delay) {
+    target.MayBeInvoked = true;
     DelayedCalls.push_back({Handle<Component>(&target), std::string(method), Time::Now() + std::max(0.f, delay),
                             ++CallSequence});
 }
 
 void World::CancelInvokes(const Component& target, std::string_view method) {
+    if (!target.MayBeInvoked) return;
     std::erase_if(DelayedCalls, [&](const DelayedCall& d) {
         return d.Target.Id() == target.Id() && (method.empty() || d.Method == method);
     });
 }
 
 bool World::IsInvoking(const Component& target, std::string_view method) const {
+    if (!target.MayBeInvoked) return false;
     return std::any_of(DelayedCalls.begin(), DelayedCalls.end(), [&](const DelayedCall& d) {
         return d.Target.Id() == target.Id() && (method.empty() || d.Method == method);
     });
@@ -208,6 +211,7 @@ CoroutineId World::StartCoroutine(Component& owner, Coroutine routine) {
                      owner.Owner().Name + " cannot run a sequence");
         return 0;
     }
+    owner.MayOwnRoutines = true;
     auto r = std::make_unique<Routine>();
     r->Id = ++NextRoutineId;
     r->Owner = Handle<Component>(&owner);
@@ -281,6 +285,7 @@ void World::StopCoroutine(CoroutineId id) {
 }
 
 void World::StopCoroutinesOf(const Component& owner) {
+    if (!owner.MayOwnRoutines) return;
     for (auto& r : Routines) {
         if (r->Owner.Id() != owner.Id() || !r->Root) continue;
         r->Cancelled = true;
