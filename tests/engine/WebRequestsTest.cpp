@@ -58,6 +58,11 @@ public:
                 return true;
             });
         });
+        // Answers only once the test opens the gate, so a fast machine cannot answer before a frame.
+        Http.Get("/gate", [this](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 500 && !GateOpen && !Stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            res.set_content("through the gate", "text/plain");
+        });
         Http.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             ++SlowStarted;
             for (int i = 0; i < 300 && !Stopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -75,6 +80,7 @@ public:
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(Port) + path; }
 
     std::atomic<int> TargetHits{0}, SlowStarted{0};
+    std::atomic<bool> GateOpen{false};
     std::string ContentType, Signature, Header;
 
 private:
@@ -286,18 +292,22 @@ TEST_F(WebRequestsTest, RequestsLetGoAtAnyMomentLeaveTheOthersWhole) {
 TEST_F(WebRequestsTest, TimedSequenceWaitsAcrossFramesForItsRequest) {
     auto* object = engine::GameObject::Create("Fetcher");
     auto& f = object->AddComponent<Fetcher>();
-    f.StartCoroutine(f.Fetch(Server.Url("/hello")));
+    f.StartCoroutine(f.Fetch(Server.Url("/gate")));
     EXPECT_FALSE(f.Resumed);
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    int frames = 0;
+    // Frames go by while the answer is held back: the sequence stays where it waits.
+    for (int i = 0; i < 5; ++i) {
+        Engine.Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(f.Resumed);
+    Server.GateOpen = true;
+    const auto end = Clock::now() + std::chrono::seconds(10);
     while (!f.Resumed && Clock::now() < end) {
         Engine.Frame();
-        ++frames;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(f.Resumed);
-    EXPECT_GT(frames, 1);
-    EXPECT_EQ(f.Got.Body, "hello there");
+    EXPECT_EQ(f.Got.Body, "through the gate");
 }
 
 TEST_F(WebRequestsTest, RequestIsCancelledWhenItsOwnerIsDestroyed) {
