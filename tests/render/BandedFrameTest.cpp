@@ -1,7 +1,8 @@
 // The duel as the headless game draws it, at a landscape, an upright and a full-HD frame:
 // every sampled frame comes out the same pixel for pixel when its draws are shared out over
 // four threads (even the smallest draw split into bands) as on one thread, and the same as
-// SDL's software renderer draws the same calls itself. The run covers the start counter,
+// SDL's software renderer draws the same calls itself, and the same as the game drew it live.
+// The run covers the start counter,
 // aiming with the camera on the rival's face, the slaps, the fall and the end dialog.
 #include "support/GameTestRun.h"
 
@@ -22,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace {
@@ -57,6 +60,37 @@ long Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint3
     return n;
 }
 
+// The calls that drew a frame onto the screen, standing on their own. A copy of the
+// steady-bottom layer is replaced by the calls the layer was built of (kept in `layers` from
+// the frame that built it), and the building of a layer, which draws nothing on screen, is
+// left out: a frame may rebuild the very layer it began by copying, so a replay that read the
+// layer as it is afterwards would draw the rebuilt bottom under the frame's own later draws.
+// False when a frame copies a layer whose building was not seen.
+bool OnScreen(const std::vector<engine::SdlDrawCall>& calls, std::map<SDL_Texture*, std::vector<engine::SdlDrawCall>>& layers,
+              std::vector<engine::SdlDrawCall>& out) {
+    using Kind = engine::SdlDrawCall::Kind;
+    SDL_Texture* building = nullptr;
+    std::vector<engine::SdlDrawCall> built;
+    for (const auto& c : calls) {
+        if (c.Type == Kind::Target) {
+            if (building) layers[building] = std::move(built);
+            building = c.Texture;
+            built.clear();
+        } else if (building) {
+            built.push_back(c);
+        } else if (c.Type == Kind::Copy && c.Texture && layers.count(c.Texture)) {
+            const auto& bottom = layers[c.Texture];
+            out.insert(out.end(), bottom.begin(), bottom.end());
+        } else {
+            for (const auto& [layer, unused] : layers)
+                if (c.Texture == layer) return false;
+            out.push_back(c);
+        }
+    }
+    if (building) layers[building] = std::move(built);
+    return true;
+}
+
 class BandedFrame : public testing::TestWithParam<Size> {};
 
 TEST_P(BandedFrame, EveryPhaseOfADuelDrawsTheSameOnOneThreadAndOnFour) {
@@ -86,11 +120,18 @@ TEST_P(BandedFrame, EveryPhaseOfADuelDrawsTheSameOnOneThreadAndOnFour) {
 
     enum { Counter, Aiming, Fall, Dialog, Count };
     int seen[Count] = {};
-    int compared = 0, dialogFrames = 0;
+    int compared = 0, dialogFrames = 0, layerFrames = 0;
+    std::map<SDL_Texture*, std::vector<engine::SdlDrawCall>> layers;
     for (int frame = 0; frame < 60 * 60 && dialogFrames < 40; ++frame) {
         sdl->StartRecording();
         run.Engine->Frame();
         const auto calls = sdl->StopRecording();
+        std::vector<engine::SdlDrawCall> again(1);
+        again[0].Type = engine::SdlDrawCall::Kind::Clip;
+        const bool builtLayer = std::any_of(calls.begin(), calls.end(), [](const engine::SdlDrawCall& c) {
+            return c.Type == engine::SdlDrawCall::Kind::Target;
+        });
+        ASSERT_TRUE(OnScreen(calls, layers, again)) << "frame " << frame << " copies a layer never built";
         auto* level = engine::World::Current().FindObjectOfType<LMC_GamePlay>();
         auto* player = engine::World::Current().FindObjectOfType<PlayerControllers>();
         auto* ai = engine::World::Current().FindObjectOfType<AiController>();
@@ -103,11 +144,9 @@ TEST_P(BandedFrame, EveryPhaseOfADuelDrawsTheSameOnOneThreadAndOnFour) {
         if (phase == Dialog) ++dialogFrames;
         // Every frame of a fall (the camera follows it), every seventh of the rest.
         if (phase != Fall && frame % 7 != 0) continue;
-        // The frame's calls drawn again three ways from the same state (no clip): on one
-        // thread, on four with every draw split, and by SDL itself.
-        std::vector<engine::SdlDrawCall> again(1);
-        again[0].Type = engine::SdlDrawCall::Kind::Clip;
-        again.insert(again.end(), calls.begin(), calls.end());
+        // The frame as the game drew it, then its calls drawn again three ways from the same
+        // state (no clip): on one thread, on four with every draw split, and by SDL itself.
+        const auto live = sdl->FramePixels();
         sdl->Redraw(again);
         const auto oneThread = sdl->FramePixels();
         ASSERT_FALSE(oneThread.empty());
@@ -119,6 +158,8 @@ TEST_P(BandedFrame, EveryPhaseOfADuelDrawsTheSameOnOneThreadAndOnFour) {
         const auto bySdl = sdl->FramePixels();
         ASSERT_EQ(Differing(oneThread, fourThreads), 0) << "frame " << frame << ", phase " << phase;
         ASSERT_EQ(Differing(oneThread, bySdl), 0) << "frame " << frame << ", phase " << phase;
+        ASSERT_EQ(Differing(live, bySdl), 0) << "frame " << frame << ", phase " << phase << " drawn live";
+        layerFrames += builtLayer;
         if (phase >= 0) ++seen[phase];
         ++compared;
     }
@@ -127,6 +168,7 @@ TEST_P(BandedFrame, EveryPhaseOfADuelDrawsTheSameOnOneThreadAndOnFour) {
     EXPECT_GT(seen[Fall], 0);
     EXPECT_GT(seen[Dialog], 0);
     EXPECT_GT(compared, 40);
+    EXPECT_GT(layerFrames, 0); // frames that rebuilt the steady-bottom layer were checked too
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BandedFrame, testing::Values(Size{1280, 720}, Size{720, 1280}, Size{1920, 1080}),
