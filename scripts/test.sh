@@ -23,7 +23,9 @@ if [ "${SLAPDUEL_SANITIZE:-1}" != 0 ]; then
   cmake --build "$root/build-asan"
   cd "$root/build-asan"
   # Stack use after return catches a test object that outlives a local it points at.
-  ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  # GCC 12's runtime can mistake a heap block for an old glibc TLS header in its __tls_get_addr
+  # hook; the leak checker's tracer then crashes at exit now and then. Not hooking it avoids that.
+  ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
     ctest --output-on-failure -j"$jobs" "$@" || status=$?
 fi
