@@ -3,13 +3,13 @@
 // software renderer fills it, whatever the colour, the alpha, a fractional or partly off-frame
 // rectangle and the clip; and so must the frame's clear.
 #include "engine/render/SdlRenderBackend.h"
+#include "support/SoftwareBackends.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -81,26 +81,16 @@ void ExpectSameFillsAsSdl(SdlRenderBackend& sdl) {
 
 TEST(SeeThroughFill, MatchesSdlsOwnFillPixelForPixel) {
     SdlRenderBackend sdl(true);
-    RenderSettings settings;
-    settings.Mode = RenderMode::Headless;
-    settings.Width = W;
-    settings.Height = H;
-    ASSERT_TRUE(sdl.Init(settings));
+    ASSERT_TRUE(sdl.Init(testsupport::SoftwareFrame(RenderMode::Headless, W, H)));
     ExpectSameFillsAsSdl(sdl);
 }
 
 // A window drawn in software: SDL's renderer draws into the window's own surface, which has
 // no alpha channel (the dummy video driver's, like most X servers').
 TEST(SeeThroughFill, MatchesSdlsOwnFillInASoftwareWindow) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
     SdlRenderBackend sdl(false);
-    RenderSettings settings;
-    settings.Mode = RenderMode::Window;
-    settings.Width = W;
-    settings.Height = H;
-    settings.VSync = false;
-    if (auto started = sdl.Init(settings); !started) GTEST_SKIP() << "no window: " << started.Error();
+    if (auto started = testsupport::StartSoftwareWindow(sdl, W, H); !started)
+        GTEST_SKIP() << "no window: " << started.Error();
     ExpectSameFillsAsSdl(sdl);
 }
 

@@ -5,6 +5,7 @@
 // thread and on four, off-screen and in a window whose surface has no alpha.
 #include "engine/render/RowBands.h"
 #include "engine/render/SdlRenderBackend.h"
+#include "support/SoftwareBackends.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <stdlib.h>
 #include <vector>
 
 namespace {
@@ -203,24 +203,14 @@ void ExpectStacksDrawnAsSdl(SdlRenderBackend& sdl) {
 
 TEST(StackedDraws, ComeOutAsSdlDrawsThemOneByOne) {
     SdlRenderBackend sdl(true);
-    RenderSettings settings;
-    settings.Mode = RenderMode::Headless;
-    settings.Width = W;
-    settings.Height = H;
-    ASSERT_TRUE(sdl.Init(settings));
+    ASSERT_TRUE(sdl.Init(testsupport::SoftwareFrame(RenderMode::Headless, W, H)));
     ExpectStacksDrawnAsSdl(sdl);
 }
 
 TEST(StackedDraws, ComeOutAsSdlDrawsThemInASoftwareWindow) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_RENDER_DRIVER", "software", 0);
     SdlRenderBackend sdl(false);
-    RenderSettings settings;
-    settings.Mode = RenderMode::Window;
-    settings.Width = W;
-    settings.Height = H;
-    settings.VSync = false;
-    if (auto started = sdl.Init(settings); !started) GTEST_SKIP() << "no window: " << started.Error();
+    if (auto started = testsupport::StartSoftwareWindow(sdl, W, H); !started)
+        GTEST_SKIP() << "no window: " << started.Error();
     ExpectStacksDrawnAsSdl(sdl);
 }
 
