@@ -14,8 +14,21 @@ std::uint64_t Pack(std::uint32_t job, int bands, int next) {
 } // namespace
 
 RowBands& RowBands::Shared() {
-    static RowBands pool(int(std::min(std::max(std::thread::hardware_concurrency(), 1u), 4u)));
+    static RowBands pool(DefaultThreads(0));
     return pool;
+}
+
+int RowBands::DefaultThreads(long long pixels) {
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    return int(std::min(cores, pixels >= 1920LL * 1080 ? 6u : 4u));
+}
+
+void RowBands::UseDefaultFor(long long pixels) {
+    if (Chosen) return;
+    const int threads = DefaultThreads(pixels);
+    if (threads == Count) return;
+    Stop();
+    Start(threads);
 }
 
 RowBands::RowBands(int threads) { Start(threads); }
@@ -23,6 +36,7 @@ RowBands::RowBands(int threads) { Start(threads); }
 RowBands::~RowBands() { Stop(); }
 
 void RowBands::SetThreads(int threads) {
+    Chosen = true;
     threads = std::clamp(threads, 1, MaxThreads);
     if (threads == Count) return;
     Stop();

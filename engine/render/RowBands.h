@@ -16,6 +16,11 @@ class RowBands {
 public:
     // The pool the renderer's frame draws use: min(cores, 4) threads unless set otherwise.
     static RowBands& Shared();
+    // How many threads a frame of `pixels` is drawn on by default: min(cores, 4), and up to 6
+    // from 1920×1080 up, where the dialogs' full-frame layers keep four threads busy past 4 ms.
+    static int DefaultThreads(long long pixels);
+    // Takes DefaultThreads(pixels) unless SetThreads chose a count already.
+    void UseDefaultFor(long long pixels);
 
     explicit RowBands(int threads);
     ~RowBands();
@@ -59,6 +64,7 @@ private:
 
     static constexpr int MinBandRows = 8;
     int Count = 1;
+    bool Chosen = false;
     long long MinPixels = 16 * 1024;
     std::vector<std::thread> Helpers;
 

@@ -31,6 +31,7 @@ SdlRenderBackend::~SdlRenderBackend() {
 
 Status SdlRenderBackend::Init(const RenderSettings& settings) {
     if (auto opened = Frame.Open(settings, Offscreen); !opened) return opened;
+    RowBands::Shared().UseDefaultFor((long long)settings.Width * settings.Height);
     if (Frame.Window() && Frame.Software()) {
         if (SDL_Surface* pixels = SDL_GetWindowSurface(Frame.Window()); pixels && pixels->pixels) {
 #if defined(MADV_POPULATE_WRITE)
