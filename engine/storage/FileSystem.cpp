@@ -18,6 +18,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -78,33 +79,6 @@ void RemoveLeftoverTemporaries(const std::string& path) {
 std::mutex ScratchLock;
 std::string ScratchFolder; // with its trailing separator; empty when there is none
 
-// A scratch file's write: no other writer shares the folder and nothing in it has to outlive
-// a crash, so the temporary is neither locked nor synced; the rename still replaces the file
-// whole for anyone reading it meanwhile.
-Status WriteScratch(const std::string& path, std::string_view bytes) {
-    constexpr int Attempts = 8;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 1; fd < 0; ++attempt) {
-        tmp = FileSystem::TemporaryPrefix(path) + RandomHex();
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && !(errno == EEXIST && attempt < Attempts)) return Fail(Errno("cannot create", tmp));
-    }
-    auto fail = [&](const char* what, const std::string& name) -> Status {
-        auto r = Fail(Errno(what, name));
-        ::unlink(tmp.c_str());
-        return r;
-    };
-    if (WriteAll(fd, bytes) < bytes.size()) {
-        auto r = fail("cannot write", tmp);
-        ::close(fd);
-        return r;
-    }
-    if (::close(fd) != 0) return fail("cannot write", tmp);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace", path);
-    return {};
-}
-
 void SyncDirectory(const std::string& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -128,8 +102,11 @@ bool FileSystem::IsScratch(std::string_view path) {
 }
 
 Status FileSystem::WriteAtomic(const std::string& path, std::string_view bytes) {
-    if (IsScratch(path)) return WriteScratch(path, bytes);
-    RemoveLeftoverTemporaries(path);
+    // A scratch file shares its folder with no other writer and need not outlive a crash:
+    // there is nothing to sweep, and its temporary is neither locked nor synced. The rename
+    // still replaces the file whole for anyone reading it meanwhile.
+    const bool durable = !IsScratch(path);
+    if (durable) RemoveLeftoverTemporaries(path);
 
     constexpr int Attempts = 8;
     std::string tmp;
@@ -145,7 +122,7 @@ Status FileSystem::WriteAtomic(const std::string& path, std::string_view bytes) 
         // A sweep by another game on this folder can only take the file between the create
         // and the lock; it unlinks while holding the lock, which this then finds.
         struct stat st {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+        if (durable && ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
             ::close(fd);
             fd = -1;
             if (attempt >= Attempts) return Fail("cannot create " + tmp + ": removed while being created");
@@ -157,6 +134,12 @@ Status FileSystem::WriteAtomic(const std::string& path, std::string_view bytes) 
         return r;
     };
     if (WriteAll(fd, bytes) < bytes.size()) return fail(Fail(Errno("cannot write", tmp)));
+    if (!durable) {
+        // Nothing synced the bytes, so a failed close may have lost some: it is looked at first.
+        if (::close(std::exchange(fd, -1)) != 0) return fail(Fail(Errno("cannot write", tmp)));
+        if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(Fail(Errno("cannot replace", path)));
+        return {};
+    }
     if (::fsync(fd) != 0) return fail(Fail(Errno("cannot sync", tmp)));
     // Renamed while the lock is still held, so no sweep can take the file first.
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(Fail(Errno("cannot replace", path)));
