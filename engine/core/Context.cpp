@@ -2,18 +2,12 @@
 
 #include "engine/core/Log.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
 
 namespace engine {
 namespace {
 Context* CurrentContext = nullptr;
-}
-
-std::size_t detail::NewServiceSlot() {
-    static std::atomic<std::size_t> next{0};
-    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Context::Registration::Registration(Context* self) : Previous(CurrentContext) { CurrentContext = self; }

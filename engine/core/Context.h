@@ -12,6 +12,7 @@
 #include "engine/app/Input.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Random.h"
+#include "engine/core/TypeNumber.h"
 #include "engine/net/WebRequests.h"
 #include "engine/object/Object.h"
 #include "engine/object/World.h"
@@ -26,18 +27,6 @@
 #include <vector>
 
 namespace engine {
-
-namespace detail {
-// Each type a context can hold gets a small number of its own the first time it is named,
-// so finding a service is an index into a short table: native services, ads and the
-// renderer are asked for several times every frame.
-std::size_t NewServiceSlot();
-template <typename T>
-std::size_t ServiceSlot() {
-    static const std::size_t slot = NewServiceSlot();
-    return slot;
-}
-} // namespace detail
 
 class Context {
 public:
@@ -55,19 +44,19 @@ public:
     // A plugged-in service by type: Provide while it lives, Withdraw when it ends.
     template <typename T>
     void Provide(T& service) {
-        const std::size_t slot = detail::ServiceSlot<T>();
+        const std::size_t slot = ServiceSlot<T>();
         if (slot >= Plugged.size()) Plugged.resize(slot + 1, nullptr);
         Plugged[slot] = &service;
     }
     template <typename T>
     void Withdraw(const T& service) {
-        const std::size_t slot = detail::ServiceSlot<T>();
+        const std::size_t slot = ServiceSlot<T>();
         if (slot < Plugged.size() && Plugged[slot] == &service) Plugged[slot] = nullptr;
     }
     // The service, or null when this run has none (a renderer in a pure-logic run).
     template <typename T>
     T* Find() const {
-        const std::size_t slot = detail::ServiceSlot<T>();
+        const std::size_t slot = ServiceSlot<T>();
         return slot < Plugged.size() ? static_cast<T*>(Plugged[slot]) : nullptr;
     }
     // The service; stops the program with the type's name when it is missing.
@@ -101,6 +90,12 @@ public:
 
 private:
     [[noreturn]] static void Missing(std::string_view what);
+    // Finding a service is an index into a short table: native services, ads and the
+    // renderer are asked for several times every frame.
+    template <typename T>
+    static std::size_t ServiceSlot() {
+        return detail::TypeNumber<Context, T>();
+    }
     std::vector<void*> Plugged; // by ServiceSlot<T>(); null where nothing is plugged in
 };
 

@@ -4,20 +4,12 @@
 #include "engine/object/MethodRegistry.h"
 #include "engine/object/World.h"
 
-#include <atomic>
 
 namespace engine {
 
 Component::~Component() {
     World::Current().Unregister(this);
 }
-
-namespace detail {
-std::uint32_t NewComponentKind() {
-    static std::atomic<std::uint32_t> made{0};
-    return ++made;
-}
-} // namespace detail
 
 void Component::SetEnabled(bool enabled) {
     if (IsEnabled == enabled) return;

@@ -97,16 +97,6 @@ private:
     std::size_t WorldSlot = 0, UpdateSlot = 0, LateUpdateSlot = 0;
 };
 
-namespace detail {
-// Numbers component types as they are first added, from 1.
-std::uint32_t NewComponentKind();
-template <typename T>
-std::uint32_t ComponentKindOf() {
-    static const std::uint32_t kind = NewComponentKind();
-    return kind;
-}
-} // namespace detail
-
 // dynamic_cast<T*>(c), without walking the type tree each time: what a cast from a given
 // exact type to T gives (nothing, or the same shift of the address, since an exact type's
 // layout is fixed) is worked out once per pair of types. Looking components up by type

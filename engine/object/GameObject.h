@@ -25,6 +25,7 @@
 // from an Awake it leaves AddComponent's returned reference dangling, so a component that
 // refuses to exist (a second singleton) should use Destroy there.
 #include "engine/core/Math.h"
+#include "engine/core/TypeNumber.h"
 #include "engine/object/Component.h"
 
 #include <memory>
@@ -88,7 +89,7 @@ public:
             owned->NoUpdate = std::is_same_v<decltype(&T::Update), void (Component::*)()>;
         if constexpr (requires { &T::LateUpdate; })
             owned->NoLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
-        static_cast<Component&>(*owned).Kind = detail::ComponentKindOf<T>();
+        static_cast<Component&>(*owned).Kind = detail::TypeNumber<Component, T>();
         T& ref = *owned;
         Attach(std::move(owned));
         return ref;
