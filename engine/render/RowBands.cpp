@@ -24,11 +24,7 @@ int RowBands::DefaultThreads(long long pixels) {
 }
 
 void RowBands::UseDefaultFor(long long pixels) {
-    if (Chosen) return;
-    const int threads = DefaultThreads(pixels);
-    if (threads == Count) return;
-    Stop();
-    Start(threads);
+    if (!Chosen) Resize(DefaultThreads(pixels));
 }
 
 RowBands::RowBands(int threads) { Start(threads); }
@@ -37,6 +33,10 @@ RowBands::~RowBands() { Stop(); }
 
 void RowBands::SetThreads(int threads) {
     Chosen = true;
+    Resize(threads);
+}
+
+void RowBands::Resize(int threads) {
     threads = std::clamp(threads, 1, MaxThreads);
     if (threads == Count) return;
     Stop();

@@ -59,6 +59,7 @@ private:
     // Takes and draws bands of job `job` until none is left.
     void TakeBands(std::uint32_t job);
     void Helper(std::uint32_t seen);
+    void Resize(int threads);
     void Start(int threads);
     void Stop();
 
